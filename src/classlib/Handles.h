@@ -14,7 +14,7 @@
 
 namespace gm {
 
-enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, Count };
+enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Count };
 
 // Live handles of one kind (or of all kinds) held by owner types right now.
 long LiveHandles(HandleKind kind);
@@ -69,6 +69,8 @@ using Region   = UniqueHandle<HRGN,     HandleKind::Region,   detail::DeleteType
 using Icon     = UniqueHandle<HICON,    HandleKind::Icon,     DestroyIcon>;
 using Cursor   = UniqueHandle<HCURSOR,  HandleKind::Cursor,   DestroyCursor>;
 using MemoryDC = UniqueHandle<HDC,      HandleKind::MemoryDC, DeleteDC>;
+// A kernel object handle; CreateFileW's INVALID_HANDLE_VALUE must not be wrapped.
+using File     = UniqueHandle<HANDLE,   HandleKind::File,     CloseHandle>;
 
 // GetDC/ReleaseDC for a window (null: the whole screen) for one scope.
 class WindowDC {

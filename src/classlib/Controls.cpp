@@ -1,0 +1,121 @@
+#include "classlib/Controls.h"
+
+#include <algorithm>
+#include <vector>
+
+std::wstring CListBox::GetText(int index) const {
+    const LRESULT len = SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index));
+    if (len == LB_ERR) return {};
+    std::vector<wchar_t> buf(static_cast<size_t>(len) + 1);
+    const LRESULT got = SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.data()));
+    return got == LB_ERR ? std::wstring() : std::wstring(buf.data(), static_cast<size_t>(got));
+}
+
+std::wstring CComboBox::GetLBText(int index) const {
+    const LRESULT len = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
+    if (len == CB_ERR) return {};
+    std::vector<wchar_t> buf(static_cast<size_t>(len) + 1);
+    const LRESULT got = SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.data()));
+    return got == CB_ERR ? std::wstring() : std::wstring(buf.data(), static_cast<size_t>(got));
+}
+
+bool CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
+    m_list.reset(ImageList_Create(cx, cy, flags, initial, grow));
+    return static_cast<bool>(m_list);
+}
+
+int CListCtrl::InsertColumn(int index, const wchar_t *heading, int format, int width) const {
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = format;
+    col.pszText = const_cast<wchar_t *>(heading);
+    col.iSubItem = index;
+    if (width >= 0) {
+        col.mask |= LVCF_WIDTH;
+        col.cx = width;
+    }
+    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col)));
+}
+
+int CListCtrl::InsertItem(int index, const wchar_t *text) const {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.pszText = const_cast<wchar_t *>(text);
+    return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+int CListCtrl::InsertItem(int index, const wchar_t *text, int image) const {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = index;
+    item.pszText = const_cast<wchar_t *>(text);
+    item.iImage = image;
+    return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::SetItemText(int row, int column, const wchar_t *text) const {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<wchar_t *>(text);
+    return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+}
+
+std::wstring CListCtrl::GetItemText(int row, int column) const {
+    // LVM_GETITEMTEXT does not tell the full length: grow until the text fits.
+    std::vector<wchar_t> buf(64);
+    for (;;) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buf.data();
+        item.cchTextMax = static_cast<int>(buf.size());
+        const auto len = static_cast<size_t>(
+            SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+        if (len + 1 < buf.size() || buf.size() >= 32768) return std::wstring(buf.data(), std::min(len, buf.size() - 1));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+BOOL CListCtrl::SetItemImage(int row, int image) const {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = image;
+    return SetItem(&item);
+}
+
+int CListCtrl::GetItemImage(int row) const {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    return SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.iImage : -1;
+}
+
+LPARAM CListCtrl::GetItemData(int row) const {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : 0;
+}
+
+BOOL CListCtrl::SetItemData(int row, LPARAM data) const {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = data;
+    return SetItem(&item);
+}
+
+BOOL CListCtrl::SetItemState(int row, UINT state, UINT mask) const {
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+}
+
+HIMAGELIST CListCtrl::SetImageList(const CImageList &list, int which) const {
+    // Without LVS_SHAREIMAGELISTS the control would destroy the list it was given.
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() | LVS_SHAREIMAGELISTS));
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list.GetSafeHandle())));
+}

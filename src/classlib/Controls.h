@@ -1,0 +1,139 @@
+// Thin wrappers over the standard controls' messages. Bind them to dialog
+// controls with Attach (CDialog::Bind), or subclass them for custom drawing.
+#pragma once
+
+#include "classlib/Handles.h"
+#include "classlib/Wnd.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace gm {
+using ImageList = UniqueHandle<HIMAGELIST, HandleKind::ImageList, ImageList_Destroy>;
+}
+
+class CButton : public CWnd {
+public:
+    int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
+    void SetCheck(int check) const { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
+    UINT GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
+    // The previous icon comes back to the caller, who owns both.
+    HICON SetIcon(HICON icon) const {
+        return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+    }
+    HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
+    void SetButtonStyle(UINT style, BOOL redraw = TRUE) const { SendMessage(BM_SETSTYLE, style, MAKELPARAM(redraw, 0)); }
+    UINT GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFF); }
+};
+
+class CEdit : public CWnd {
+public:
+    void SetSel(int start, int end, BOOL noScroll = FALSE) const {
+        SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
+        if (!noScroll) SendMessage(EM_SCROLLCARET);
+    }
+    void LimitText(int maxChars = 0) const { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars)); }
+};
+
+class CStatic : public CWnd {
+public:
+    // STM_SETICON: the previous icon comes back to the caller, who owns both.
+    HICON SetIcon(HICON icon) const {
+        return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon)));
+    }
+    HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_GETICON)); }
+};
+
+class CListBox : public CWnd {
+public:
+    int AddString(const wchar_t *text) const { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+    int InsertString(int index, const wchar_t *text) const {
+        return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    }
+    int DeleteString(int index) const { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index))); }
+    void ResetContent() const { SendMessage(LB_RESETCONTENT); }
+    int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
+    int SetCurSel(int index) const { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
+    DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index))); }
+    int SetItemData(int index, DWORD_PTR data) const {
+        return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+    }
+    std::wstring GetText(int index) const;
+};
+
+class CComboBox : public CWnd {
+public:
+    int AddString(const wchar_t *text) const { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+    int InsertString(int index, const wchar_t *text) const {
+        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    }
+    int DeleteString(int index) const { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index))); }
+    void ResetContent() const { SendMessage(CB_RESETCONTENT); }
+    int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
+    int SetCurSel(int index) const { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
+    DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index))); }
+    int SetItemData(int index, DWORD_PTR data) const {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+    }
+    std::wstring GetLBText(int index) const;
+};
+
+// Owns one image list. The list copies the icons added to it.
+class CImageList {
+public:
+    CImageList() = default;
+    CImageList(CImageList &&) = default;
+    CImageList &operator=(CImageList &&) = default;
+
+    bool Create(int cx, int cy, UINT flags, int initial, int grow);
+    void DeleteImageList() { m_list.reset(); }
+    int Add(HICON icon) const { return m_list ? ImageList_AddIcon(m_list.get(), icon) : -1; }
+    int GetImageCount() const { return m_list ? ImageList_GetImageCount(m_list.get()) : 0; }
+    HIMAGELIST GetSafeHandle() const { return m_list.get(); }
+
+private:
+    gm::ImageList m_list;
+};
+
+class CListCtrl : public CWnd {
+public:
+    int InsertColumn(int index, const wchar_t *heading, int format = LVCFMT_LEFT, int width = -1) const;
+    int InsertItem(int index, const wchar_t *text) const;
+    int InsertItem(int index, const wchar_t *text, int image) const;
+    BOOL SetItemText(int row, int column, const wchar_t *text) const;
+    std::wstring GetItemText(int row, int column) const;
+    BOOL SetItemImage(int row, int image) const;
+    int GetItemImage(int row) const;
+    BOOL SetItem(const LVITEMW *item) const { return static_cast<BOOL>(SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item))); }
+    LPARAM GetItemData(int row) const;
+    BOOL SetItemData(int row, LPARAM data) const;
+    BOOL SetItemState(int row, UINT state, UINT mask) const;
+    UINT GetItemState(int row, UINT mask) const {
+        return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(row), mask));
+    }
+    int GetNextItem(int start, UINT flags) const {
+        return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(flags, 0)));
+    }
+    BOOL DeleteItem(int row) const { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(row))); }
+    BOOL DeleteAllItems() const { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
+    int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
+    // The list stays owned by the CImageList: the control is told to share it.
+    HIMAGELIST SetImageList(const CImageList &list, int which) const;
+    HIMAGELIST GetImageList(int which) const {
+        return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(which)));
+    }
+    DWORD SetExtendedStyle(DWORD style) const {
+        return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style)));
+    }
+    DWORD GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange(int lower, int upper) const { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+    int SetPos(int pos) const { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos))); }
+    int GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
+};

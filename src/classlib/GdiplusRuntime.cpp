@@ -1,0 +1,48 @@
+#include "classlib/GdiplusRuntime.h"
+
+// WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cwctype>
+#include <string>
+#include <vector>
+
+GdiplusRuntime::GdiplusRuntime() {
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&m_token, &input, nullptr) != Gdiplus::Ok) m_token = 0;
+}
+
+GdiplusRuntime::~GdiplusRuntime() {
+    if (m_token) Gdiplus::GdiplusShutdown(m_token);
+}
+
+const wchar_t *EncoderMimeTypeForPath(std::wstring_view path) {
+    const size_t dot = path.find_last_of(L'.');
+    const size_t slash = path.find_last_of(L"\\/");
+    if (dot == std::wstring_view::npos || (slash != std::wstring_view::npos && dot < slash)) return nullptr;
+    std::wstring ext(path.substr(dot + 1));
+    for (auto &c : ext) c = static_cast<wchar_t>(std::towlower(c));
+    if (ext == L"bmp") return L"image/bmp";
+    if (ext == L"png") return L"image/png";
+    if (ext == L"jpg" || ext == L"jpeg") return L"image/jpeg";
+    if (ext == L"gif") return L"image/gif";
+    return nullptr;
+}
+
+bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid) {
+    const wchar_t *mime = EncoderMimeTypeForPath(path);
+    if (!mime) return false;
+    UINT count = 0, bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+    std::vector<BYTE> buf(bytes);
+    auto *codecs = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buf.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (codecs[i].MimeType && std::wstring_view(codecs[i].MimeType) == mime) {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}

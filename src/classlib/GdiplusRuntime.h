@@ -1,0 +1,25 @@
+// GDI+ running for one scope (the program's whole run), and the choice of a
+// GDI+ encoder by a file's extension.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+class GdiplusRuntime {
+public:
+    GdiplusRuntime();
+    ~GdiplusRuntime();
+    GdiplusRuntime(const GdiplusRuntime &) = delete;
+    GdiplusRuntime &operator=(const GdiplusRuntime &) = delete;
+    bool ok() const { return m_token != 0; }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+// The MIME type of the encoder for a file name's extension (.bmp .png .jpg
+// .jpeg .gif, any case), or null for any other name.
+const wchar_t *EncoderMimeTypeForPath(std::wstring_view path);
+// The installed GDI+ encoder for a file name's extension.
+bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid);

@@ -1,0 +1,52 @@
+#include "classlib/String.h"
+
+#include <cwchar>
+#include <vector>
+
+void CString::FormatV(const wchar_t *fmt, va_list args) {
+    // The runtime's own _vsnwprintf, not the C99 one: its %s is a wide string.
+    std::vector<wchar_t> buf(256);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        const int n = ::_vsnwprintf(buf.data(), buf.size(), fmt, copy);
+        va_end(copy);
+        if (n >= 0 && static_cast<size_t>(n) < buf.size()) {
+            assign(buf.data(), static_cast<size_t>(n));
+            return;
+        }
+        if (buf.size() >= (size_t{1} << 24)) {
+            clear();
+            return;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void CString::Format(const wchar_t *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    FormatV(fmt, args);
+    va_end(args);
+}
+
+CString CString::Formatted(const wchar_t *fmt, ...) {
+    CString s;
+    va_list args;
+    va_start(args, fmt);
+    s.FormatV(fmt, args);
+    va_end(args);
+    return s;
+}
+
+bool CString::LoadString(UINT id) {
+    // With a zero length LoadStringW lends a pointer to the resource text itself.
+    const wchar_t *text = nullptr;
+    const int len = ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (len <= 0 || !text) {
+        clear();
+        return false;
+    }
+    assign(text, static_cast<size_t>(len));
+    return true;
+}

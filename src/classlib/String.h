@@ -1,0 +1,26 @@
+// CString: std::wstring with printf-style formatting and string resources.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <string>
+
+class CString : public std::wstring {
+public:
+    CString() = default;
+    CString(const wchar_t *text) : std::wstring(text ? text : L"") {}
+    CString(const std::wstring &text) : std::wstring(text) {}
+    CString(std::wstring &&text) : std::wstring(std::move(text)) {}
+
+    // printf formatting with the Windows runtime's rules: %s takes a wide string.
+    void Format(const wchar_t *fmt, ...);
+    void FormatV(const wchar_t *fmt, va_list args);
+    static CString Formatted(const wchar_t *fmt, ...);
+
+    // The string resource of this module; false (and empty) when there is none.
+    bool LoadString(UINT id);
+
+    const wchar_t *GetString() const { return c_str(); }
+    bool IsEmpty() const { return empty(); }
+};
