@@ -1,0 +1,179 @@
+#include "classlib/Controls.h"
+#include "classlib/Dialog.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+using gmtest::DialogAnswerer;
+using gmtest::DialogTemplate;
+
+namespace {
+
+constexpr int kActionButton = 1001;
+constexpr int kThrowButton = 1002;
+constexpr int kEdit = 1003;
+constexpr UINT kAskValue = WM_APP + 10;
+
+DialogTemplate MakeTemplate() {
+    DialogTemplate t(L"Class layer test", 200, 100);
+    t.Add(IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 70, 50, 14)
+        .Add(IDCANCEL, L"Button", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 70, 70, 50, 14)
+        .Add(kActionButton, L"Button", L"Action", BS_PUSHBUTTON | WS_TABSTOP, 130, 70, 50, 14)
+        .Add(kThrowButton, L"Button", L"Throw", BS_PUSHBUTTON | WS_TABSTOP, 130, 50, 50, 14)
+        .Add(kEdit, L"Edit", L"start", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 10, 10, 100, 12);
+    return t;
+}
+
+// Records what the class layer calls, in order.
+class RecordingDialog : public CDialog {
+public:
+    explicit RecordingDialog(const DLGTEMPLATE *t, CWnd *parent = nullptr) : CDialog(t, parent) {}
+
+    std::vector<std::wstring> calls;
+    std::wstring editTextAtInit;
+    CEdit m_edit;
+
+    BOOL OnInitDialog() override {
+        calls.push_back(L"init");
+        Bind(m_edit, kEdit);
+        editTextAtInit = m_edit.GetWindowText();
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+        switch (LOWORD(wp)) {
+        case kActionButton:
+            calls.push_back(L"action");
+            return TRUE;
+        case kThrowButton:
+            calls.push_back(L"throw");
+            throw std::runtime_error("handler failure");
+        default:
+            return CDialog::OnCommand(wp, lp);
+        }
+    }
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override {
+        switch (msg) {
+        case kAskValue:
+            result = 1234;
+            return true;
+        case WM_QUERYDRAGICON:
+            result = 4321;
+            return true;
+        default:
+            return CDialog::OnMessage(msg, wp, lp, result);
+        }
+    }
+    void OnOK() override {
+        calls.push_back(L"ok");
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        calls.push_back(L"cancel");
+        CDialog::OnCancel();
+    }
+    BOOL PreTranslateMessage(MSG *msg) override {
+        // F5 anywhere in the dialog ends it with 42, before the dialog manager sees it.
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_F5) {
+            calls.push_back(L"f5");
+            EndDialog(42);
+            return TRUE;
+        }
+        return CDialog::PreTranslateMessage(msg);
+    }
+};
+
+struct ModalCase {
+    const char *name;
+    std::function<bool(HWND)> user;
+    INT_PTR expected;
+    std::vector<std::wstring> calls;
+};
+
+} // namespace
+
+TEST(DialogTest, ModalDialogRoutesCommandsAndEndsWithTheirResult) {
+    const DialogTemplate t = MakeTemplate();
+    auto click = [](int id) { return [id](HWND dlg) { return gmtest::ClickButton(dlg, id); }; };
+    auto key = [](WPARAM vk) {
+        return [vk](HWND dlg) { return ::PostMessageW(::GetDlgItem(dlg, kEdit), WM_KEYDOWN, vk, 0) != 0; };
+    };
+    const ModalCase cases[] = {
+        {"OK button", click(IDOK), IDOK, {L"init", L"ok"}},
+        {"Cancel button", click(IDCANCEL), IDCANCEL, {L"init", L"cancel"}},
+        {"Escape key in the edit", key(VK_ESCAPE), IDCANCEL, {L"init", L"cancel"}},
+        {"close box", [](HWND dlg) { return ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0) != 0; }, IDCANCEL,
+         {L"init", L"cancel"}},
+        {"own button, then OK",
+         [&](HWND dlg) { return gmtest::ClickButton(dlg, kActionButton) && gmtest::ClickButton(dlg, IDOK); }, IDOK,
+         {L"init", L"action", L"ok"}},
+        {"key taken by PreTranslateMessage", key(VK_F5), 42, {L"init", L"f5"}},
+        {"throwing handler, then OK",
+         [&](HWND dlg) { return gmtest::ClickButton(dlg, kThrowButton) && gmtest::ClickButton(dlg, IDOK); }, IDOK,
+         {L"init", L"throw", L"ok"}},
+    };
+    for (const ModalCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDialog dlg(t.Get());
+        DialogAnswerer answerer(nullptr, c.user);
+        const INT_PTR result = dlg.DoModal();
+        EXPECT_TRUE(answerer.Finish());
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(dlg.calls, c.calls);
+        EXPECT_EQ(dlg.editTextAtInit, L"start");
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+    }
+}
+
+TEST(DialogTest, OwnerIsTheParentWindowAndAnswersTravelBack) {
+    const DialogTemplate t = MakeTemplate();
+    RecordingDialog owner(t.Get());
+    ASSERT_TRUE(owner.CreateIndirect(t.Get()));
+    RecordingDialog dlg(t.Get(), &owner);
+    LRESULT asked = 0, dragIcon = 0;
+    DialogAnswerer answerer(owner.m_hWnd, [&](HWND d) {
+        asked = ::SendMessageW(d, kAskValue, 0, 0);
+        dragIcon = ::SendMessageW(d, WM_QUERYDRAGICON, 0, 0);
+        return gmtest::ClickButton(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(answerer.Finish());
+    // DWLP_MSGRESULT for ordinary messages, the procedure's own return for WM_QUERYDRAGICON.
+    EXPECT_EQ(asked, 1234);
+    EXPECT_EQ(dragIcon, 4321);
+}
+
+TEST(DialogTest, ModelessDialogIsFoundByHandleAndDestroyedByOK) {
+    const DialogTemplate t = MakeTemplate();
+    RecordingDialog dlg(t.Get());
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    ASSERT_NE(dlg.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
+    EXPECT_EQ(dlg.calls, std::vector<std::wstring>{L"init"});
+
+    const HWND wnd = dlg.m_hWnd;
+    EXPECT_TRUE(gmtest::ClickButton(wnd, kActionButton));
+    EXPECT_TRUE(gmtest::ClickButton(wnd, IDOK));
+    EXPECT_FALSE(::IsWindow(wnd));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    EXPECT_EQ(dlg.calls, (std::vector<std::wstring>{L"init", L"action", L"ok"}));
+}
+
+TEST(DialogTest, DestroyingTheObjectDestroysItsModelessWindow) {
+    const DialogTemplate t = MakeTemplate();
+    HWND wnd = nullptr;
+    {
+        RecordingDialog dlg(t.Get());
+        ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+        wnd = dlg.m_hWnd;
+    }
+    EXPECT_FALSE(::IsWindow(wnd));
+}
+
+TEST(DialogTest, MissingTemplateFailsInsteadOfShowingNothing) {
+    CDialog dlg(static_cast<UINT>(64999));
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_FALSE(dlg.Create(64999));
+}

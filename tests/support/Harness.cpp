@@ -1,0 +1,369 @@
+#include "support/Harness.h"
+
+#include "classlib/GdiplusRuntime.h"
+#include "classlib/Handles.h"
+#include "classlib/Wnd.h"
+
+// WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace gmtest {
+
+void PumpMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (PreTranslateThroughParents(&msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        PumpMessages();
+        if (pred()) return true;
+        if (::GetTickCount64() >= deadline) return pred();
+        // Wakes early when a message arrives, so a sent message never waits long.
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::wstring WindowText(HWND wnd) {
+    wchar_t buf[1024] = {};
+    ::GetWindowTextW(wnd, buf, static_cast<int>(std::size(buf)));
+    return buf;
+}
+
+std::wstring ClassNameOf(HWND wnd) {
+    wchar_t buf[256] = {};
+    ::GetClassNameW(wnd, buf, static_cast<int>(std::size(buf)));
+    return buf;
+}
+
+std::vector<HWND> ProcessDialogs() {
+    std::vector<HWND> found;
+    ::EnumWindows(
+        [](HWND wnd, LPARAM lp) -> BOOL {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(wnd, &pid);
+            if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(wnd) && ClassNameOf(wnd) == L"#32770")
+                reinterpret_cast<std::vector<HWND> *>(lp)->push_back(wnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND FindOwnedDialog(HWND owner, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND dlg : ProcessDialogs()) {
+                if (!owner || ::GetWindow(dlg, GW_OWNER) == owner) {
+                    found = dlg;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+HWND FindDialog(const wchar_t *caption, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND dlg : ProcessDialogs()) {
+                if (!caption || WindowText(dlg) == caption) {
+                    found = dlg;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool ClickButton(HWND dialog, int id) {
+    HWND button = ::GetDlgItem(dialog, id);
+    if (!button || !::IsWindowEnabled(button)) return false;
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
+void ClickAt(HWND wnd, POINT client) {
+    const LPARAM pos = MAKELPARAM(client.x, client.y);
+    ::SendMessageW(wnd, WM_MOUSEMOVE, 0, pos);
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, pos);
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, pos);
+}
+
+void TypeText(HWND edit, const std::wstring &text) {
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+namespace {
+
+// The first descendant of parent with this window class.
+HWND FindDescendant(HWND parent, const wchar_t *className) {
+    struct Search {
+        const wchar_t *className;
+        HWND found;
+    } search{className, nullptr};
+    ::EnumChildWindows(
+        parent,
+        [](HWND wnd, LPARAM lp) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(lp);
+            if (ClassNameOf(wnd) != s->className) return TRUE;
+            s->found = wnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The open-file dialog's file name box: an edit inside the combo box 1148 (cmb13),
+// or the plain edit 1152 (edt1) of older templates.
+HWND FileNameEdit(HWND dialog) {
+    if (HWND box = ::GetDlgItem(dialog, 1148)) {
+        if (ClassNameOf(box) == L"Edit") return box;
+        if (HWND edit = FindDescendant(box, L"Edit")) return edit;
+    }
+    return ::GetDlgItem(dialog, 1152);
+}
+
+} // namespace
+
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs) {
+    // Dialogs already open are not the one awaited.
+    std::vector<HWND> before = ProcessDialogs();
+    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), timeoutMs, std::move(before));
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    // The worker ends by its own deadline; until then it may need this thread's messages.
+    Finish(INFINITE);
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool DialogAnswerer::Finish(DWORD timeoutMs) {
+    // The worker may be sending messages to this thread's windows: keep pumping.
+    WaitFor([this] { return m_done.load(); }, timeoutMs);
+    return m_answered;
+}
+
+void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, std::vector<HWND> before) {
+    auto isNew = [&](HWND dlg) { return std::find(before.begin(), before.end(), dlg) == before.end(); };
+    HWND dialog = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND dlg : ProcessDialogs()) {
+                if (isNew(dlg) && (!owner || ::GetWindow(dlg, GW_OWNER) == owner)) {
+                    dialog = dlg;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    if (dialog) {
+        m_dialog = dialog;
+        bool ok = false;
+        try {
+            ok = action(dialog);
+        } catch (...) {
+            ok = false;
+        }
+        m_answered = ok;
+        // An action that could not finish must not leave the test blocked in a modal loop.
+        if (!ok && ::IsWindow(dialog)) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    } else {
+        // Not the awaited dialog, but a new one may still block the test: cancel it.
+        for (HWND dlg : ProcessDialogs())
+            if (isNew(dlg)) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    }
+    m_done = true;
+}
+
+DialogAnswerer::Action DialogAnswerer::AnswerOpenFile(std::wstring path) {
+    return [path](HWND dialog) {
+        HWND edit = nullptr;
+        if (!WaitFor([&] { return (edit = FileNameEdit(dialog)) != nullptr; })) return false;
+        TypeText(edit, path);
+        if (!WaitFor([&] { return WindowText(edit) == path; })) return false;
+        return ClickButton(dialog, IDOK);
+    };
+}
+
+DialogAnswerer::Action DialogAnswerer::CancelDialog() {
+    return [](HWND dialog) { return ClickButton(dialog, IDCANCEL); };
+}
+
+DialogAnswerer::Action DialogAnswerer::AnswerColor(COLORREF color) {
+    return [color](HWND dialog) {
+        // The Red, Green and Blue boxes of the colour dialog's custom part.
+        const int ids[3] = {706, 707, 708};
+        const BYTE values[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+        if (!WaitFor([&] { return ::GetDlgItem(dialog, ids[0]) != nullptr; })) return false;
+        for (int i = 0; i < 3; ++i) {
+            HWND edit = ::GetDlgItem(dialog, ids[i]);
+            if (!edit) return false;
+            TypeText(edit, std::to_wstring(values[i]));
+        }
+        return ClickButton(dialog, IDOK);
+    };
+}
+
+DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *caption, std::wstring *text,
+                                                              HICON *icon) {
+    return [caption, text, icon](HWND dialog) {
+        if (caption) *caption = WindowText(dialog);
+        // The text and the icon are statics; their ids differ between systems, their styles do not.
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (ClassNameOf(child) != L"Static") continue;
+            const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
+            if ((style & SS_TYPEMASK) == SS_ICON) {
+                if (icon) *icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+            } else if (text) {
+                const std::wstring t = WindowText(child);
+                if (!t.empty()) *text = t;
+            }
+        }
+        return ClickButton(dialog, ::GetDlgItem(dialog, IDOK) ? IDOK : IDCANCEL);
+    };
+}
+
+COLORREF PixelGrid::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
+    const uint32_t p = m_bgra[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+PixelGrid CaptureClient(HWND wnd) {
+    if (::GetWindowThreadProcessId(wnd, nullptr) == ::GetCurrentThreadId())
+        ::RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT rc{};
+    ::GetClientRect(wnd, &rc);
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0) return {};
+
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    gm::WindowDC windowDC(wnd);
+    gm::MemoryDC memDC(::CreateCompatibleDC(windowDC.get()));
+    gm::Bitmap dib(::CreateDIBSection(windowDC.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!windowDC || !memDC || !dib || !bits) return {};
+    {
+        gm::SelectScope select(memDC.get(), dib.get());
+        ::BitBlt(memDC.get(), 0, 0, width, height, windowDC.get(), 0, 0, SRCCOPY);
+    }
+    ::GdiFlush();
+    const auto *px = static_cast<const uint32_t *>(bits);
+    return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
+}
+
+bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+TempDir::TempDir() {
+    wchar_t base[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, base);
+    static std::atomic<int> counter{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::wstring candidate = std::wstring(base) + L"glyphmint-test-" + std::to_wstring(::GetCurrentProcessId()) +
+                                 L"-" + std::to_wstring(counter++);
+        if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
+            m_path = candidate;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    if (m_path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(m_path), ec);
+}
+
+bool WritePicture(const std::wstring &path, int width, int height,
+                  const std::function<uint32_t(int x, int y)> &argbAt) {
+    CLSID encoder;
+    if (!EncoderClsidForPath(path, &encoder)) return false;
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data{};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(static_cast<BYTE *>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+        for (int x = 0; x < width; ++x) row[x] = argbAt(x, y);
+    }
+    bitmap.UnlockBits(&data);
+    return bitmap.Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
+}
+
+bool WriteSolidPicture(const std::wstring &path, int width, int height, uint32_t argb) {
+    return WritePicture(path, width, height, [argb](int, int) { return argb; });
+}
+
+DialogTemplate::DialogTemplate(const wchar_t *caption, short cx, short cy, DWORD style) {
+    // DLGTEMPLATE: style, extended style, item count, x, y, cx, cy; then menu, class, caption, font.
+    AddDword(style | DS_SETFONT);
+    AddDword(0);
+    m_words.push_back(0);
+    m_words.insert(m_words.end(), {0, 0, static_cast<WORD>(cx), static_cast<WORD>(cy)});
+    m_words.push_back(0);
+    m_words.push_back(0);
+    AddString(caption);
+    m_words.push_back(8);
+    AddString(L"MS Shell Dlg");
+}
+
+DialogTemplate &DialogTemplate::Add(int id, const wchar_t *className, const wchar_t *text, DWORD style, short x,
+                                    short y, short cx, short cy) {
+    // Every item starts on a DWORD boundary.
+    if (m_words.size() % 2) m_words.push_back(0);
+    AddDword(style | WS_CHILD | WS_VISIBLE);
+    AddDword(0);
+    m_words.insert(m_words.end(), {static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx),
+                                   static_cast<WORD>(cy), static_cast<WORD>(id)});
+    AddString(className);
+    AddString(text);
+    m_words.push_back(0);
+    ++m_words[4];
+    return *this;
+}
+
+void DialogTemplate::AddDword(DWORD value) {
+    m_words.push_back(LOWORD(value));
+    m_words.push_back(HIWORD(value));
+}
+
+void DialogTemplate::AddString(const wchar_t *text) {
+    for (const wchar_t *p = text ? text : L""; *p; ++p) m_words.push_back(static_cast<WORD>(*p));
+    m_words.push_back(0);
+}
+
+bool WriteBytes(const std::wstring &path, const std::string &bytes) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace gmtest

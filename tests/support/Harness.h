@@ -1,0 +1,140 @@
+// Helpers for GUI tests that drive real windows: waiting while messages are
+// pumped, finding and answering the system's dialogs from a second thread as a
+// user would, pressing buttons, reading painted pixels, temporary folders and
+// small test pictures.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gmtest {
+
+// Dispatches every message waiting in this thread's queue.
+void PumpMessages();
+// Pumps messages and polls pred until it holds or timeoutMs passes; pred's last answer.
+bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 5000);
+
+std::wstring WindowText(HWND wnd);
+std::wstring ClassNameOf(HWND wnd);
+
+// Visible top-level dialogs ("#32770") of this process.
+std::vector<HWND> ProcessDialogs();
+// A visible dialog of this process owned by owner (any owner when null), waiting up to timeoutMs.
+HWND FindOwnedDialog(HWND owner, DWORD timeoutMs = 5000);
+// A visible dialog of this process with this caption (any caption when null).
+HWND FindDialog(const wchar_t *caption, DWORD timeoutMs = 5000);
+
+// Presses a button the way a click does (BM_CLICK: button down and up, then
+// BN_CLICKED to its parent). Works from any thread of the process.
+bool ClickButton(HWND dialog, int id);
+// A left click at a point of a window's client area (button down and up messages).
+void ClickAt(HWND wnd, POINT client);
+// Types text into an edit (WM_SETTEXT, so EN_UPDATE/EN_CHANGE follow).
+void TypeText(HWND edit, const std::wstring &text);
+
+// Waits in a second thread for a new dialog owned by owner (any new dialog of
+// the process when owner is null) while this thread sits in a modal loop, then
+// acts on it. Construct it right before the call that opens the dialog.
+class DialogAnswerer {
+public:
+    // Acts on the dialog; false when it could not do what it was asked.
+    using Action = std::function<bool(HWND dialog)>;
+
+    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs = 15000);
+    // Waits, pumping this thread's messages, for the worker to end.
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer &) = delete;
+    DialogAnswerer &operator=(const DialogAnswerer &) = delete;
+
+    // Waits (pumping) until the worker has ended; true when it found the dialog and acted.
+    bool Finish(DWORD timeoutMs = 15000);
+    bool Answered() const { return m_answered; }
+    HWND Dialog() const { return m_dialog; }
+
+    // Types the path into the open-file dialog's file name box and presses Open.
+    static Action AnswerOpenFile(std::wstring path);
+    // Presses Cancel.
+    static Action CancelDialog();
+    // Types the colour into the colour dialog's Red, Green and Blue boxes and presses OK.
+    static Action AnswerColor(COLORREF color);
+    // Reads a message box's caption, text and icon, then presses OK.
+    static Action ReadAndCloseMessageBox(std::wstring *caption, std::wstring *text, HICON *icon);
+
+private:
+    void Run(HWND owner, Action action, DWORD timeoutMs, std::vector<HWND> before);
+
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_answered{false};
+    std::atomic<HWND> m_dialog{nullptr};
+    std::thread m_thread;
+};
+
+// Client-area pixels of a window, as painted.
+class PixelGrid {
+public:
+    PixelGrid() = default;
+    PixelGrid(int width, int height, std::vector<uint32_t> bgra)
+        : m_width(width), m_height(height), m_bgra(std::move(bgra)) {}
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool Empty() const { return m_bgra.empty(); }
+    // The colour at client coordinates; CLR_INVALID outside.
+    COLORREF GetPixel(int x, int y) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint32_t> m_bgra;
+};
+
+// Finishes pending painting (when called on the window's thread) and copies the client area.
+PixelGrid CaptureClient(HWND wnd);
+
+// Whether two colours differ by at most tolerance in each channel.
+bool ColorNear(COLORREF a, COLORREF b, int tolerance);
+
+// A fresh folder under the system's temporary folder, removed with its contents at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::wstring &Path() const { return m_path; }
+    std::wstring File(const std::wstring &name) const { return m_path + L"\\" + name; }
+
+private:
+    std::wstring m_path;
+};
+
+// A dialog template built in memory, for dialogs the tests make up.
+class DialogTemplate {
+public:
+    DialogTemplate(const wchar_t *caption, short cx, short cy,
+                   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE);
+    // A control by window class name ("Button", "Edit", "Static", ...); positions in dialog units.
+    DialogTemplate &Add(int id, const wchar_t *className, const wchar_t *text, DWORD style, short x, short y,
+                        short cx, short cy);
+    const DLGTEMPLATE *Get() const { return reinterpret_cast<const DLGTEMPLATE *>(m_words.data()); }
+
+private:
+    void AddDword(DWORD value);
+    void AddString(const wchar_t *text);
+    std::vector<WORD> m_words;
+};
+
+// Writes a picture through GDI+, the format chosen by the extension (.png .jpg
+// .bmp .gif); argbAt gives each pixel as 0xAARRGGBB.
+bool WritePicture(const std::wstring &path, int width, int height,
+                  const std::function<uint32_t(int x, int y)> &argbAt);
+bool WriteSolidPicture(const std::wstring &path, int width, int height, uint32_t argb);
+// Writes bytes as they are (for files that are not pictures).
+bool WriteBytes(const std::wstring &path, const std::string &bytes);
+
+} // namespace gmtest
