@@ -1,0 +1,67 @@
+// CFcmIcon: the icon engine. It turns a bitmap into icon images of a given
+// size and depth and writes sets of images as .ico files. It keeps nothing
+// between calls: make one on the stack around the calls.
+#pragma once
+
+#include "icon/IconImage.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// A bottom-up packed DIB (header, colour table, rows) in one heap block.
+class PackedDib {
+public:
+    PackedDib() = default;
+    // Zero-filled; empty when memory runs out.
+    static PackedDib Allocate(size_t bytes);
+
+    BITMAPINFOHEADER *header() const { return reinterpret_cast<BITMAPINFOHEADER *>(bytes_.get()); }
+    size_t size() const { return size_; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+
+private:
+    std::unique_ptr<BYTE[]> bytes_;
+    size_t size_ = 0;
+};
+
+class CFcmIcon {
+public:
+    CFcmIcon() = default;
+    virtual ~CFcmIcon() = default;
+
+    // Builds image.imageBytes for image.width x image.height at image.colorBits
+    // from the whole bitmap, scaled without keeping the aspect ratio. Pixels of
+    // exactly transparentColor (CLR_INVALID: none) become transparent. False for
+    // a null bitmap (record untouched); false with no block in the record for a
+    // size or depth that cannot be built or when memory or GDI runs out.
+    bool MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image);
+
+    // The steps of MakeIconImage, in calling order.
+
+    // The bitmap as a packed DIB at the screen's depth (1, 4, 8, 24 or 32 bits).
+    PackedDib ReadScreenDib(HBITMAP bitmap);
+    // source mapped onto a width x height DIB of bitCount bits; the target's
+    // colour table comes from FillColorTable.
+    PackedDib ResampleDib(const PackedDib &source, int32_t width, int32_t height, int32_t bitCount,
+                          COLORREF transparentColor);
+    // Writes the colour table of target (behind its header) for its bit count.
+    bool FillColorTable(const BITMAPINFOHEADER *source, BITMAPINFOHEADER *target);
+    // Sets the AND rows and blackens the XOR pixels that match transparentColor.
+    bool BuildMask(IconImage &image, COLORREF transparentColor);
+
+    // Bytes of the colour table behind a header, and where its pixel rows start.
+    WORD ColorTableBytes(const BITMAPINFOHEADER *header) const;
+    BYTE *DibPixels(BITMAPINFOHEADER *header) const;
+    const BYTE *DibPixels(const BITMAPINFOHEADER *header) const;
+
+    // Writes the set as one .ico file at path. True only when the whole file was
+    // written and has replaced any file there; otherwise the old file is left as
+    // it was and nothing else stays behind. Every image's biSizeImage is written
+    // as 0 and is the same in memory afterwards.
+    bool SaveIconFile(const wchar_t *path, const IconResource &set);
+    // The 6-byte directory header, written as three 2-byte fields.
+    bool WriteDirectoryHeader(HANDLE file, uint16_t imageCount);
+};

@@ -1,0 +1,134 @@
+// The .ico writer of CFcmIcon: a directory, one entry per image, then every
+// image's bytes as held in memory.
+#include "icon/FcmIcon.h"
+
+#include "classlib/Handles.h"
+#include "icon/IconLayout.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WriteAll(HANDLE file, const void *bytes, DWORD count) {
+    DWORD written = 0;
+    return WriteFile(file, bytes, count, &written, nullptr) && written == count;
+}
+
+// The entry is read from the image's own header and biSizeImage is patched in
+// it, so the header must be the first bytes of a block at least that long.
+bool HoldsImageBytes(const IconImage &image) {
+    return image.imageBytes && image.imageSize >= iconlayout::kInfoHeaderBytes &&
+           reinterpret_cast<const BYTE *>(image.header) == image.imageBytes;
+}
+
+std::wstring FullPath(const wchar_t *path) {
+    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring full(needed, L'\0');
+    const DWORD got = GetFullPathNameW(path, needed, full.data(), nullptr);
+    if (got == 0 || got >= needed) return {};
+    full.resize(got);
+    return full;
+}
+
+// The new file is written beside the target and moved over it only once it is
+// complete and closed: a failed write must not destroy the user's previous file
+// nor leave a half-written one. Whatever has not been committed is removed.
+class TempFile {
+public:
+    explicit TempFile(const std::wstring &target) {
+        const size_t slash = target.find_last_of(L"\\/");
+        if (slash == std::wstring::npos) return;
+        const std::wstring folder = target.substr(0, slash + 1);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::wstring candidate = folder + L"~glyphmint-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(attempt) + L".tmp";
+            HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                file_.reset(h);
+                path_ = std::move(candidate);
+                return;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return;
+        }
+    }
+    ~TempFile() {
+        if (path_.empty()) return;
+        file_.reset();
+        DeleteFileW(path_.c_str());
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    HANDLE handle() const { return file_.get(); }
+    explicit operator bool() const { return static_cast<bool>(file_); }
+
+    bool Commit(const std::wstring &target) {
+        if (!CloseHandle(file_.release())) return false;
+        if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    std::wstring path_;
+    gm::File file_;
+};
+
+// Gives an image's biSizeImage its kept value back however the write ends.
+class SizeImageZeroed {
+public:
+    explicit SizeImageZeroed(BITMAPINFOHEADER *header) : header_(header), kept_(header->biSizeImage) {
+        header_->biSizeImage = 0;
+    }
+    ~SizeImageZeroed() { header_->biSizeImage = kept_; }
+    SizeImageZeroed(const SizeImageZeroed &) = delete;
+    SizeImageZeroed &operator=(const SizeImageZeroed &) = delete;
+
+private:
+    BITMAPINFOHEADER *header_;
+    DWORD kept_;
+};
+
+} // namespace
+
+bool CFcmIcon::WriteDirectoryHeader(HANDLE file, uint16_t imageCount) {
+    const auto header = iconlayout::IcoDirectoryHeader(imageCount);
+    return WriteAll(file, &header[0], 2) && WriteAll(file, &header[2], 2) && WriteAll(file, &header[4], 2);
+}
+
+bool CFcmIcon::SaveIconFile(const wchar_t *path, const IconResource &set) {
+    if (!path || !*path) return false;
+    const uint32_t count = set.imageCount;
+    // A set the format cannot describe, or a record without its bytes, is
+    // refused before any file is touched.
+    if (count > iconlayout::kIcoMaxImages || (count != 0 && !set.images)) return false;
+    std::vector<uint32_t> sizes(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!HoldsImageBytes(set.images[i])) return false;
+        sizes[i] = set.images[i].imageSize;
+    }
+    const auto offsets = iconlayout::IcoImageOffsets(sizes.data(), count);
+    if (!offsets) return false;
+
+    const std::wstring target = FullPath(path);
+    if (target.empty()) return false;
+    TempFile temp(target);
+    if (!temp) return false;
+
+    if (!WriteDirectoryHeader(temp.handle(), static_cast<uint16_t>(count))) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const IconImage &image = set.images[i];
+        const auto entry = iconlayout::IcoDirectoryEntry({image.width, image.height, image.header->biPlanes,
+                                                          image.header->biBitCount, image.imageSize, (*offsets)[i]});
+        if (!WriteAll(temp.handle(), entry.data(), static_cast<DWORD>(entry.size()))) return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const IconImage &image = set.images[i];
+        SizeImageZeroed zeroed(image.header);
+        if (!WriteAll(temp.handle(), image.imageBytes, image.imageSize)) return false;
+    }
+    return temp.Commit(target);
+}
