@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 
 #include <cwctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,4 +46,15 @@ bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid) {
         }
     }
     return false;
+}
+
+bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path) {
+    CLSID encoder;
+    if (!path || !EncoderClsidForPath(path, &encoder)) return false;
+    if (std::wstring_view(EncoderMimeTypeForPath(path)) != L"image/gif")
+        return bitmap.Save(path, &encoder, nullptr) == Gdiplus::Ok;
+    const INT width = static_cast<INT>(bitmap.GetWidth()), height = static_cast<INT>(bitmap.GetHeight());
+    std::unique_ptr<Gdiplus::Bitmap> indexed(bitmap.Clone(0, 0, width, height, PixelFormat8bppIndexed));
+    return indexed && indexed->GetLastStatus() == Gdiplus::Ok &&
+           indexed->Save(path, &encoder, nullptr) == Gdiplus::Ok;
 }

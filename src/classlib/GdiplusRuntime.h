@@ -6,6 +6,10 @@
 
 #include <string_view>
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 class GdiplusRuntime {
 public:
     GdiplusRuntime();
@@ -23,3 +27,6 @@ private:
 const wchar_t *EncoderMimeTypeForPath(std::wstring_view path);
 // The installed GDI+ encoder for a file name's extension.
 bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid);
+// Saves a GDI+ bitmap with the encoder for the path's extension. GIF goes
+// through an 8-bit palette copy first: Wine's GIF encoder takes nothing else.
+bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path);

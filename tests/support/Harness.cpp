@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -304,18 +305,29 @@ TempDir::~TempDir() {
 
 bool WritePicture(const std::wstring &path, int width, int height,
                   const std::function<uint32_t(int x, int y)> &argbAt) {
-    CLSID encoder;
-    if (!EncoderClsidForPath(path, &encoder)) return false;
-    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    std::vector<uint32_t> px;
+    bool opaque = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            px.push_back(argbAt(x, y));
+            opaque = opaque && (px.back() >> 24) == 0xFF;
+        }
+    // Opaque pictures are written without an alpha channel, as most files are.
+    const Gdiplus::PixelFormat format = opaque ? PixelFormat24bppRGB : PixelFormat32bppARGB;
+    const int bytesPerPixel = opaque ? 3 : 4;
+    Gdiplus::Bitmap bitmap(width, height, format);
     Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData data{};
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, format, &data) != Gdiplus::Ok) return false;
     for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<uint32_t *>(static_cast<BYTE *>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
-        for (int x = 0; x < width; ++x) row[x] = argbAt(x, y);
+        auto *row = static_cast<BYTE *>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y) * width + x];
+            std::memcpy(row + x * bytesPerPixel, &p, bytesPerPixel);
+        }
     }
     bitmap.UnlockBits(&data);
-    return bitmap.Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
+    return SaveWithEncoderForPath(bitmap, path.c_str());
 }
 
 bool WriteSolidPicture(const std::wstring &path, int width, int height, uint32_t argb) {

@@ -1,0 +1,60 @@
+// CImage: holds one picture as a DIB section of its own size. Loads picture
+// files through GDI+ (which must be running), takes over existing bitmaps,
+// draws stretched (blending per-pixel alpha when the picture has it) and saves
+// with the encoder the file's extension names.
+#pragma once
+
+#include "classlib/Handles.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CImage {
+public:
+    CImage() = default;
+    CImage(CImage &&) = default;
+    CImage &operator=(CImage &&) = default;
+
+    // Decodes a picture file. A picture with an alpha channel is held at 32 bits,
+    // non-premultiplied, and HasAlpha() says so; any other at 24 bits. On failure
+    // the holder is empty.
+    HRESULT Load(const wchar_t *path);
+    // Takes ownership of a bitmap (DIB section or device-dependent); no alpha.
+    void Attach(HBITMAP bitmap);
+    // Gives the bitmap away; the holder is empty afterwards.
+    HBITMAP Detach();
+    void Destroy();
+
+    bool IsNull() const { return !m_bitmap; }
+    // Lends the handle; the holder keeps owning it.
+    HBITMAP GetHandle() const { return m_bitmap.get(); }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetBPP() const { return m_bpp; }
+    bool HasAlpha() const { return m_hasAlpha; }
+
+    // Draws srcRect of the picture stretched into dstRect. srcRect must lie inside the picture.
+    bool Draw(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
+    bool Draw(HDC dst, const RECT &dstRect) const;
+
+    // Saves with the encoder for the extension: .bmp .png .jpg/.jpeg .gif.
+    HRESULT Save(const wchar_t *path) const;
+
+private:
+    bool DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
+
+    gm::Bitmap m_bitmap;
+    int m_width = 0;
+    int m_height = 0;
+    int m_bpp = 0;
+    bool m_hasAlpha = false;
+};
+
+// Bytes in one row of a DIB: rows are padded to 4 bytes.
+int DibStride(int width, int bitsPerPixel);
+// Copies rows of rowBytes bytes; a negative stride walks upwards (bottom-up DIBs).
+void CopyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
+              std::size_t rowBytes, int rows);
+// Copies BGRA rows, multiplying each colour by its pixel's alpha (rounded), as AlphaBlend wants it.
+void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
+                     int width, int rows);

@@ -1,0 +1,285 @@
+#include "classlib/Image.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using gmtest::ColorNear;
+using gmtest::TempDir;
+
+namespace {
+
+constexpr uint32_t kOpaqueRed = 0xFFFF0000;
+constexpr uint32_t kOpaqueBlue = 0xFF0000FF;
+constexpr uint32_t kClear = 0x00FF0000;
+constexpr uint32_t kHalfGreen = 0x8000FF00;
+
+// 20x10: left third fully transparent, middle third half-transparent green, right third opaque blue.
+uint32_t ThreeBands(int x, int) { return x < 7 ? kClear : x < 14 ? kHalfGreen : kOpaqueBlue; }
+
+// Wide picture: left half red, right half blue.
+uint32_t RedBlue(int x, int) { return x < 200 ? kOpaqueRed : kOpaqueBlue; }
+
+// Pixels of a bitmap as 0xAARRGGBB, rows top-down, read back by the system.
+std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int width, int height) {
+    std::vector<uint32_t> px(static_cast<size_t>(width) * height);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    gm::WindowDC screen;
+    if (::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), px.data(), &bmi, DIB_RGB_COLORS) != height)
+        px.clear();
+    return px;
+}
+
+COLORREF ToColorRef(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+
+// A white 32-bit canvas in a memory DC to draw pictures on.
+class Canvas {
+public:
+    Canvas(int width, int height) : m_width(width) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = width;
+        bmi.bmiHeader.biHeight = -height;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        m_dc.reset(::CreateCompatibleDC(nullptr));
+        m_bitmap.reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), nullptr, 0));
+        m_old = ::SelectObject(m_dc.get(), m_bitmap.get());
+        ::PatBlt(m_dc.get(), 0, 0, width, height, WHITENESS);
+    }
+    ~Canvas() { ::SelectObject(m_dc.get(), m_old); }
+    HDC dc() const { return m_dc.get(); }
+    COLORREF At(int x, int y) const {
+        ::GdiFlush();
+        return ToColorRef(m_bits[static_cast<size_t>(y) * m_width + x]);
+    }
+
+private:
+    int m_width;
+    gm::MemoryDC m_dc;
+    gm::Bitmap m_bitmap;
+    HGDIOBJ m_old = nullptr;
+    uint32_t *m_bits = nullptr;
+};
+
+} // namespace
+
+TEST(ImageTest, PngWithAlphaIsHeldAt32BitsWithItsOwnColours) {
+    TempDir dir;
+    const std::wstring path = dir.File(L"bands.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, ThreeBands));
+
+    CImage img;
+    ASSERT_EQ(img.Load(path.c_str()), S_OK);
+    EXPECT_FALSE(img.IsNull());
+    EXPECT_TRUE(img.HasAlpha());
+    EXPECT_EQ(img.GetBPP(), 32);
+    EXPECT_EQ(img.GetWidth(), 20);
+    EXPECT_EQ(img.GetHeight(), 10);
+
+    const std::vector<uint32_t> px = ReadPixels(img.GetHandle(), 20, 10);
+    ASSERT_EQ(px.size(), 200u);
+    // Not premultiplied: the half-transparent green keeps its full green.
+    EXPECT_EQ(px[3 * 20 + 10], kHalfGreen);
+    EXPECT_EQ(px[9 * 20 + 19], kOpaqueBlue);
+    EXPECT_EQ(px[0] >> 24, 0u);
+}
+
+TEST(ImageTest, OpaquePicturesOfEveryFormatLoadAt24Bits) {
+    struct Case {
+        const wchar_t *name;
+        int tolerance;
+    };
+    // JPEG is lossy and GIF is reduced to a palette; pure red and blue survive both closely.
+    const Case cases[] = {{L"wide.png", 0}, {L"wide.bmp", 0}, {L"wide.gif", 8}, {L"wide.jpg", 24}};
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+        const std::wstring path = dir.File(c.name);
+        ASSERT_TRUE(gmtest::WritePicture(path, 400, 100, RedBlue));
+        CImage img;
+        ASSERT_EQ(img.Load(path.c_str()), S_OK);
+        EXPECT_FALSE(img.HasAlpha());
+        EXPECT_EQ(img.GetBPP(), 24);
+        EXPECT_EQ(img.GetWidth(), 400);
+        EXPECT_EQ(img.GetHeight(), 100);
+        const std::vector<uint32_t> px = ReadPixels(img.GetHandle(), 400, 100);
+        ASSERT_EQ(px.size(), 40000u);
+        EXPECT_TRUE(ColorNear(ToColorRef(px[50 * 400 + 50]), RGB(255, 0, 0), c.tolerance));
+        EXPECT_TRUE(ColorNear(ToColorRef(px[50 * 400 + 350]), RGB(0, 0, 255), c.tolerance));
+    }
+}
+
+TEST(ImageTest, WhatDoesNotDecodeLeavesTheHolderEmpty) {
+    TempDir dir;
+    const std::wstring text = dir.File(L"text.png");
+    ASSERT_TRUE(gmtest::WriteBytes(text, "this is not a picture"));
+    const std::wstring truncated = dir.File(L"truncated.png");
+    ASSERT_TRUE(gmtest::WriteBytes(truncated, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    const std::wstring missing = dir.File(L"missing.png");
+
+    for (const std::wstring &path : {text, truncated, missing}) {
+        CImage img;
+        ASSERT_TRUE(gmtest::WritePicture(dir.File(L"ok.png"), 4, 4, RedBlue));
+        ASSERT_EQ(img.Load(dir.File(L"ok.png").c_str()), S_OK);
+        EXPECT_NE(img.Load(path.c_str()), S_OK);
+        EXPECT_TRUE(img.IsNull());
+        EXPECT_EQ(img.GetHandle(), nullptr);
+        EXPECT_EQ(img.GetWidth(), 0);
+        EXPECT_FALSE(img.HasAlpha());
+    }
+}
+
+TEST(ImageTest, AttachTakesAnExistingBitmapAndDetachGivesItBack) {
+    gm::WindowDC screen;
+    gm::Bitmap ddb(::CreateCompatibleBitmap(screen.get(), 30, 12));
+    ASSERT_TRUE(ddb);
+    const HBITMAP raw = ddb.get();
+
+    CImage img;
+    img.Attach(ddb.release());
+    EXPECT_EQ(img.GetHandle(), raw);
+    EXPECT_EQ(img.GetWidth(), 30);
+    EXPECT_EQ(img.GetHeight(), 12);
+    EXPECT_EQ(img.GetBPP(), ::GetDeviceCaps(screen.get(), BITSPIXEL));
+    EXPECT_FALSE(img.HasAlpha());
+
+    gm::Bitmap back(img.Detach());
+    EXPECT_EQ(back.get(), raw);
+    EXPECT_TRUE(img.IsNull());
+    EXPECT_EQ(img.GetWidth(), 0);
+}
+
+TEST(ImageTest, DrawBlendsAlphaPicturesOverTheBackground) {
+    TempDir dir;
+    const std::wstring path = dir.File(L"bands.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, ThreeBands));
+    CImage img;
+    ASSERT_EQ(img.Load(path.c_str()), S_OK);
+
+    Canvas canvas(60, 30);
+    ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}));
+    // Stretched three times; sample the middle of each band.
+    EXPECT_EQ(canvas.At(10, 15), RGB(255, 255, 255));
+    EXPECT_TRUE(ColorNear(canvas.At(31, 15), RGB(127, 255, 127), 2));
+    EXPECT_EQ(canvas.At(52, 15), RGB(0, 0, 255));
+}
+
+TEST(ImageTest, DrawStretchesWholeOrPartOfAnOpaquePicture) {
+    TempDir dir;
+    const std::wstring path = dir.File(L"wide.bmp");
+    ASSERT_TRUE(gmtest::WritePicture(path, 400, 100, RedBlue));
+    CImage img;
+    ASSERT_EQ(img.Load(path.c_str()), S_OK);
+
+    Canvas whole(100, 100);
+    ASSERT_TRUE(img.Draw(whole.dc(), RECT{0, 0, 100, 100}));
+    EXPECT_EQ(whole.At(5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(whole.At(45, 95), RGB(255, 0, 0));
+    EXPECT_EQ(whole.At(55, 5), RGB(0, 0, 255));
+    EXPECT_EQ(whole.At(95, 95), RGB(0, 0, 255));
+
+    Canvas part(50, 50);
+    ASSERT_TRUE(img.Draw(part.dc(), RECT{0, 0, 50, 50}, RECT{200, 0, 400, 100}));
+    EXPECT_EQ(part.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(part.At(49, 49), RGB(0, 0, 255));
+
+    EXPECT_FALSE(img.Draw(part.dc(), RECT{0, 0, 50, 50}, RECT{300, 0, 500, 100}));
+    EXPECT_FALSE(CImage().Draw(part.dc(), RECT{0, 0, 50, 50}));
+}
+
+TEST(ImageTest, SaveChoosesTheEncoderByExtensionAndReloadsEqual) {
+    TempDir dir;
+    const std::wstring source = dir.File(L"source.png");
+    ASSERT_TRUE(gmtest::WritePicture(source, 20, 10, ThreeBands));
+    CImage alpha;
+    ASSERT_EQ(alpha.Load(source.c_str()), S_OK);
+
+    const std::wstring copy = dir.File(L"copy.PNG");
+    ASSERT_EQ(alpha.Save(copy.c_str()), S_OK);
+    CImage reloaded;
+    ASSERT_EQ(reloaded.Load(copy.c_str()), S_OK);
+    EXPECT_TRUE(reloaded.HasAlpha());
+    EXPECT_EQ(ReadPixels(reloaded.GetHandle(), 20, 10), ReadPixels(alpha.GetHandle(), 20, 10));
+
+    CImage opaque;
+    const std::wstring wide = dir.File(L"wide.png");
+    ASSERT_TRUE(gmtest::WritePicture(wide, 400, 100, RedBlue));
+    ASSERT_EQ(opaque.Load(wide.c_str()), S_OK);
+    struct Case {
+        const wchar_t *name;
+        const char *signature;
+        int tolerance;
+    };
+    const Case cases[] = {{L"out.bmp", "BM", 0}, {L"out.jpeg", "\xFF\xD8", 24}, {L"out.gif", "GIF8", 8},
+                          {L"out.png", "\x89PNG", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+        const std::wstring out = dir.File(c.name);
+        ASSERT_EQ(opaque.Save(out.c_str()), S_OK);
+        char head[4] = {};
+        FILE *f = _wfopen(out.c_str(), L"rb");
+        ASSERT_NE(f, nullptr);
+        fread(head, 1, sizeof(head), f);
+        fclose(f);
+        EXPECT_EQ(std::string(head, strlen(c.signature)), c.signature);
+
+        CImage back;
+        ASSERT_EQ(back.Load(out.c_str()), S_OK);
+        EXPECT_EQ(back.GetWidth(), 400);
+        EXPECT_EQ(back.GetHeight(), 100);
+        const std::vector<uint32_t> px = ReadPixels(back.GetHandle(), 400, 100);
+        ASSERT_EQ(px.size(), 40000u);
+        EXPECT_TRUE(ColorNear(ToColorRef(px[50 * 400 + 50]), RGB(255, 0, 0), c.tolerance));
+        EXPECT_TRUE(ColorNear(ToColorRef(px[50 * 400 + 350]), RGB(0, 0, 255), c.tolerance));
+    }
+
+    const std::wstring unknown = dir.File(L"out.xyz");
+    EXPECT_NE(opaque.Save(unknown.c_str()), S_OK);
+    EXPECT_EQ(::GetFileAttributesW(unknown.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(CImage().Save(dir.File(L"empty.png").c_str()), S_OK);
+}
+
+TEST(ImageTest, LoadDrawDestroyCyclesGiveBackEveryHandle) {
+    TempDir dir;
+    const std::wstring alphaPath = dir.File(L"bands.png");
+    const std::wstring opaquePath = dir.File(L"wide.jpg");
+    ASSERT_TRUE(gmtest::WritePicture(alphaPath, 20, 10, ThreeBands));
+    ASSERT_TRUE(gmtest::WritePicture(opaquePath, 400, 100, RedBlue));
+    Canvas canvas(40, 40);
+
+    const long before = gm::LiveHandles();
+    CImage img;
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(img.Load((i % 2 ? alphaPath : opaquePath).c_str()), S_OK);
+        EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Bitmap) > 0, true);
+        ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 40, 40}));
+        ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 40, 40}, RECT{1, 1, 3, 3}));
+        if (i % 3 == 0) img.Destroy();
+    }
+    img.Destroy();
+    EXPECT_EQ(gm::LiveHandles(), before);
+}
+
+TEST(ImagePixelsTest, StridePadsRowsToFourBytes) {
+    const struct {
+        int width, bpp, stride;
+    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {3, 4, 4}, {9, 4, 8}, {1, 24, 4}, {5, 24, 16}, {400, 24, 1200}, {7, 32, 28}};
+    for (const auto &c : cases) EXPECT_EQ(DibStride(c.width, c.bpp), c.stride) << c.width << "x" << c.bpp;
+}
+
+TEST(ImagePixelsTest, PremultiplyRoundsAndKeepsAlpha) {
+    const uint8_t src[] = {255, 128, 0, 128, /**/ 10, 20, 30, 0, /**/ 200, 100, 50, 255, /**/ 255, 255, 255, 1};
+    uint8_t dst[16] = {};
+    PremultiplyRows(src, 16, dst, 16, 4, 1);
+    const uint8_t expected[] = {128, 64, 0, 128, 0, 0, 0, 0, 200, 100, 50, 255, 1, 1, 1, 1};
+    EXPECT_EQ(std::vector<uint8_t>(dst, dst + 16), std::vector<uint8_t>(expected, expected + 16));
+}
