@@ -1,0 +1,186 @@
+// Small helpers shared by the icon engine's tests: pictures to build from,
+// reading the built bytes back as colours, and a scratch folder on disk.
+#pragma once
+
+#include "classlib/Handles.h"
+#include "icon/FcmIcon.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace icontest {
+
+constexpr COLORREF kNone = CLR_INVALID;
+
+// A 32-bit DIB section painted pixel by pixel (y from the top), fourth byte 0.
+inline gm::Bitmap MakePicture(int w, int h, const std::function<COLORREF(int, int)> &colorAt) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    gm::Bitmap bmp(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bmp) return bmp;
+    auto *px = static_cast<uint32_t *>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colorAt(x, y);
+            px[y * w + x] = (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+        }
+    GdiFlush();
+    return bmp;
+}
+
+inline gm::Bitmap MakeSolidPicture(int w, int h, COLORREF c) {
+    return MakePicture(w, h, [c](int, int) { return c; });
+}
+
+inline uint32_t Stride(int w, int bits) { return static_cast<uint32_t>((w * bits + 31) / 32 * 4); }
+
+inline COLORREF FromQuad(const RGBQUAD &q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
+
+inline const RGBQUAD *TableOf(const IconImage &img) {
+    return reinterpret_cast<const RGBQUAD *>(img.imageBytes + sizeof(BITMAPINFOHEADER));
+}
+
+inline int TableEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0; }
+
+inline std::vector<COLORREF> TableColors(const IconImage &img) {
+    std::vector<COLORREF> out;
+    for (int i = 0; i < TableEntries(img.colorBits); ++i) out.push_back(FromQuad(TableOf(img)[i]));
+    return out;
+}
+
+// Colour of the built pixel (x, y), y from the top. 16-bit channels are
+// widened by shifting alone: compare them with SameIn5Bits.
+inline COLORREF BuiltColor(const IconImage &img, int x, int y) {
+    const BYTE *row = img.xorBits + static_cast<size_t>(img.height - 1 - y) * Stride(img.width, img.colorBits);
+    switch (img.colorBits) {
+    case 1: return FromQuad(TableOf(img)[(row[x / 8] >> (7 - x % 8)) & 1]);
+    case 4: return FromQuad(TableOf(img)[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]);
+    case 8: return FromQuad(TableOf(img)[row[x]]);
+    case 16: {
+        const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+        return RGB(((v >> 10) & 31) << 3, ((v >> 5) & 31) << 3, (v & 31) << 3);
+    }
+    case 24: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    }
+}
+
+inline bool SameIn5Bits(COLORREF a, COLORREF b) { return (a & 0xF8F8F8) == (b & 0xF8F8F8); }
+
+inline bool MaskBit(const IconImage &img, int x, int y) {
+    const BYTE *row = img.andBits + static_cast<size_t>(img.height - 1 - y) * Stride(img.width, 1);
+    return (row[x / 8] & (0x80 >> (x % 8))) != 0;
+}
+
+inline bool MaskAllOpaque(const IconImage &img) {
+    const size_t n = static_cast<size_t>(img.height) * Stride(img.width, 1);
+    for (size_t i = 0; i < n; ++i)
+        if (img.andBits[i]) return false;
+    return true;
+}
+
+inline bool InTable(const std::vector<COLORREF> &table, COLORREF c) {
+    for (COLORREF t : table)
+        if (t == c) return true;
+    return false;
+}
+
+inline int ScreenDepth() {
+    gm::WindowDC screen;
+    return GetDeviceCaps(screen.get(), PLANES) * GetDeviceCaps(screen.get(), BITSPIXEL);
+}
+
+// An image built from a picture by the engine; without bytes when it could not be.
+inline IconImage Build(HBITMAP picture, int w, int h, int bits, COLORREF transparent = kNone) {
+    IconImage img(w, h, bits);
+    CFcmIcon().MakeIconImage(picture, transparent, img);
+    return img;
+}
+
+// A scratch folder under the temp folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        wchar_t base[MAX_PATH + 1];
+        GetTempPathW(MAX_PATH + 1, base);
+        static int serial = 0;
+        for (;;) {
+            path_ = std::wstring(base) + L"glyphmint-icon-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(++serial);
+            if (CreateDirectoryW(path_.c_str(), nullptr)) break;
+        }
+    }
+    ~TempFolder() { RemoveTree(path_); }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::wstring &path() const { return path_; }
+    std::wstring operator/(const std::wstring &name) const { return path_ + L"\\" + name; }
+
+    // Names of everything in the folder.
+    std::vector<std::wstring> Entries() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0) names.push_back(fd.cFileName);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return names;
+    }
+
+private:
+    static void RemoveTree(const std::wstring &dir) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0) continue;
+                const std::wstring child = dir + L"\\" + fd.cFileName;
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
+                else DeleteFileW(child.c_str());
+            } while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+        RemoveDirectoryW(dir.c_str());
+    }
+
+    std::wstring path_;
+};
+
+inline std::vector<uint8_t> ReadWholeFile(const std::wstring &path) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    gm::File file(h);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file.get(), &size);
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+                           got != bytes.size()))
+        bytes.clear();
+    return bytes;
+}
+
+inline bool WriteWholeFile(const std::wstring &path, const std::vector<uint8_t> &bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    gm::File file(h);
+    DWORD put = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
+}
+
+} // namespace icontest
