@@ -1,0 +1,252 @@
+// The main dialog driven as a user would: real buttons, real common dialogs
+// answered by a second thread, pixels read back from the window.
+#include "app/GlyphmintDlg.h"
+#include "classlib/Handles.h"
+#include "res/resource.h"
+#include "support/Harness.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using gmtest::DialogAnswerer;
+
+namespace {
+
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+
+class MainDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
+        wnd = dlg.GetSafeHwnd();
+        ShowWindow(wnd, SW_SHOW);
+        UpdateWindow(wnd);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(wnd)) DestroyWindow(wnd);
+    }
+
+    HWND Item(int id) const { return GetDlgItem(wnd, id); }
+    bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    RECT ClientRectOf(int id) const
+    {
+        RECT rc;
+        GetWindowRect(Item(id), &rc);
+        MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT *>(&rc), 2);
+        return rc;
+    }
+    RECT Swatch() const
+    {
+        RECT c = ClientRectOf(IDC_TRANSPARENT);
+        return {c.right + 4, c.top, c.right + 4 + (c.bottom - c.top), c.bottom};
+    }
+    // From Picture File, answering the open dialog with path.
+    bool OpenPicture(const std::wstring &path)
+    {
+        DialogAnswerer answer(wnd, DialogAnswerer::AnswerOpenFile(path));
+        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
+        return answer.Finish();
+    }
+    gmtest::PixelGrid Paint()
+    {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return gmtest::CaptureClient(wnd);
+    }
+    SIZE IconSize(HICON icon)
+    {
+        ICONINFO info = {};
+        if (!icon || !GetIconInfo(icon, &info)) return {0, 0};
+        BITMAP bm = {};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+    }
+
+    CGlyphmintDlg dlg;
+    HWND wnd = nullptr;
+    gmtest::TempDir temp;
+};
+
+TEST_F(MainDialog, StartsWithTheDefaults)
+{
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder(exe);
+    folder = folder.substr(0, folder.rfind(L'\\'));
+    EXPECT_EQ(gmtest::WindowText(Item(IDC_SAVE_PATH)), folder + L"\\Glyphmint.ico");
+
+    EXPECT_TRUE(Checked(IDC_BITS_24));
+    EXPECT_TRUE(Checked(IDC_TRANSPARENT));
+    for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id) {
+        EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
+        EXPECT_FALSE(Checked(id)) << id;
+    }
+    for (int id : {IDC_CUSTOM_WIDTH, IDC_CUSTOM_HEIGHT, IDC_ADD_SIZE, IDC_DELETE_SIZE, IDC_CUSTOM_SIZES})
+        EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
+    for (int id : {IDC_FROM_FILE, IDC_FROM_SCREEN, IDC_FROM_CLIPBOARD, IDC_FROM_WEB, IDC_FROM_MODULE, IDC_MODULE_ICONS})
+        EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
+
+    HWND list = Item(IDC_FORMAT_LIST);
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+    const wchar_t *columns[] = {L"Icon Size", L"Icon Bit Color"};
+    for (int i = 0; i < 2; ++i) {
+        wchar_t text[64] = {};
+        LVCOLUMNW col = {};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = text;
+        col.cchTextMax = 64;
+        ASSERT_TRUE(ListView_GetColumn(list, i, &col));
+        EXPECT_STREQ(text, columns[i]);
+        EXPECT_EQ(col.cx, 160);
+    }
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0)), dlg.AppIcon());
+}
+
+TEST_F(MainDialog, AboutBoxOpensFromTheSystemMenuAndTheButton)
+{
+    HMENU sys = GetSystemMenu(wnd, FALSE);
+    int last = GetMenuItemCount(sys) - 1;
+    wchar_t text[32] = {};
+    GetMenuStringW(sys, last, text, 32, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"abc");
+    EXPECT_EQ(GetMenuItemID(sys, last), static_cast<UINT>(IDM_ABOUTBOX));
+
+    struct Case { const char *name; UINT msg; WPARAM wp; } cases[] = {
+        {"system menu", WM_SYSCOMMAND, IDM_ABOUTBOX},
+        {"button", WM_COMMAND, MAKEWPARAM(IDC_ABOUT, BN_CLICKED)},
+    };
+    for (const Case &c : cases) {
+        std::wstring caption;
+        DialogAnswerer answer(wnd, [&](HWND about) {
+            caption = gmtest::WindowText(about);
+            return PostMessageW(about, WM_COMMAND, IDOK, 0) != 0;
+        });
+        SendMessageW(wnd, c.msg, c.wp, 0);
+        EXPECT_TRUE(answer.Finish()) << c.name;
+        EXPECT_EQ(caption, L"About Glyphmint") << c.name;
+    }
+}
+
+TEST_F(MainDialog, LoadsEachPictureFormatStretchedIntoThePreview)
+{
+    // Left half red, right half blue: squeezed into the preview, the halves stay halves.
+    for (const wchar_t *ext : {L".png", L".jpg", L".bmp", L".gif"}) {
+        std::wstring path = temp.File(std::wstring(L"wide") + ext);
+        ASSERT_TRUE(gmtest::WritePicture(path, 400, 100, [](int x, int) {
+            return x < 200 ? 0xFFFF0000u : 0xFF0000FFu;
+        }));
+        ASSERT_TRUE(OpenPicture(path));
+        EXPECT_FALSE(dlg.SourceImage().IsNull());
+        EXPECT_EQ(dlg.SourceImage().GetWidth(), 400);
+        for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id) EXPECT_TRUE(IsWindowEnabled(Item(id)));
+
+        RECT pv = ClientRectOf(IDC_PREVIEW_FRAME);
+        gmtest::PixelGrid px = Paint();
+        int w = pv.right - pv.left, h = pv.bottom - pv.top;
+        for (int y : {pv.top + 2, pv.top + h / 2, pv.bottom - 3}) {
+            EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.left + 2, y), kRed, 40)) << ext;
+            EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.left + w / 2 - 4, y), kRed, 40)) << ext;
+            EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.left + w / 2 + 4, y), kBlue, 40)) << ext;
+            EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.right - 3, y), kBlue, 40)) << ext;
+        }
+        HICON preview = reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0));
+        EXPECT_EQ(preview, dlg.PreviewIcon());
+        SIZE size = IconSize(preview);
+        EXPECT_EQ(size.cx, 32) << ext;
+        EXPECT_EQ(size.cy, 32) << ext;
+    }
+}
+
+TEST_F(MainDialog, TransparentPngShowsTheDialogBackground)
+{
+    std::wstring path = temp.File(L"holes.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 100, 100, [](int x, int) { return x < 50 ? 0x00000000u : 0xFF00FF00u; }));
+    RECT pv = ClientRectOf(IDC_PREVIEW_FRAME);
+    ASSERT_TRUE(OpenPicture(path));
+    gmtest::PixelGrid px = Paint();
+    // The dialog's own background, just outside the preview area.
+    COLORREF background = px.GetPixel(pv.right + 3, pv.top + 10);
+    EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.left + 5, pv.top + 20), background, 8));
+    EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.right - 5, pv.top + 20), RGB(0, 255, 0), 8));
+}
+
+TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
+{
+    RECT pv = ClientRectOf(IDC_PREVIEW_FRAME);
+    gmtest::PixelGrid placeholder = Paint();
+    std::wstring path = temp.File(L"broken.png");
+    ASSERT_TRUE(gmtest::WriteBytes(path, "this is not a picture"));
+    ASSERT_TRUE(OpenPicture(path));
+    EXPECT_TRUE(dlg.SourceImage().IsNull());
+    for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id) EXPECT_TRUE(IsWindowEnabled(Item(id)));
+    EXPECT_EQ(dlg.PreviewIcon(), nullptr);
+    EXPECT_EQ(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0), 0);
+    EXPECT_EQ(gmtest::FindOwnedDialog(wnd, 300), nullptr) << "no message";
+    gmtest::PixelGrid px = Paint();
+    for (int y = pv.top; y < pv.bottom; y += 7)
+        for (int x = pv.left; x < pv.right; x += 7) ASSERT_EQ(px.GetPixel(x, y), placeholder.GetPixel(x, y));
+}
+
+TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing)
+{
+    DialogAnswerer answer(wnd, DialogAnswerer::CancelDialog());
+    SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), 0);
+    ASSERT_TRUE(answer.Finish());
+    EXPECT_TRUE(dlg.SourceImage().IsNull());
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_SIZE_16)));
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0)), dlg.AppIcon());
+}
+
+TEST_F(MainDialog, SwatchPicksTheTransparentColour)
+{
+    std::wstring path = temp.File(L"p.bmp");
+    ASSERT_TRUE(gmtest::WriteSolidPicture(path, 40, 40, 0xFF808080u));
+    ASSERT_TRUE(OpenPicture(path));
+    HICON previewBefore = dlg.PreviewIcon();
+    Paint();
+    RECT sw = Swatch();
+    POINT inside = {(sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2};
+    EXPECT_EQ(gmtest::CaptureClient(wnd).GetPixel(inside.x, inside.y), RGB(255, 0, 255));
+
+    const COLORREF chosen = RGB(10, 200, 30);
+    {
+        DialogAnswerer answer(wnd, DialogAnswerer::AnswerColor(chosen));
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
+        ASSERT_TRUE(answer.Finish());
+    }
+    EXPECT_EQ(dlg.TransparentColor(), chosen);
+    EXPECT_EQ(gmtest::CaptureClient(wnd).GetPixel(inside.x, inside.y), chosen);
+    EXPECT_EQ(dlg.PreviewIcon(), previewBefore) << "the preview waits for the next source change";
+
+    // Just outside the swatch nothing opens.
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sw.right, inside.y));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(sw.right, inside.y));
+    EXPECT_EQ(gmtest::FindOwnedDialog(wnd, 500), nullptr);
+}
+
+TEST_F(MainDialog, SourceChangesGiveBackEveryHandle)
+{
+    std::wstring path = temp.File(L"leak.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 64, 48, [](int x, int y) { return 0xFF000000u | (x * 4 << 16) | (y * 5); }));
+    auto load = [&](CImage &image) { image.Load(path.c_str()); };
+    for (int i = 0; i < 5; ++i) {
+        dlg.ChangeSource(load);
+        Paint();
+    }
+    long settled = gm::LiveHandles();
+    for (int i = 0; i < 200; ++i) {
+        dlg.ChangeSource(load);
+        if (i % 20 == 0) Paint();
+    }
+    Paint();
+    EXPECT_EQ(gm::LiveHandles(), settled);
+}
+
+} // namespace
