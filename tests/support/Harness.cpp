@@ -48,17 +48,21 @@ std::wstring ClassNameOf(HWND wnd) {
     return buf;
 }
 
+namespace {
+
+BOOL CALLBACK CollectProcessDialog(HWND wnd, LPARAM lp) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(wnd) && ClassNameOf(wnd) == L"#32770")
+        reinterpret_cast<std::vector<HWND> *>(lp)->push_back(wnd);
+    return TRUE;
+}
+
+} // namespace
+
 std::vector<HWND> ProcessDialogs() {
     std::vector<HWND> found;
-    ::EnumWindows(
-        [](HWND wnd, LPARAM lp) -> BOOL {
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(wnd, &pid);
-            if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(wnd) && ClassNameOf(wnd) == L"#32770")
-                reinterpret_cast<std::vector<HWND> *>(lp)->push_back(wnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -114,21 +118,22 @@ void TypeText(HWND edit, const std::wstring &text) {
 
 namespace {
 
+struct DescendantSearch {
+    const wchar_t *className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDescendant(HWND wnd, LPARAM lp) {
+    auto *s = reinterpret_cast<DescendantSearch *>(lp);
+    if (ClassNameOf(wnd) != s->className) return TRUE;
+    s->found = wnd;
+    return FALSE;
+}
+
 // The first descendant of parent with this window class.
 HWND FindDescendant(HWND parent, const wchar_t *className) {
-    struct Search {
-        const wchar_t *className;
-        HWND found;
-    } search{className, nullptr};
-    ::EnumChildWindows(
-        parent,
-        [](HWND wnd, LPARAM lp) -> BOOL {
-            auto *s = reinterpret_cast<Search *>(lp);
-            if (ClassNameOf(wnd) != s->className) return TRUE;
-            s->found = wnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DescendantSearch search{className, nullptr};
+    ::EnumChildWindows(parent, MatchDescendant, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
