@@ -1,3 +1,4 @@
+#include "classlib/Dialog.h"
 #include "classlib/Image.h"
 #include "support/Harness.h"
 
@@ -282,4 +283,53 @@ TEST(ImagePixelsTest, PremultiplyRoundsAndKeepsAlpha) {
     PremultiplyRows(src, 16, dst, 16, 4, 1);
     const uint8_t expected[] = {128, 64, 0, 128, 0, 0, 0, 0, 200, 100, 50, 255, 1, 1, 1, 1};
     EXPECT_EQ(std::vector<uint8_t>(dst, dst + 16), std::vector<uint8_t>(expected, expected + 16));
+}
+
+namespace {
+
+// Paints a picture stretched into a fixed area of its client, as the main window's preview does.
+class PictureDialog : public CDialog {
+public:
+    PictureDialog(const DLGTEMPLATE *t, const CImage &picture) : CDialog(t), m_picture(picture) {}
+    static constexpr RECT kArea{10, 10, 130, 70};
+
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override {
+        if (msg != WM_PAINT) return CDialog::OnMessage(msg, wp, lp, result);
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        m_picture.Draw(dc, kArea);
+        ::EndPaint(m_hWnd, &ps);
+        result = 0;
+        return true;
+    }
+
+private:
+    const CImage &m_picture;
+};
+
+} // namespace
+
+TEST(ImageTest, PaintedInAWindowTheTransparentPartShowsTheWindowBackground) {
+    TempDir dir;
+    const std::wstring path = dir.File(L"bands.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, ThreeBands));
+    CImage img;
+    ASSERT_EQ(img.Load(path.c_str()), S_OK);
+
+    gmtest::DialogTemplate t(L"Preview", 160, 100);
+    PictureDialog dlg(t.Get(), img);
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    const gmtest::PixelGrid pixels = gmtest::CaptureClient(dlg.m_hWnd);
+    ASSERT_FALSE(pixels.Empty());
+
+    const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
+    const RECT &a = PictureDialog::kArea;
+    const int y = (a.top + a.bottom) / 2;
+    EXPECT_EQ(pixels.GetPixel(a.left + 10, y), background);
+    EXPECT_EQ(pixels.GetPixel(a.right - 10, y), RGB(0, 0, 255));
+    // Half-transparent green over the background.
+    const COLORREF blended = RGB((GetRValue(background) * 127 + 127) / 255, (255 * 128 + GetGValue(background) * 127 + 127) / 255,
+                                 (GetBValue(background) * 127 + 127) / 255);
+    EXPECT_TRUE(ColorNear(pixels.GetPixel((a.left + a.right) / 2, y), blended, 2));
+    EXPECT_EQ(pixels.GetPixel(a.right + 5, y), background);
 }
