@@ -61,7 +61,8 @@ class ButtonSTTest : public testing::Test {
 protected:
     void SetUp() override {
         m_stage.Reset();
-        ASSERT_TRUE(m_stage.Add(L"Button", kDefault, L"From Picture File", BS_DEFPUSHBUTTON | WS_TABSTOP, {7, 7, 117, 21}));
+        ASSERT_TRUE(
+            m_stage.Add(L"Button", kDefault, L"From Picture File", BS_DEFPUSHBUTTON | WS_TABSTOP, {7, 7, 117, 21}));
         ASSERT_TRUE(m_stage.Add(L"Button", kCaption, L"From Screen", BS_PUSHBUTTON | WS_TABSTOP, {7, 25, 117, 39}));
         ASSERT_TRUE(m_stage.Add(L"Button", kNoCaption, L"", BS_PUSHBUTTON | WS_TABSTOP, {7, 45, 48, 70}));
         ASSERT_TRUE(m_stage.Add(L"Button", kFlat, L"Flat", BS_PUSHBUTTON | WS_TABSTOP, {7, 80, 67, 96}));
@@ -163,7 +164,8 @@ TEST_F(ButtonSTTest, PressedMovesIconAndCaptionOnePixelRightAndDown) {
 
     const RECT inner{3, 2, up.Width() - 3, up.Height() - 2};
     const RECT iconUp = host::Bounds(up, kRed), iconDown = host::Bounds(down, kRed);
-    const RECT textUp = host::Bounds(up, Sys(COLOR_BTNTEXT), inner), textDown = host::Bounds(down, Sys(COLOR_BTNTEXT), inner);
+    const RECT textUp = host::Bounds(up, Sys(COLOR_BTNTEXT), inner);
+    const RECT textDown = host::Bounds(down, Sys(COLOR_BTNTEXT), inner);
     ASSERT_FALSE(host::IsEmpty(iconUp));
     ASSERT_FALSE(host::IsEmpty(textUp));
     EXPECT_EQ(iconDown.left, iconUp.left + 1);
@@ -177,7 +179,8 @@ TEST_F(ButtonSTTest, PressedMovesIconAndCaptionOnePixelRightAndDown) {
     EXPECT_EQ(up.GetPixel(1, up.Height() / 2), Sys(COLOR_3DLIGHT));
     EXPECT_EQ(up.GetPixel(up.Width() - 1, up.Height() / 2), Sys(COLOR_3DDKSHADOW));
     EXPECT_EQ(up.GetPixel(up.Width() - 2, up.Height() / 2), Sys(COLOR_BTNSHADOW));
-    for (POINT p : {POINT{0, 0}, POINT{down.Width() - 1, down.Height() / 2}, POINT{down.Width() / 2, down.Height() - 1}})
+    for (POINT p :
+         {POINT{0, 0}, POINT{down.Width() - 1, down.Height() / 2}, POINT{down.Width() / 2, down.Height() - 1}})
         EXPECT_EQ(down.GetPixel(p.x, p.y), Sys(COLOR_BTNSHADOW)) << p.x << "," << p.y;
     EXPECT_EQ(down.GetPixel(1, down.Height() / 2), Sys(COLOR_BTNFACE));
 }
@@ -209,7 +212,8 @@ TEST_F(ButtonSTTest, DefaultButtonHasABlackFrameInTheThreeDimensionalLook) {
     SetUpButton(other, kCaption, kRed, CLR_NONE);
 
     const gmtest::PixelGrid d = Shot(kDefault);
-    for (POINT p : {POINT{0, 0}, POINT{0, d.Height() / 2}, POINT{d.Width() / 2, 0}, POINT{d.Width() - 1, d.Height() / 2},
+    for (POINT p : {POINT{0, 0}, POINT{0, d.Height() / 2}, POINT{d.Width() / 2, 0},
+                    POINT{d.Width() - 1, d.Height() / 2},
                     POINT{d.Width() / 2, d.Height() - 1}})
         EXPECT_EQ(d.GetPixel(p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
     EXPECT_EQ(d.GetPixel(1, d.Height() / 2), Sys(COLOR_BTNHIGHLIGHT));
@@ -221,6 +225,15 @@ TEST_F(ButtonSTTest, DefaultButtonHasABlackFrameInTheThreeDimensionalLook) {
     const gmtest::PixelGrid focused = Shot(kCaption);
     EXPECT_EQ(focused.GetPixel(0, focused.Height() / 2), RGB(0, 0, 0));
     EXPECT_EQ(focused.GetPixel(focused.Width() / 2, 0), RGB(0, 0, 0));
+    // The focus rectangle: dotted, 3 pixels inside the frame; the caption ends well before it.
+    const int focusX = focused.Width() - 1 - 4;
+    auto dotsOn = [&](const gmtest::PixelGrid &px) {
+        int dots = 0;
+        for (int y = 4; y < px.Height() - 4; ++y) dots += px.GetPixel(focusX, y) != Sys(COLOR_BTNFACE);
+        return dots;
+    };
+    EXPECT_EQ(dotsOn(before), 0);
+    EXPECT_GT(dotsOn(focused), 0);
 
     // The flat look has no frame, even for the default button.
     def.SetFlatLook(true);
