@@ -1,0 +1,59 @@
+// glyphmint-cli: the command-line twin of Save Icon, for scripts and batch work.
+// It loads the picture with the window's loader and builds and writes the images
+// with the same engine, so the same picture and formats in the same order give
+// the same .ico file byte for byte.
+//
+//   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
+#pragma once
+
+#include "app/IconFormat.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Exit codes; each kind of failure has its own so scripts can tell them apart.
+enum CliExitCode : int {
+    kCliOk = 0,
+    kCliNoGdiplus = 1,      // GDI+ could not be started
+    kCliBadArguments = 2,
+    kCliBadPicture = 3,     // the picture could not be read or decoded
+    kCliFormatNotBuilt = 4, // an image could not be built; nothing was written
+    kCliNotWritten = 5,     // the .ico file could not be written
+};
+
+struct CliOptions {
+    bool showHelp = false;
+    std::wstring picturePath;
+    std::wstring outputPath;
+    // In file order; transparentColor of each is transparentColor below.
+    std::vector<IconFormat> formats;
+    // 0x00BBGGRR as the window's swatch keeps it; CLR_INVALID for none.
+    COLORREF transparentColor = RGB(255, 0, 255);
+};
+
+struct CliParseResult {
+    CliOptions options;
+    std::wstring error; // one line without the program's name; empty when the arguments are good
+    bool ok() const { return error.empty(); }
+};
+
+// "WxH@BITS" (x or X): W and H whole numbers from 1, BITS one of the icon depths.
+std::optional<IconFormat> ParseCliFormat(std::wstring_view text);
+// "RRGGBB" in hex, optionally after '#', as a COLORREF.
+std::optional<COLORREF> ParseCliColor(std::wstring_view text);
+// The arguments after the program's name. --help wins over everything else.
+CliParseResult ParseCliArguments(const std::vector<std::wstring> &args);
+
+const wchar_t *CliUsageText();
+
+// Loads, builds and writes as the options say. On failure error holds the
+// one-line reason (without the program's name). GDI+ must be running.
+int RunCli(const CliOptions &options, std::wstring &error);
+
+// The whole program: parses, starts GDI+, runs, prints the help on standard
+// output and errors on standard error; the exit code.
+int CliMain(int argc, wchar_t **argv);
