@@ -1,0 +1,665 @@
+// glyphmint-cli: its argument rules as a pure function, the real program run
+// as a script runs it (exit code, standard output and error through pipes,
+// files the platform reads back), and its .ico against the main window's for
+// the same picture and the same formats chosen by a user.
+#include "app/Cli.h"
+#include "app/GlyphmintDlg.h"
+#include "classlib/Handles.h"
+#include "res/resource.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::wstring &text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// ---- The argument rules ----------------------------------------------------
+
+struct WantedFormat {
+    int32_t width, height, colorBits;
+};
+
+struct GoodCase {
+    const char *name;
+    std::vector<std::wstring> args;
+    std::wstring picture, output;
+    std::vector<WantedFormat> formats;
+    COLORREF transparent;
+};
+
+TEST(CliArguments, GoodArgumentsGiveTheOptions)
+{
+    const COLORREF magenta = RGB(255, 0, 255);
+    const GoodCase cases[] = {
+        {"one format", {L"in.png", L"out.ico", L"-f", L"32x32@24"}, L"in.png", L"out.ico", {{32, 32, 24}}, magenta},
+        {"formats in the order given, options anywhere, both spellings",
+         {L"-f", L"16x16@8", L"in.png", L"--format", L"20x30@32", L"out.ico", L"--format=1x1@1", L"-f", L"128X128@4"},
+         L"in.png", L"out.ico", {{16, 16, 8}, {20, 30, 32}, {1, 1, 1}, {128, 128, 4}}, magenta},
+        {"the same size at two depths", {L"a.jpg", L"b.ico", L"-f", L"16x16@24", L"-f", L"16x16@16"}, L"a.jpg",
+         L"b.ico", {{16, 16, 24}, {16, 16, 16}}, magenta},
+        {"a colour is read red first", {L"a.bmp", L"b.ico", L"-f", L"16x16@24", L"--transparent", L"0AC81E"}, L"a.bmp",
+         L"b.ico", {{16, 16, 24}}, RGB(0x0A, 0xC8, 0x1E)},
+        {"a colour with # in lower case", {L"a.bmp", L"b.ico", L"--transparent=#ff00fe", L"-f", L"16x16@24"}, L"a.bmp",
+         L"b.ico", {{16, 16, 24}}, RGB(0xFF, 0x00, 0xFE)},
+        {"black is a colour, not none", {L"a.bmp", L"b.ico", L"-f", L"16x16@24", L"--transparent", L"000000"}, L"a.bmp",
+         L"b.ico", {{16, 16, 24}}, RGB(0, 0, 0)},
+        {"no transparent colour", {L"a.gif", L"b.ico", L"--no-transparent", L"-f", L"24x24@32"}, L"a.gif", L"b.ico",
+         {{24, 24, 32}}, CLR_INVALID},
+        {"paths after -- may start with -", {L"-f", L"16x16@24", L"--", L"-in.png", L"-out.ico"}, L"-in.png",
+         L"-out.ico", {{16, 16, 24}}, magenta},
+        {"a size the engine cannot build is still a well-formed format",
+         {L"in.png", L"out.ico", L"-f", L"50000x50000@32"}, L"in.png", L"out.ico", {{50000, 50000, 32}}, magenta},
+        {"paths with spaces and non-ASCII letters", {L"my picture\u00e9.png", L"C:\\out dir\\x.ico", L"-f", L"16x16@24"},
+         L"my picture\u00e9.png", L"C:\\out dir\\x.ico", {{16, 16, 24}}, magenta},
+    };
+    for (const GoodCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliParseResult r = ParseCliArguments(c.args);
+        ASSERT_TRUE(r.ok()) << Narrow(r.error);
+        EXPECT_FALSE(r.options.showHelp);
+        EXPECT_EQ(r.options.picturePath, c.picture);
+        EXPECT_EQ(r.options.outputPath, c.output);
+        EXPECT_EQ(r.options.transparentColor, c.transparent);
+        ASSERT_EQ(r.options.formats.size(), c.formats.size());
+        for (size_t i = 0; i < c.formats.size(); ++i) {
+            const IconFormat &f = r.options.formats[i];
+            EXPECT_EQ(f.width, c.formats[i].width) << i;
+            EXPECT_EQ(f.height, c.formats[i].height) << i;
+            EXPECT_EQ(f.colorBits, c.formats[i].colorBits) << i;
+            EXPECT_EQ(f.transparentColor, c.transparent) << i;
+        }
+    }
+}
+
+TEST(CliArguments, HelpWinsOverEverythingElse)
+{
+    const std::vector<std::wstring> cases[] = {
+        {L"--help"}, {L"-h"}, {L"/?"}, {L"in.png", L"--bogus", L"-f", L"0x0@3", L"--help"}, {L"-f", L"--help"}};
+    for (const auto &args : cases) {
+        const CliParseResult r = ParseCliArguments(args);
+        EXPECT_TRUE(r.ok()) << Narrow(r.error);
+        EXPECT_TRUE(r.options.showHelp) << Narrow(args[0]);
+    }
+    // After -- it is a path like any other.
+    const CliParseResult r = ParseCliArguments({L"-f", L"16x16@24", L"in.png", L"--", L"--help"});
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(r.options.showHelp);
+    EXPECT_EQ(r.options.outputPath, L"--help");
+}
+
+struct BadCase {
+    std::vector<std::wstring> args;
+    std::wstring error;
+};
+
+TEST(CliArguments, BadArgumentsSayWhatIsWrong)
+{
+    const std::wstring expected = L": expected WxH@BITS, such as 32x32@24";
+    const std::wstring positive = L": width and height must be whole numbers from 1 to 2147483647";
+    const std::wstring depths = L": bits must be 1, 4, 8, 16, 24 or 32";
+    auto withFormat = [](const std::wstring &format) {
+        return std::vector<std::wstring>{L"in.png", L"out.ico", L"-f", format};
+    };
+    const BadCase cases[] = {
+        {{}, L"missing the picture and the output path"},
+        {{L"-f", L"16x16@24"}, L"missing the picture and the output path"},
+        {{L"in.png", L"-f", L"16x16@24"}, L"missing the output path"},
+        {{L"in.png", L"out.ico", L"extra", L"-f", L"16x16@24"},
+         L"unexpected argument \"extra\": give one picture and one output path"},
+        {{L"in.png", L"out.ico"}, L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
+        {{L"in.png", L"out.ico", L"--no-transparent"}, L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
+        {{L"in.png", L"out.ico", L"-f"}, L"option -f needs a value, such as 32x32@24"},
+        {{L"in.png", L"out.ico", L"--format", L"--no-transparent"}, L"option --format needs a value, such as 32x32@24"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent"}, L"option --transparent needs a value, such as FF00FF"},
+        {withFormat(L"32x32"), L"bad format \"32x32\"" + expected},
+        {withFormat(L"32@24"), L"bad format \"32@24\"" + expected},
+        {withFormat(L"x32@24"), L"bad format \"x32@24\"" + expected},
+        {withFormat(L"32x@24"), L"bad format \"32x@24\"" + expected},
+        {withFormat(L"32x32@"), L"bad format \"32x32@\"" + expected},
+        {withFormat(L"32@24x32"), L"bad format \"32@24x32\"" + expected},
+        {withFormat(L"+3x3@24"), L"bad format \"+3x3@24\"" + expected},
+        {withFormat(L"3x3@24 "), L"bad format \"3x3@24 \"" + expected},
+        {withFormat(L"3.5x3@24"), L"bad format \"3.5x3@24\"" + expected},
+        {withFormat(L"12abcx3@24"), L"bad format \"12abcx3@24\"" + expected},
+        {{L"in.png", L"out.ico", L"--format="}, L"bad format \"\"" + expected},
+        {withFormat(L"0x16@24"), L"bad format \"0x16@24\"" + positive},
+        {withFormat(L"16x0@24"), L"bad format \"16x0@24\"" + positive},
+        {withFormat(L"2147483648x1@24"), L"bad format \"2147483648x1@24\"" + positive},
+        {withFormat(L"1x99999999999@24"), L"bad format \"1x99999999999@24\"" + positive},
+        {withFormat(L"16x16@2"), L"bad format \"16x16@2\"" + depths},
+        {withFormat(L"16x16@0"), L"bad format \"16x16@0\"" + depths},
+        {withFormat(L"16x16@64"), L"bad format \"16x16@64\"" + depths},
+        {withFormat(L"16x16@024"), L"bad format \"16x16@024\"" + depths},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"-f", L"16X16@24"}, L"format 16X16@24 is given twice"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent", L"FF00F"},
+         L"bad colour \"FF00F\": expected RRGGBB in hex, such as FF00FF"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent", L"GG0000"},
+         L"bad colour \"GG0000\": expected RRGGBB in hex, such as FF00FF"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent=#FF00FF00"},
+         L"bad colour \"#FF00FF00\": expected RRGGBB in hex, such as FF00FF"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent", L"00FF00", L"--no-transparent"},
+         L"--transparent and --no-transparent cannot be combined"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--no-transparent", L"--no-transparent"},
+         L"option --no-transparent is given twice"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent", L"000000", L"--transparent", L"111111"},
+         L"option --transparent is given twice"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--no-transparent=yes"}, L"option --no-transparent takes no value"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--frmat"}, L"unknown option \"--frmat\""},
+        {{L"in.png", L"out.ico", L"-F", L"16x16@24"}, L"unknown option \"-F\""},
+        {{L"in.png", L"out.ico", L"-f16x16@24"}, L"unknown option \"-f16x16@24\""},
+    };
+    for (const BadCase &c : cases) {
+        const CliParseResult r = ParseCliArguments(c.args);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_FALSE(r.options.showHelp);
+    }
+}
+
+TEST(CliArguments, FormatAndColourTexts)
+{
+    ASSERT_TRUE(ParseCliFormat(L"256x256@32"));
+    EXPECT_EQ(ParseCliFormat(L"256x256@32")->width, 256);
+    EXPECT_EQ(ParseCliFormat(L"2147483647x1@1")->width, 2147483647);
+    for (int bits : {1, 4, 8, 16, 24, 32}) EXPECT_TRUE(ParseCliFormat(L"8x8@" + std::to_wstring(bits))) << bits;
+    for (const wchar_t *bad : {L"", L"8x8", L"8x8@3", L"8x8@-8", L"-8x8@8", L"8x8x8@8", L"8x8@8@8"})
+        EXPECT_FALSE(ParseCliFormat(bad)) << Narrow(bad);
+
+    EXPECT_EQ(ParseCliColor(L"FF0000"), RGB(255, 0, 0));
+    EXPECT_EQ(ParseCliColor(L"0000ff"), RGB(0, 0, 255));
+    EXPECT_EQ(ParseCliColor(L"#123456"), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(ParseCliColor(L"FFFFFF"), RGB(255, 255, 255));
+    for (const wchar_t *bad : {L"", L"#", L"FFFFF", L"FFFFFFF", L"##FFFFFF", L"FF FF0", L"0xFFFF", L"-FFFFF"})
+        EXPECT_FALSE(ParseCliColor(bad)) << Narrow(bad);
+}
+
+// ---- The real program --------------------------------------------------------
+
+std::wstring CliPath()
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    return path.substr(0, path.rfind(L'\\') + 1) + L"glyphmint-cli.exe";
+}
+
+// One argument quoted so that the C runtime's parsing gives it back unchanged.
+std::wstring Quoted(const std::wstring &arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+std::wstring FromUtf8(const std::string &bytes)
+{
+    if (bytes.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    return text;
+}
+
+std::string ReadAll(HANDLE pipe)
+{
+    std::string bytes;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+    return bytes;
+}
+
+struct CliRun {
+    bool finished = false;
+    DWORD exitCode = 0;
+    std::wstring out, err;
+};
+
+// Runs glyphmint-cli.exe with args as a script would: its output read through pipes.
+CliRun RunCliProgram(const std::vector<std::wstring> &args)
+{
+    CliRun run;
+    std::wstring command = Quoted(CliPath());
+    for (const std::wstring &arg : args) command += L" " + Quoted(arg);
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return run;
+    gm::File outReader(outRead), outWriter(outWrite);
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) return run;
+    gm::File errReader(errRead), errWriter(errWrite);
+    // Only the writing ends go to the child: a read end held there would keep the pipe open.
+    SetHandleInformation(outReader.get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errReader.get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = outWriter.get();
+    si.hStdError = errWriter.get();
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return run;
+    gm::File process(pi.hProcess), thread(pi.hThread);
+    // Our copies closed, the pipes end when the child's do.
+    outWriter.reset();
+    errWriter.reset();
+
+    std::string errBytes;
+    std::thread errThread([&] { errBytes = ReadAll(errReader.get()); });
+    std::string outBytes = ReadAll(outReader.get());
+    errThread.join();
+    if (WaitForSingleObject(process.get(), 120000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 99);
+        return run;
+    }
+    GetExitCodeProcess(process.get(), &run.exitCode);
+    run.finished = true;
+    run.out = FromUtf8(outBytes);
+    run.err = FromUtf8(errBytes);
+    return run;
+}
+
+std::string FileBytes(const std::wstring &path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The platform's own wording for an error code, as the program quotes it.
+std::wstring SystemText(DWORD error)
+{
+    wchar_t *text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring reason = text ? text : L"";
+    if (text) LocalFree(text);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
+        reason.pop_back();
+    return reason;
+}
+
+struct Entry {
+    int width, height, bitCount;
+    uint32_t bytes, offset;
+};
+
+// The directory of an .ico file; empty when the bytes are not one.
+std::vector<Entry> Directory(const std::string &file)
+{
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::vector<Entry> entries;
+    if (file.size() < 6 || u16(0) != 0 || u16(2) != 1) return entries;
+    const uint32_t count = u16(4);
+    if (file.size() < 6 + 16 * size_t{count}) return entries;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = 6 + 16 * size_t{i};
+        const int w = static_cast<uint8_t>(file[at]), h = static_cast<uint8_t>(file[at + 1]);
+        entries.push_back({w ? w : 256, h ? h : 256, static_cast<int>(u16(at + 6)), u32(at + 8), u32(at + 12)});
+    }
+    return entries;
+}
+
+struct LoadedIcon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> color, mask; // 0x00RRGGBB, top row first
+};
+
+// Loads the image of one size from the file as the platform does, with its pixels.
+LoadedIcon LoadFromFile(const std::wstring &path, int size)
+{
+    LoadedIcon loaded;
+    gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon.get(), &info)) return loaded;
+    const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bm{};
+    GetObjectW(color ? color.get() : mask.get(), sizeof bm, &bm);
+    loaded.width = bm.bmWidth;
+    loaded.height = color ? bm.bmHeight : bm.bmHeight / 2;
+    auto read = [&](HBITMAP bitmap, int rows) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), loaded.width, -rows, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<uint32_t> px(static_cast<size_t>(loaded.width) * rows);
+        gm::WindowDC screen;
+        if (GetDIBits(screen.get(), bitmap, 0, rows, px.data(), &bmi, DIB_RGB_COLORS) != rows) px.clear();
+        for (uint32_t &p : px) p &= 0xFFFFFF;
+        return px;
+    };
+    if (color) {
+        loaded.color = read(color.get(), loaded.height);
+        loaded.mask = read(mask.get(), loaded.height);
+    } else {
+        // Monochrome: the AND mask above the XOR image in one bitmap.
+        std::vector<uint32_t> both = read(mask.get(), 2 * loaded.height);
+        if (both.empty()) return loaded;
+        const size_t half = both.size() / 2;
+        loaded.mask.assign(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(half));
+        loaded.color.assign(both.begin() + static_cast<std::ptrdiff_t>(half), both.end());
+    }
+    return loaded;
+}
+
+class CliProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Exists(CliPath())) << "glyphmint-cli.exe beside the test program"; }
+
+    // Left half red, right half blue, a magenta square in the middle.
+    std::wstring MakePicture(const std::wstring &name)
+    {
+        std::wstring path = temp.File(name);
+        gmtest::WritePicture(path, 64, 64, [](int x, int y) {
+            if (x >= 24 && x < 40 && y >= 24 && y < 40) return 0xFFFF00FFu;
+            return x < 32 ? 0xFFFF0000u : 0xFF0000FFu;
+        });
+        return path;
+    }
+
+    gmtest::TempDir temp;
+};
+
+TEST_F(CliProgram, HelpGoesToStandardOutput)
+{
+    const CliRun run = RunCliProgram({L"--help"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.out, CliUsageText());
+    EXPECT_EQ(run.err, L"");
+}
+
+TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    struct Wanted {
+        int size, bits;
+    } wanted[] = {{16, 32}, {32, 24}, {48, 8}, {24, 4}, {20, 1}, {64, 16}};
+    struct Run {
+        const char *name;
+        std::vector<std::wstring> extra;
+        bool transparent;
+    } runs[] = {{"default magenta", {}, true}, {"no transparent colour", {L"--no-transparent"}, false}};
+
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        const std::wstring output = temp.File(L"out.ico");
+        std::vector<std::wstring> args = {picture, output};
+        for (const Wanted &w : wanted) {
+            args.push_back(L"-f");
+            args.push_back(std::to_wstring(w.size) + L"x" + std::to_wstring(w.size) + L"@" + std::to_wstring(w.bits));
+        }
+        args.insert(args.end(), r.extra.begin(), r.extra.end());
+        const CliRun run = RunCliProgram(args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.err, L"");
+        EXPECT_EQ(run.out, L"") << "quiet on success";
+
+        const std::vector<Entry> entries = Directory(FileBytes(output));
+        ASSERT_EQ(entries.size(), std::size(wanted));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].width, wanted[i].size) << i;
+            EXPECT_EQ(entries[i].bitCount, wanted[i].bits) << i;
+        }
+
+        for (const Wanted &w : wanted) {
+            SCOPED_TRACE(testing::Message() << w.size << "@" << w.bits);
+            const LoadedIcon icon = LoadFromFile(output, w.size);
+            ASSERT_EQ(icon.width, w.size);
+            ASSERT_EQ(icon.height, w.size);
+            ASSERT_FALSE(icon.color.empty());
+            auto at = [&](const std::vector<uint32_t> &px, int x, int y) { return px[static_cast<size_t>(y) * w.size + x]; };
+            const int q = w.size / 8;
+            const int mid = w.size / 2;
+            EXPECT_EQ(at(icon.mask, q, q), 0u);
+            EXPECT_EQ(at(icon.mask, w.size - 1 - q, q), 0u);
+            // From 8 bits on magenta survives the colour reduction (the 1- and 4-bit
+            // tables have none): the middle is a hole unless nothing is transparent.
+            if (w.bits >= 8) {
+                EXPECT_EQ(at(icon.mask, mid, mid) != 0, r.transparent);
+                EXPECT_EQ(at(icon.color, q, q), 0xFF0000u);
+                EXPECT_EQ(at(icon.color, w.size - 1 - q, q), 0x0000FFu);
+            }
+        }
+    }
+}
+
+struct ErrorCase {
+    const char *name;
+    std::vector<std::wstring> args;
+    DWORD exitCode;
+    std::wstring message;
+};
+
+TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
+{
+    const std::wstring picture = MakePicture(L"good.png");
+    const std::wstring broken = temp.File(L"broken.png");
+    ASSERT_TRUE(gmtest::WriteBytes(broken, "this is not a picture"));
+    const std::wstring missing = temp.File(L"missing.png");
+    const std::wstring output = temp.File(L"kept.ico");
+    const std::wstring noFolder = temp.File(L"no such folder\\out.ico");
+    const std::wstring folder = temp.File(L"a folder");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+
+    const std::wstring hint = L" (see glyphmint-cli --help)";
+    const ErrorCase cases[] = {
+        {"no arguments", {}, 2, L"missing the picture and the output path" + hint},
+        {"bad depth", {picture, output, L"-f", L"16x16@2"}, 2,
+         L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32" + hint},
+        {"unknown option", {picture, output, L"-f", L"16x16@24", L"--size", L"16"}, 2, L"unknown option \"--size\"" + hint},
+        {"missing picture", {missing, output, L"-f", L"16x16@24"}, 3,
+         L"cannot read the picture \"" + missing + L"\": " + SystemText(ERROR_FILE_NOT_FOUND)},
+        {"not a picture", {broken, output, L"-f", L"16x16@24"}, 3,
+         L"cannot read the picture \"" + broken + L"\": it is not a jpg, bmp, gif or png picture that can be decoded"},
+        {"a folder as picture", {folder, output, L"-f", L"16x16@24"}, 3,
+         L"cannot read the picture \"" + folder + L"\": it is a folder"},
+        {"a format too large, after a good one", {picture, output, L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
+         L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
+        {"an output folder that does not exist", {picture, noFolder, L"-f", L"16x16@24"}, 5,
+         L"cannot write \"" + noFolder + L"\": " + SystemText(ERROR_PATH_NOT_FOUND)},
+    };
+    const std::string before = "the previous icon";
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gmtest::WriteBytes(output, before));
+        const CliRun run = RunCliProgram(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
+        EXPECT_EQ(run.out, L"");
+        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
+        EXPECT_FALSE(Exists(noFolder));
+    }
+}
+
+TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)
+{
+    // A folder stands where the file should go: the system refuses to replace it.
+    const std::wstring picture = MakePicture(L"good.png");
+    const std::wstring target = temp.File(L"taken.ico");
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    const CliRun run = RunCliProgram({picture, target, L"-f", L"16x16@24"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5u);
+    const std::wstring prefix = L"glyphmint-cli: cannot write \"" + target + L"\": ";
+    ASSERT_GT(run.err.size(), prefix.size() + 2) << "a reason follows the path";
+    EXPECT_EQ(run.err.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+    // Nothing is left behind: the folder holds only the picture and the folder.
+    int entries = 0;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((temp.Path() + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) ++entries;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(entries, 2);
+}
+
+// ---- The same file as the main window -----------------------------------------
+
+// One format as a user chooses it: a depth radio, then a size box or a custom size.
+struct Choice {
+    int bits, width, height;
+};
+
+enum class Transparency { Default, None, Chosen };
+
+struct SameFileCase {
+    const char *name;
+    const wchar_t *pictureName;
+    std::vector<Choice> choices; // in the order the user makes them
+    Transparency transparency;
+};
+
+class CliAndWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Exists(CliPath()));
+        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
+        wnd = dlg.GetSafeHwnd();
+        ShowWindow(wnd, SW_SHOW);
+        UpdateWindow(wnd);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(wnd)) DestroyWindow(wnd);
+    }
+    HWND Item(int id) const { return GetDlgItem(wnd, id); }
+    bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+    void Choose(const Choice &c)
+    {
+        const int radio = c.bits == 1 ? IDC_BITS_1 : c.bits == 4 ? IDC_BITS_4 : c.bits == 8 ? IDC_BITS_8
+                        : c.bits == 16 ? IDC_BITS_16 : c.bits == 24 ? IDC_BITS_24 : IDC_BITS_32;
+        ASSERT_TRUE(gmtest::ClickButton(wnd, radio));
+        const int sides[] = {16, 20, 24, 32, 64, 128};
+        for (int i = 0; i < 6; ++i) {
+            if (c.width == sides[i] && c.height == sides[i]) {
+                ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SIZE_16 + i));
+                return;
+            }
+        }
+        if (!Checked(IDC_SIZE_CUSTOM)) {
+            ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SIZE_CUSTOM));
+        }
+        gmtest::TypeText(Item(IDC_CUSTOM_WIDTH), std::to_wstring(c.width));
+        gmtest::TypeText(Item(IDC_CUSTOM_HEIGHT), std::to_wstring(c.height));
+        ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_ADD_SIZE));
+    }
+
+    // Picks a colour with the swatch beside the Transparent Color box.
+    void PickColour(COLORREF colour)
+    {
+        RECT c;
+        GetWindowRect(Item(IDC_TRANSPARENT), &c);
+        MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT *>(&c), 2);
+        const int side = c.bottom - c.top;
+        const POINT inside = {c.right + 4 + side / 2, c.top + side / 2};
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerColor(colour));
+        gmtest::ClickAt(wnd, inside);
+        ASSERT_TRUE(answer.Finish());
+        ASSERT_EQ(dlg.TransparentColor(), colour);
+    }
+
+    CGlyphmintDlg dlg;
+    HWND wnd = nullptr;
+    gmtest::TempDir temp;
+};
+
+TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
+{
+    const COLORREF green = RGB(10, 200, 30);
+    // Bands of red, blue, magenta and the green above, so every transparency case has holes to make.
+    auto bands = [](int x, int y) {
+        const uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF0AC81Eu, 0xFFF0F0F0u};
+        return colours[(x / 13 + y / 17) % 5];
+    };
+    const SameFileCase cases[] = {
+        {"two depths, the newest row first", L"bands.png", {{24, 16, 16}, {32, 32, 32}}, Transparency::Default},
+        {"every depth, custom sizes, a jpeg, no transparent colour",
+         L"bands.jpg",
+         {{8, 20, 30}, {1, 16, 16}, {4, 24, 24}, {16, 64, 64}, {32, 128, 128}, {24, 32, 32}, {8, 48, 48}},
+         Transparency::None},
+        {"a colour picked in the window", L"bands.bmp", {{32, 32, 32}, {8, 20, 20}, {24, 37, 23}}, Transparency::Chosen},
+    };
+    for (const SameFileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring picture = temp.File(c.pictureName);
+        ASSERT_TRUE(gmtest::WritePicture(picture, 150, 110, bands));
+        // A new source also clears the formats of the case before.
+        dlg.ChangeSource([&](CImage &image) { image.Load(picture.c_str()); });
+        ASSERT_FALSE(dlg.SourceImage().IsNull());
+
+        std::vector<std::wstring> args = {picture, temp.File(L"cli.ico")};
+        // The box is checked at start; a click toggles it.
+        if ((c.transparency == Transparency::None) == Checked(IDC_TRANSPARENT)) {
+            ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_TRANSPARENT));
+        }
+        if (c.transparency == Transparency::None) args.push_back(L"--no-transparent");
+        if (c.transparency == Transparency::Chosen) {
+            PickColour(green);
+            args.insert(args.end(), {L"--transparent", L"0AC81E"});
+        }
+
+        for (const Choice &choice : c.choices) Choose(choice);
+        // The window writes the most recent choice first: the command line names them in file order.
+        for (auto it = c.choices.rbegin(); it != c.choices.rend(); ++it) {
+            args.push_back(L"-f");
+            args.push_back(std::to_wstring(it->width) + L"x" + std::to_wstring(it->height) + L"@" +
+                           std::to_wstring(it->bits));
+        }
+
+        const std::wstring windowFile = temp.File(L"window.ico");
+        gmtest::TypeText(Item(IDC_SAVE_PATH), windowFile);
+        ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SAVE_ICON));
+        ASSERT_TRUE(gmtest::WaitFor([&] { return Exists(windowFile); }));
+
+        const CliRun run = RunCliProgram(args);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+
+        const std::string fromWindow = FileBytes(windowFile);
+        const std::string fromCli = FileBytes(args[1]);
+        ASSERT_EQ(Directory(fromWindow).size(), c.choices.size());
+        EXPECT_EQ(fromCli.size(), fromWindow.size());
+        EXPECT_TRUE(fromCli == fromWindow) << "the two files differ";
+
+        DeleteFileW(windowFile.c_str());
+        DeleteFileW(args[1].c_str());
+    }
+}
+
+} // namespace
