@@ -44,17 +44,10 @@ BOOL CGlyphmintDlg::OnInitDialog()
     m_btnDeleteSize.Attach(GetDlgItem(IDC_DELETE_SIZE));
     m_lstFormats.Attach(GetDlgItem(IDC_FORMAT_LIST));
     m_lstModuleIcons.Attach(GetDlgItem(IDC_MODULE_ICONS));
-    m_btnFromFile.Attach(GetDlgItem(IDC_FROM_FILE));
-    m_btnFromScreen.Attach(GetDlgItem(IDC_FROM_SCREEN));
-    m_btnFromClipboard.Attach(GetDlgItem(IDC_FROM_CLIPBOARD));
-    m_btnFromWeb.Attach(GetDlgItem(IDC_FROM_WEB));
-    m_btnFromModule.Attach(GetDlgItem(IDC_FROM_MODULE));
-    m_btnAbout.Attach(GetDlgItem(IDC_ABOUT));
-    m_btnSave.Attach(GetDlgItem(IDC_SAVE_ICON));
-    m_btnExit.Attach(GetDlgItem(IDCANCEL));
     m_stcIconPreview.Attach(GetDlgItem(IDC_ICON_PREVIEW));
     m_progress.Attach(GetDlgItem(IDC_PROGRESS));
-    m_link.Attach(GetDlgItem(IDC_HYPERLINK));
+    m_link.SetURL(GLYPHMINT_HOME_URL);
+    m_link.SubclassDlgItem(IDC_HYPERLINK, this);
 
     CString aboutText;
     if (aboutText.LoadString(IDS_ABOUTBOX) && !aboutText.empty()) {
@@ -94,8 +87,30 @@ BOOL CGlyphmintDlg::OnInitDialog()
     m_btnTransparent.SetCheck(BST_CHECKED);
     m_stcIconPreview.SetIcon(m_hAppIcon.get());
     ResetSelection();
+    SetUpIconButtons();
     EnableSizeChecks(false);
     return TRUE;
+}
+
+void CGlyphmintDlg::SetUpIconButtons()
+{
+    const struct {
+        CButtonST *button;
+        UINT id;
+        UINT icon;
+    } buttons[] = {
+        {&m_btnFromFile, IDC_FROM_FILE, IDI_PICTURE_FILE}, {&m_btnFromScreen, IDC_FROM_SCREEN, IDI_SCREEN},
+        {&m_btnFromClipboard, IDC_FROM_CLIPBOARD, IDI_CLIPBOARD}, {&m_btnFromWeb, IDC_FROM_WEB, IDI_WEB},
+        {&m_btnFromModule, IDC_FROM_MODULE, IDI_EXECUTABLE}, {&m_btnAbout, IDC_ABOUT, IDI_ABOUT},
+        {&m_btnSave, IDC_SAVE_ICON, IDI_SAVE}, {&m_btnExit, IDCANCEL, IDI_EXIT},
+    };
+    for (const auto &b : buttons) {
+        b.button->SubclassDlgItem(b.id, this);
+        // The button owns both handles from here on and destroys them as icons.
+        b.button->SetIcons(LoadIconAt(b.icon, 16).release(), LoadIconAt(b.icon, 16).release());
+    }
+    for (const auto &b : buttons) b.button->SetCaptionAlign(0);
+    for (const auto &b : buttons) b.button->SetFlatLook(false);
 }
 
 bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)

@@ -12,6 +12,8 @@
 #include "classlib/Handles.h"
 #include "classlib/Image.h"
 #include "classlib/String.h"
+#include "controls/ButtonST.h"
+#include "controls/HyperLink.h"
 #include "icon/IconImage.h"
 
 #include <functional>
@@ -60,6 +62,7 @@ protected:
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
 
 private:
+    void SetUpIconButtons();
     void OnPaint();
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
@@ -92,11 +95,11 @@ private:
     CString m_strModulePath;
     std::vector<std::unique_ptr<IconImage>> m_builtImages;
     CListBox m_lstModuleIcons;
-    CButton m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,
+    CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,
         m_btnAbout, m_btnSave, m_btnExit;
     CStatic m_stcIconPreview;
     CProgressCtrl m_progress;
-    CStatic m_link;
+    CHyperLink m_link;
     std::list<IconFormat> m_chosenFormats;
     DWORD m_dwRequestFlags = 0x20200010;
     // The icon shown by the preview static; the static only borrows it.

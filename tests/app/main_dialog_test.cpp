@@ -108,6 +108,25 @@ TEST_F(MainDialog, StartsWithTheDefaults)
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0)), dlg.AppIcon());
 }
 
+TEST_F(MainDialog, SourceButtonsAreIconButtonsAndTheLinkIsAHyperlink)
+{
+    for (int id : {IDC_FROM_FILE, IDC_FROM_SCREEN, IDC_FROM_CLIPBOARD, IDC_FROM_WEB, IDC_FROM_MODULE, IDC_ABOUT,
+                   IDC_SAVE_ICON, IDCANCEL}) {
+        EXPECT_EQ(GetWindowLongW(Item(id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+        EXPECT_NE(dynamic_cast<CButtonST *>(CWnd::FromHandlePermanent(Item(id))), nullptr) << id;
+    }
+    EXPECT_NE(dynamic_cast<CHyperLink *>(CWnd::FromHandlePermanent(Item(IDC_HYPERLINK))), nullptr);
+    EXPECT_EQ(gmtest::WindowText(Item(IDC_HYPERLINK)), GLYPHMINT_HOME_URL);
+    // An icon sits at the left of the button face: not all of it is the face colour.
+    gmtest::PixelGrid px = Paint();
+    RECT button = ClientRectOf(IDC_FROM_FILE);
+    COLORREF face = px.GetPixel(button.right - 4, (button.top + button.bottom) / 2);
+    int differing = 0;
+    for (int x = button.left + 3; x < button.left + 19; ++x)
+        for (int y = button.top + 2; y < button.bottom - 2; ++y) differing += px.GetPixel(x, y) != face;
+    EXPECT_GT(differing, 20);
+}
+
 TEST_F(MainDialog, AboutBoxOpensFromTheSystemMenuAndTheButton)
 {
     HMENU sys = GetSystemMenu(wnd, FALSE);
