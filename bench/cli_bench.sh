@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Times glyphmint-cli turning a 12-megapixel JPEG (4000x3000) into a seven-image
+# icon (16, 20, 24, 32, 64, 128 and 256 pixels at 32 bits) and, where ImageMagick
+# is installed, convert doing the same with -define icon:auto-resize, in the same
+# run. Prints the median time and the peak memory of each, and their ratios.
+# A benchmark to run by hand, not a test.
+#
+#   bench/cli_bench.sh [--also-32]
+#
+#   --also-32   where 32-bit code only runs under qemu emulation, also time the
+#               32-bit build once (slow, and not comparable: a figure for the record)
+#
+# Environment: BUILD_DIR (32-bit build, default build/), BUILD_DIR_X64 (64-bit
+# build, default build-x64/), RUNS (timed runs of each, default 3), CONVERT (the
+# ImageMagick program to compare with, or none), KEEP_FILES=1 to keep the picture
+# and the icons. The CLI is built when it is missing.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR_32="${BUILD_DIR:-$ROOT/build}"
+BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
+RUNS="${RUNS:-3}"
+ALSO_32=0
+for arg in "$@"; do
+  case "$arg" in
+    --also-32) ALSO_32=1 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    *) echo "cli_bench: unknown argument $arg" >&2; exit 2 ;;
+  esac
+done
+
+SIZES="16,20,24,32,64,128,256"
+
+# Which build runs natively: the shipped 32-bit one, unless 32-bit code is emulated here.
+if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+  EMULATED_32=1; MAIN_DIR="$BUILD_DIR_X64"; MAIN_TOOLCHAIN=mingw-x86_64.cmake; MAIN_WINE=/usr/lib/wine/wine64
+else
+  EMULATED_32=0; MAIN_DIR="$BUILD_DIR_32"; MAIN_TOOLCHAIN=mingw-i686.cmake; MAIN_WINE=/usr/lib/wine/wine
+fi
+[ -x "$MAIN_WINE" ] || MAIN_WINE=wine
+
+build_cli() { # dir toolchain
+  if [ ! -f "$1/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$1" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
+}
+build_cli "$MAIN_DIR" "$MAIN_TOOLCHAIN"
+if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then build_cli "$BUILD_DIR_32" mingw-i686.cmake; fi
+
+if ! [ -x /usr/bin/time ]; then
+  echo "cli_bench: GNU time is needed for peak memory: apt-get install -y time" >&2
+  exit 1
+fi
+
+# ImageMagick's own binary: a wrapper found earlier in PATH would be timed with it.
+case "${CONVERT:-}" in
+  none) CONVERT="" ;;
+  "")
+    if command -v magick >/dev/null 2>&1; then CONVERT="$(command -v magick)"
+    elif [ -x /usr/bin/convert ]; then CONVERT=/usr/bin/convert
+    elif command -v convert >/dev/null 2>&1; then CONVERT="$(command -v convert)"
+    fi ;;
+esac
+
+WORK="$(mktemp -d /tmp/glyphmint-cli-bench.XXXXXX)"
+# The Wine environment of the test scripts, with the prefix of the measured build's dir.
+export BUILD_DIR="$MAIN_DIR"
+if [ ! -d "$BUILD_DIR/wineprefix" ] && [ -f "$ROOT/build/wineprefix/system.reg" ]; then
+  cp -a "$ROOT/build/wineprefix" "$BUILD_DIR/wineprefix"
+fi
+. "$ROOT/scripts/wine-env.sh"
+finish() {
+  glyphmint_cleanup
+  if [ "${KEEP_FILES:-0}" = 1 ]; then echo "files kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap finish EXIT
+start_display
+start_wine
+
+# ---- The picture ---------------------------------------------------------------
+PICTURE="$WORK/picture.jpg"
+if [ -n "$CONVERT" ]; then
+  # Fractal plasma: photo-like detail, so the JPEG is about as large as a camera's.
+  "$CONVERT" -seed 7 -size 4000x3000 plasma:fractal -quality 92 "$PICTURE"
+  PICTURE_KIND="ImageMagick fractal plasma, quality 92"
+else
+  # Without ImageMagick: a baseline JPEG of flat 8x8 blocks, which needs no DCT to
+  # write. It decodes through the same code, but compresses far better than a photo.
+  python3 - "$PICTURE" <<'PY'
+import struct, sys
+W, H = 4000, 3000
+BW, BH = W // 8, H // 8
+# DC table of JPEG's Annex K (luminance), used for all three components.
+DC_BITS = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]
+codes, code, k = {}, 0, 0
+for length in range(1, 17):
+    for _ in range(DC_BITS[length - 1]):
+        codes[k] = (code, length); code += 1; k += 1
+    code <<= 1
+out = bytearray(b'\xff\xd8')
+def segment(marker, payload):
+    out.extend(struct.pack('>BBH', 0xFF, marker, len(payload) + 2)); out.extend(payload)
+segment(0xE0, b'JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00')
+segment(0xDB, b'\x00' + b'\x01' * 64)  # every coefficient unquantised
+segment(0xC0, struct.pack('>BHHB', 8, H, W, 3) + b'\x01\x11\x00\x02\x11\x00\x03\x11\x00')
+segment(0xC4, b'\x00' + bytes(DC_BITS) + bytes(range(12)) +
+        b'\x10' + bytes([1] + [0] * 15) + b'\x00')  # AC: end-of-block only, code "0"
+segment(0xDA, b'\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00')
+data = bytearray(); acc = 0; nbits = 0
+def put(value, length):
+    global acc, nbits
+    acc = (acc << length) | value; nbits += length
+    while nbits >= 8:
+        nbits -= 8; b = (acc >> nbits) & 0xFF; data.append(b)
+        if b == 0xFF: data.append(0)
+    acc &= (1 << nbits) - 1
+pred = [0, 0, 0]
+for by in range(BH):
+    for bx in range(BW):
+        if ((bx * 8) // 250 + (by * 8) // 250) % 5 == 0:
+            r, g, b = 255, 0, 255
+        else:
+            r, g, b = bx * 255 // (BW - 1), by * 255 // (BH - 1), ((bx ^ by) & 31) * 8
+        ycc = (0.299 * r + 0.587 * g + 0.114 * b,
+               128 - 0.168736 * r - 0.331264 * g + 0.5 * b,
+               128 + 0.5 * r - 0.418688 * g - 0.081312 * b)
+        for c in range(3):
+            dc = int(round(8 * (ycc[c] - 128)))  # a flat block's DC coefficient
+            diff = dc - pred[c]; pred[c] = dc
+            size = abs(diff).bit_length()
+            put(*codes[size])
+            if size:
+                put(diff if diff > 0 else diff + (1 << size) - 1, size)
+            put(0, 1)  # end of block
+if nbits:
+    put((1 << (8 - nbits)) - 1, 8 - nbits)
+out.extend(data); out.extend(b'\xff\xd9')
+open(sys.argv[1], 'wb').write(out)
+PY
+  PICTURE_KIND="generated flat 8x8 blocks (no ImageMagick)"
+fi
+
+# ---- Timing ----------------------------------------------------------------------
+winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+
+# measure LABEL RUNS command...: times the command RUNS times; sets MEDIAN_S and PEAK_KB.
+# A run that fails ends the benchmark with its output.
+measure() {
+  local label="$1"; shift
+  local runs="$1"; shift
+  local times=() peak=0 i
+  for ((i = 0; i < runs; i++)); do
+    if ! /usr/bin/time -f '%e %M' -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>&1; then
+      echo "cli_bench: $label failed:" >&2; cat "$WORK/out.txt" >&2; exit 1
+    fi
+    read -r secs kb <"$WORK/time.txt"
+    times+=("$secs")
+    [ "$kb" -gt "$peak" ] && peak="$kb"
+  done
+  MEDIAN_S="$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
+  PEAK_KB="$peak"
+}
+
+ico_count() { od -An -tu2 -j4 -N2 "$1" | tr -d ' '; }
+
+CLI_ARGS=()
+for s in ${SIZES//,/ }; do CLI_ARGS+=(-f "${s}x${s}@32"); done
+CLI_ICO="$WORK/cli.ico"
+CLI_EXE="$MAIN_DIR/glyphmint-cli.exe"
+
+# Wine's own start for one small program, for reading the CLI's figure.
+measure "glyphmint-cli --help" "$RUNS" "$MAIN_WINE" "$CLI_EXE" --help
+START_S="$MEDIAN_S"; START_KB="$PEAK_KB"
+measure "glyphmint-cli" "$RUNS" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}"
+CLI_S="$MEDIAN_S"; CLI_KB="$PEAK_KB"
+[ "$(ico_count "$CLI_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli's icon does not hold 7 images" >&2; exit 1; }
+
+if [ -n "$CONVERT" ]; then
+  IM_ICO="$WORK/convert.ico"
+  measure "convert" "$RUNS" "$CONVERT" "$PICTURE" -define icon:auto-resize="$SIZES" "$IM_ICO"
+  IM_S="$MEDIAN_S"; IM_KB="$PEAK_KB"
+  [ "$(ico_count "$IM_ICO")" = 7 ] || { echo "cli_bench: convert's icon does not hold 7 images" >&2; exit 1; }
+fi
+
+if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then
+  measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
+    "$(winpath "$PICTURE")" "$(winpath "$WORK/cli32.ico")" "${CLI_ARGS[@]}"
+  CLI32_S="$MEDIAN_S"; CLI32_KB="$PEAK_KB"
+  cmp -s "$CLI_ICO" "$WORK/cli32.ico" && SAME32="the same bytes as the 64-bit build's" || SAME32="bytes differ from the 64-bit build's"
+fi
+
+# ---- Report --------------------------------------------------------------------
+mb() { awk -v k="$1" 'BEGIN {printf "%.0f MB", k / 1024}'; }
+row() { printf '  %-44s %8.2f s  %9s\n' "$1" "$2" "$(mb "$3")"; }
+echo "glyphmint-cli benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m)"
+echo "picture: 4000x3000 JPEG, $(stat -c %s "$PICTURE") bytes, $PICTURE_KIND"
+echo "icon: $SIZES pixels at 32 bits, 7 images, in that order"
+if [ "$EMULATED_32" = 1 ]; then
+  echo "build: 64-bit glyphmint-cli under wine64 (32-bit code runs only under qemu emulation on this host)"
+else
+  echo "build: 32-bit glyphmint-cli under wine (the shipped build)"
+fi
+echo "median of $RUNS runs; peak = GNU time's maximum resident set size, highest of the runs"
+echo "  (for glyphmint-cli that of the Wine process: Wine's own libraries included, wineserver not)"
+row "glyphmint-cli ($(stat -c %s "$CLI_ICO") bytes written)" "$CLI_S" "$CLI_KB"
+row "  Wine start alone (glyphmint-cli --help)" "$START_S" "$START_KB"
+if [ -n "$CONVERT" ]; then
+  row "$("$CONVERT" -version | head -1 | awk '{print $2, $3}') convert ($(stat -c %s "$IM_ICO") bytes)" "$IM_S" "$IM_KB"
+  awk -v c="$CLI_S" -v i="$IM_S" -v ck="$CLI_KB" -v ik="$IM_KB" 'BEGIN {
+    printf "ratio glyphmint-cli / convert: time %.2f, peak memory %.2f\n", (i > 0 ? c / i : 0), (ik > 0 ? ck / ik : 0) }'
+  echo "  (convert scales with its default resize filter; glyphmint-cli with GDI's StretchBlt as the"
+  echo "   window does, the magenta transparent colour on, its default)"
+else
+  echo "convert: no comparison (ImageMagick not installed: apt-get install -y imagemagick; or CONVERT=none)"
+fi
+if [ -n "${CLI32_S:-}" ]; then
+  row "32-bit glyphmint-cli under qemu-i386, 1 run" "$CLI32_S" "$CLI32_KB"
+  echo "  (emulated: not comparable; the icon has $SAME32)"
+fi
