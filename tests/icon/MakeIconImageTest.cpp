@@ -146,7 +146,7 @@ TEST(MakeIconImage, RefusesSizesThatDoNotFitWithoutAllocating) {
 // The picture is read at the screen's depth, so on any screen deeper than
 // 8 bits even an indexed picture gets the platform's table, not its own.
 TEST(MakeIconImage, TargetTableOfEachDepth) {
-    if (ScreenDepth() <= 8) GTEST_SKIP() << "screen of 8 bits or fewer";
+    ASSERT_GT(ScreenDepth(), 8) << "needs a screen of more than 8 bits";
     struct Case { int bits; std::vector<COLORREF> table; };
     const Case cases[] = {
         {1, {RGB(0, 0, 0), RGB(255, 255, 255)}},

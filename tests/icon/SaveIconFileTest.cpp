@@ -186,8 +186,27 @@ TEST_F(SaveIconFile, MoreImagesThanTheCountHoldsAreRefused) {
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+// The new file is complete but cannot take the place of a file held open
+// without delete sharing.
+TEST_F(SaveIconFile, TargetHeldOpenKeepsItsContent) {
+    ASSERT_TRUE(WriteWholeFile(folder / L"old.ico", kOldContent));
+    std::vector<IconImage> images;
+    images.push_back(Synthetic(16, 16, 8, 55));
+    {
+        HANDLE h = CreateFileW((folder / L"old.ico").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        gm::File held(h);
+        EXPECT_FALSE(engine.SaveIconFile((folder / L"old.ico").c_str(), SetOf(images)));
+    }
+    ExpectOnlyOldFile(L"old.ico");
+    EXPECT_EQ(images[0].header->biSizeImage, 55u);
+}
+
 // A write that really fails part-way: the middle image's bytes run into a page
-// that cannot be read, so WriteFile gives up after the first image.
+// that cannot be read, so WriteFile gives up after the first image. 64-bit
+// only: 32-bit Wine under qemu-i386 dies on the unreadable page.
+#ifdef _WIN64
 TEST_F(SaveIconFile, WriteFailingPartWayKeepsTheOldFileAndRestoresEveryImage) {
     SYSTEM_INFO si;
     GetSystemInfo(&si);
@@ -224,3 +243,4 @@ TEST_F(SaveIconFile, WriteFailingPartWayKeepsTheOldFileAndRestoresEveryImage) {
     EXPECT_EQ(broken.header->biSizeImage, 222u);
     EXPECT_EQ(images[2].header->biSizeImage, 333u);
 }
+#endif
