@@ -40,20 +40,22 @@ void TypeText(HWND edit, const std::wstring &text);
 
 // Waits in a second thread for a new dialog owned by owner (any new dialog of
 // the process when owner is null) while this thread sits in a modal loop, then
-// acts on it. Construct it right before the call that opens the dialog.
+// acts on it. Construct it right before the call that opens the dialog. The
+// deadline is generous (emulated Wine opens common dialogs slowly); a dialog
+// that appears sooner is answered at once.
 class DialogAnswerer {
 public:
     // Acts on the dialog; false when it could not do what it was asked.
     using Action = std::function<bool(HWND dialog)>;
 
-    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs = 15000);
+    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs = 60000);
     // Waits, pumping this thread's messages, for the worker to end.
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer &) = delete;
     DialogAnswerer &operator=(const DialogAnswerer &) = delete;
 
     // Waits (pumping) until the worker has ended; true when it found the dialog and acted.
-    bool Finish(DWORD timeoutMs = 15000);
+    bool Finish(DWORD timeoutMs = 60000);
     bool Answered() const { return m_answered; }
     HWND Dialog() const { return m_dialog; }
 
