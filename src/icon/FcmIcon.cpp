@@ -184,6 +184,7 @@ bool CFcmIcon::FillColorTable(const BITMAPINFOHEADER *source, BITMAPINFOHEADER *
 
 PackedDib CFcmIcon::ResampleDib(const PackedDib &source, int32_t width, int32_t height, int32_t bitCount,
                                 COLORREF transparentColor) {
+    if (!source) return {};
     const BITMAPINFOHEADER *sh = source.header();
     const auto layout = iconlayout::PackedDibLayout(width, height, static_cast<uint32_t>(bitCount));
     const auto sourceStride = iconlayout::DibStride(static_cast<uint32_t>(sh->biWidth), sh->biBitCount);
