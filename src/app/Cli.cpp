@@ -62,18 +62,6 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-CString SystemReason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    CString reason = n && text ? CString(text) : CString::Formatted(L"Error %lu.", error);
-    if (text) LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
-        reason.pop_back();
-    return reason;
-}
-
 // A console gets the text as it is; a pipe or file gets UTF-8, which scripts read.
 void WriteText(DWORD stdHandle, const std::wstring &text)
 {
@@ -262,7 +250,7 @@ int RunCli(const CliOptions &options, std::wstring &error)
     const wchar_t *picturePath = options.picturePath.c_str();
     const DWORD attributes = GetFileAttributesW(picturePath);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath, SystemReason(GetLastError()).c_str());
+        error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath, SystemErrorText(GetLastError()).c_str());
         return kCliBadPicture;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -301,7 +289,7 @@ int RunCli(const CliOptions &options, std::wstring &error)
     if (!engine.SaveIconFile(options.outputPath.c_str(), set)) {
         const DWORD reason = GetLastError();
         error = CString::Formatted(L"cannot write \"%s\": %s", options.outputPath.c_str(),
-                                   reason ? SystemReason(reason).c_str() : L"the icon file could not be written");
+                                   reason ? SystemErrorText(reason).c_str() : L"the icon file could not be written");
         return kCliNotWritten;
     }
     return kCliOk;

@@ -50,3 +50,15 @@ bool CString::LoadString(UINT id) {
     assign(text, static_cast<size_t>(len));
     return true;
 }
+
+CString SystemErrorText(DWORD error)
+{
+    wchar_t *text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    CString reason = n && text ? CString(text) : CString::Formatted(L"Error %lu.", error);
+    if (text) LocalFree(text);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
+        reason.pop_back();
+    return reason;
+}

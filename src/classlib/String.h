@@ -24,3 +24,6 @@ public:
     const wchar_t *GetString() const { return c_str(); }
     bool IsEmpty() const { return empty(); }
 };
+
+// The system's own description of an error code, without the trailing line break.
+CString SystemErrorText(DWORD error);
