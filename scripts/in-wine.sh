@@ -15,4 +15,5 @@ fi
 trap glyphmint_cleanup EXIT
 start_display
 start_wine
+window_manager N
 "$@"

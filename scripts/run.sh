@@ -12,4 +12,5 @@ bash "$ROOT/scripts/build.sh"
 . "$ROOT/scripts/wine-env.sh"
 trap glyphmint_cleanup EXIT
 start_wine
+window_manager Y
 wine "$BUILD_DIR/Glyphmint.exe"

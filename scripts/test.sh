@@ -16,6 +16,7 @@ bash "$ROOT/scripts/build.sh"
 trap glyphmint_cleanup EXIT
 start_display
 start_wine
+window_manager N
 if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
   (cd "$BUILD_DIR_X64" && ctest --output-on-failure --timeout 900 "$@")
   if [ $# -eq 0 ]; then

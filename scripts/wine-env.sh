@@ -9,8 +9,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH="${WINEARCH:-win64}"
 # Wine's own start-up programs run 64-bit where that loader exists: natively,
 # even on hosts where 32-bit Wine is emulated.
-if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wineboot=(/usr/lib/wine/wine64 wineboot.exe)
-else glyphmint_wineboot=(wineboot); fi
+if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wine=/usr/lib/wine/wine64
+else glyphmint_wine=wine; fi
+glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
 
 glyphmint_xvfb_pid=""
 
@@ -57,4 +58,11 @@ start_wine() {
   # Start Wine's own services now, detached from our output: a test program
   # that started them would leave them holding CTest's pipes open.
   "${glyphmint_wineboot[@]}" </dev/null >/dev/null 2>&1 || true
+}
+
+# window_manager Y|N: whether the X window manager manages Wine's windows. Tests
+# say N: under bare Xvfb there is none, and Wine would wait about 2 s for it each
+# time a top-level window closes. The prefix keeps the value, so run says Y.
+window_manager() {
+  "$glyphmint_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$1" /f </dev/null >/dev/null 2>&1 || true
 }
