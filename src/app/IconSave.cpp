@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 namespace {
 
 CString SystemReason(DWORD error)
@@ -31,6 +33,7 @@ bool CGlyphmintDlg::BuildIconImages()
     if (rows == 0) return true;
 
     size_t waiting = m_builtImages.size();
+    std::vector<int> builtRows;
     CFcmIcon engine;
     for (int row = 0; row < m_lstFormats.GetItemCount(); ++row) {
         auto *format = reinterpret_cast<IconFormat *>(m_lstFormats.GetItemData(row));
@@ -48,8 +51,10 @@ bool CGlyphmintDlg::BuildIconImages()
             return false;
         }
         m_builtImages.push_back(std::move(image));
-        m_lstFormats.SetItemImage(row, 1);
+        builtRows.push_back(row);
     }
+    // The ticks go on only now: a build that fails keeps none of its images.
+    for (int row : builtRows) m_lstFormats.SetItemImage(row, 1);
     return true;
 }
 
