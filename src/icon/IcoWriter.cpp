@@ -67,6 +67,13 @@ public:
 
     bool Commit(const std::wstring &target) {
         if (!CloseHandle(file_.release())) return false;
+        // Wine lets a rename replace a read-only file; Windows refuses, as a
+        // direct write would. The user marked that file to be kept.
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
         if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
         path_.clear();
         return true;
