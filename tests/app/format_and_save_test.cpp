@@ -756,21 +756,21 @@ TEST_F(SaveIcon, NothingToSaveWritesNothing)
         bool loadUndecodable; // the size boxes come on, the source stays empty
         bool addRow;
     } cases[] = {
-        {"empty save path", true, false, true},
+        // In this order: only the last one loads a picture.
         {"no picture and no rows", false, false, false},
         {"undecodable picture with a row", false, true, true},
+        {"empty save path", true, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        dlg.ResetSelection();
         if (c.loadUndecodable) {
             std::wstring broken = temp.File(L"broken.png");
             ASSERT_TRUE(gmtest::WriteBytes(broken, "not a picture"));
             Load(broken);
-            ASSERT_TRUE(dlg.SourceImage().IsNull());
-        } else if (c.addRow || c.emptyPath) {
+        } else if (c.emptyPath) {
             Load(HalfMagentaPicture());
         }
+        ASSERT_EQ(dlg.SourceImage().IsNull(), !c.emptyPath);
         if (c.addRow) Click(IDC_SIZE_16);
         const bool boxesEnabled = Enabled(IDC_SIZE_16);
         const std::vector<std::wstring> before = FolderEntries(temp.Path());
