@@ -9,22 +9,6 @@
 
 #include <vector>
 
-namespace {
-
-CString SystemReason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    CString reason = n && text ? CString(text) : CString::Formatted(L"Error %lu.", error);
-    if (text) LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
-        reason.pop_back();
-    return reason;
-}
-
-} // namespace
-
 bool CGlyphmintDlg::BuildIconImages()
 {
     GetCheckedBitCount();
@@ -84,7 +68,7 @@ void CGlyphmintDlg::OnSaveIcon()
     if (!saved) {
         ShowMessage(m_hWnd,
                     CString::Formatted(L"The icon could not be saved to\n%s\n\n%s", path.c_str(),
-                                       SystemReason(error).c_str()).c_str(),
+                                       SystemErrorText(error).c_str()).c_str(),
                     L"Glyphmint", MB_OK | MB_ICONERROR);
     }
 }
