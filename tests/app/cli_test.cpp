@@ -3,7 +3,7 @@
 // files the platform reads back), and its .ico against the main window's for
 // the same picture and the same formats chosen by a user.
 #include "app/Cli.h"
-#include "app/GlyphmintDlg.h"
+#include "app/MainDialogFixture.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -542,22 +542,13 @@ struct SameFileCase {
     Transparency transparency;
 };
 
-class CliAndWindow : public ::testing::Test {
+class CliAndWindow : public MainDialogTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Exists(CliPath()));
-        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
-        wnd = dlg.GetSafeHwnd();
-        ShowWindow(wnd, SW_SHOW);
-        UpdateWindow(wnd);
+        MainDialogTest::SetUp();
     }
-    void TearDown() override
-    {
-        if (IsWindow(wnd)) DestroyWindow(wnd);
-    }
-    HWND Item(int id) const { return GetDlgItem(wnd, id); }
-    bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
     void Choose(const Choice &c)
     {
@@ -594,8 +585,6 @@ protected:
         ASSERT_EQ(dlg.TransparentColor(), colour);
     }
 
-    CGlyphmintDlg dlg;
-    HWND wnd = nullptr;
     gmtest::TempDir temp;
 };
 

@@ -2,7 +2,7 @@
 // clicks on the radios, check boxes and buttons, text typed into the edits, the
 // list view and combo read back as the user sees them. Every file written is
 // parsed here and loaded back by the platform.
-#include "app/GlyphmintDlg.h"
+#include "app/MainDialogFixture.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -199,23 +199,8 @@ LoadedIcon LoadIconFromFile(const std::wstring &path, int w, int h)
     return out;
 }
 
-class FormatAndSave : public ::testing::Test {
+class FormatAndSave : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
-        wnd = dlg.GetSafeHwnd();
-        ShowWindow(wnd, SW_SHOW);
-        UpdateWindow(wnd);
-    }
-    void TearDown() override
-    {
-        if (IsWindow(wnd)) DestroyWindow(wnd);
-    }
-
-    HWND Item(int id) const { return GetDlgItem(wnd, id); }
-    bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
 
     // A click on an enabled button, radio or check box.
     void Click(int id)
@@ -356,8 +341,6 @@ protected:
         return true;
     }
 
-    CGlyphmintDlg dlg;
-    HWND wnd = nullptr;
     gmtest::TempDir temp;
 };
 

@@ -1,6 +1,6 @@
 // The main dialog driven as a user would: real buttons, real common dialogs
 // answered by a second thread, pixels read back from the window.
-#include "app/GlyphmintDlg.h"
+#include "app/MainDialogFixture.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -17,22 +17,8 @@ namespace {
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 
-class MainDialog : public ::testing::Test {
+class MainDialog : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
-        wnd = dlg.GetSafeHwnd();
-        ShowWindow(wnd, SW_SHOW);
-        UpdateWindow(wnd);
-    }
-    void TearDown() override
-    {
-        if (IsWindow(wnd)) DestroyWindow(wnd);
-    }
-
-    HWND Item(int id) const { return GetDlgItem(wnd, id); }
-    bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     RECT ClientRectOf(int id) const
     {
         RECT rc;
@@ -68,8 +54,6 @@ protected:
         return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
     }
 
-    CGlyphmintDlg dlg;
-    HWND wnd = nullptr;
     gmtest::TempDir temp;
 };
 
