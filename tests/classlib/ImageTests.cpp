@@ -25,13 +25,7 @@ uint32_t RedBlue(int x, int) { return x < 200 ? kOpaqueRed : kOpaqueBlue; }
 // Pixels of a bitmap as 0xAARRGGBB, rows top-down, read back by the system.
 std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int width, int height) {
     std::vector<uint32_t> px(static_cast<size_t>(width) * height);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
     gm::WindowDC screen;
     if (::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), px.data(), &bmi, DIB_RGB_COLORS) != height)
         px.clear();
@@ -44,13 +38,7 @@ COLORREF ToColorRef(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8)
 class Canvas {
 public:
     Canvas(int width, int height) : m_width(width) {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
         m_dc.reset(::CreateCompatibleDC(nullptr));
         m_bitmap.reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), nullptr, 0));
         m_old = ::SelectObject(m_dc.get(), m_bitmap.get());

@@ -128,13 +128,7 @@ POINT CentreOf(HWND wnd) {
 }
 
 gm::Icon SolidIcon(COLORREF color, int size) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = gmtest::TopDown32BitInfo(size, size);
     void *bits = nullptr;
     gm::Bitmap colorBits(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!colorBits) return gm::Icon();

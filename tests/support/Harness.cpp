@@ -254,6 +254,17 @@ COLORREF PixelGrid::GetPixel(int x, int y) const {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
+BITMAPINFO TopDown32BitInfo(int width, int height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return bmi;
+}
+
 PixelGrid CaptureClient(HWND wnd) {
     if (::GetWindowThreadProcessId(wnd, nullptr) == ::GetCurrentThreadId())
         ::RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -262,13 +273,7 @@ PixelGrid CaptureClient(HWND wnd) {
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return {};
 
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
     void *bits = nullptr;
     gm::WindowDC windowDC(wnd);
     gm::MemoryDC memDC(::CreateCompatibleDC(windowDC.get()));

@@ -95,6 +95,9 @@ private:
     std::vector<uint32_t> m_bgra;
 };
 
+// The header of a 32-bit top-down DIB of width x height (BI_RGB, no colour table).
+BITMAPINFO TopDown32BitInfo(int width, int height);
+
 // Finishes pending painting (when called on the window's thread) and copies the client area.
 PixelGrid CaptureClient(HWND wnd);
 
