@@ -54,6 +54,20 @@ protected:
         return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
     }
 
+    // A pixel of a 32x32 icon drawn over white.
+    COLORREF IconPixel(HICON icon, int x, int y)
+    {
+        BITMAPINFO bmi = gmtest::TopDown32BitInfo(32, 32);
+        void *bits = nullptr;
+        gm::MemoryDC dc(CreateCompatibleDC(nullptr));
+        gm::Bitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!dc || !dib) return CLR_INVALID;
+        gm::SelectScope select(dc.get(), dib.get());
+        PatBlt(dc.get(), 0, 0, 32, 32, WHITENESS);
+        DrawIconEx(dc.get(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+        return GetPixel(dc.get(), x, y);
+    }
+
     gmtest::TempDir temp;
 };
 
@@ -163,6 +177,9 @@ TEST_F(MainDialog, LoadsEachPictureFormatStretchedIntoThePreview)
         SIZE size = IconSize(preview);
         EXPECT_EQ(size.cx, 32) << ext;
         EXPECT_EQ(size.cy, 32) << ext;
+        // It is this picture's icon: red on the left, blue on the right.
+        EXPECT_TRUE(gmtest::ColorNear(IconPixel(preview, 4, 16), kRed, 40)) << ext;
+        EXPECT_TRUE(gmtest::ColorNear(IconPixel(preview, 27, 16), kBlue, 40)) << ext;
     }
 }
 
