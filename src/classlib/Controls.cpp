@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <vector>
 
-std::wstring CListBox::GetText(int index) const {
-    const LRESULT len = SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index));
-    if (len == LB_ERR) return {};
+namespace {
+
+// The text of a list box or combo box entry: both controls answer the same way (LB_ERR == CB_ERR).
+std::wstring EntryText(const CWnd &control, UINT lengthMsg, UINT textMsg, int index) {
+    const LRESULT len = control.SendMessage(lengthMsg, static_cast<WPARAM>(index));
+    if (len < 0) return {};
     std::vector<wchar_t> buf(static_cast<size_t>(len) + 1);
-    const LRESULT got = SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.data()));
-    return got == LB_ERR ? std::wstring() : std::wstring(buf.data(), static_cast<size_t>(got));
+    const LRESULT got = control.SendMessage(textMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.data()));
+    return got < 0 ? std::wstring() : std::wstring(buf.data(), static_cast<size_t>(got));
 }
 
-std::wstring CComboBox::GetLBText(int index) const {
-    const LRESULT len = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
-    if (len == CB_ERR) return {};
-    std::vector<wchar_t> buf(static_cast<size_t>(len) + 1);
-    const LRESULT got = SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.data()));
-    return got == CB_ERR ? std::wstring() : std::wstring(buf.data(), static_cast<size_t>(got));
-}
+} // namespace
+
+std::wstring CListBox::GetText(int index) const { return EntryText(*this, LB_GETTEXTLEN, LB_GETTEXT, index); }
+
+std::wstring CComboBox::GetLBText(int index) const { return EntryText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, index); }
 
 bool CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
     m_list.reset(ImageList_Create(cx, cy, flags, initial, grow));
