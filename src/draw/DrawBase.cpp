@@ -1,0 +1,50 @@
+#include "draw/DrawBase.h"
+
+DrawRecord BlankDrawRecord() {
+    DrawRecord record{};
+    record.logPen.lopnWidth = {1, 1};
+    return record;
+}
+
+CString DrawObjectId(std::uintptr_t address) {
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    CString id = L"capturescreen:";
+    for (int shift = static_cast<int>(sizeof(address)) * 8 - 4; shift >= 0; shift -= 4)
+        id.push_back(kDigits[(address >> shift) & 0xF]);
+    return id;
+}
+
+CDrawBase::CDrawBase(CWnd *owner) : m_record(BlankDrawRecord()), m_owner(owner) {}
+
+CDrawBase::~CDrawBase() = default;
+
+void CDrawBase::Draw(HDC dc) {
+    // The new pen and brush go in before the old ones are deleted: the old ones
+    // may still be selected into this DC from the last Draw, and a selected
+    // object cannot be deleted.
+    gm::Pen pen(::CreatePenIndirect(&m_record.logPen));
+    gm::Brush brush(::CreateBrushIndirect(&m_record.logBrush));
+    if (pen) ::SelectObject(dc, pen.get());
+    if (brush) ::SelectObject(dc, brush.get());
+    m_pen = std::move(pen);
+    m_brush = std::move(brush);
+}
+
+void CDrawBase::OnLButtonDown(UINT flags, POINT point) {
+    if (!(flags & MK_LBUTTON)) return;
+    m_record.start = point;
+    m_record.end = point;
+}
+
+void CDrawBase::OnLButtonUp(UINT flags, POINT point) {
+    if (flags & MK_LBUTTON) m_record.end = point;
+}
+
+CString CDrawBase::GetId() {
+    if (m_id.empty()) m_id = DrawObjectId(reinterpret_cast<std::uintptr_t>(this));
+    return m_id;
+}
+
+void CDrawBase::InvalidateOwner() const {
+    if (m_owner && m_owner->m_hWnd) m_owner->Invalidate(TRUE);
+}
