@@ -67,6 +67,7 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
+    void OnFromScreen();
     void OnAbout();
     void OnSizeCheck(UINT id);
     void OnCustomSizeCheck();

@@ -5,10 +5,10 @@
 // Dialog templates
 #define IDD_ABOUTBOX              100
 #define IDD_GLYPHMINT_DIALOG      102
-#define IDD_CAPTURE               103
+#define IDD_CAPTURE_TOOLBAR       103
 #define IDD_WEB_URL               140
-#define IDD_CAPTURE_SURFACE       1003
-#define IDD_CAPTURE_TOOLBAR       1007
+#define IDD_CAPTURE               1003
+#define IDD_CAPTURE_SURFACE       1007
 
 // Icons
 #define IDR_MAINFRAME             128
@@ -72,3 +72,11 @@
 #define IDC_PROGRESS              1056
 #define IDC_URL                   1057
 #define IDC_HYPERLINK             1058
+
+// Capture toolbar buttons (dialog IDD_CAPTURE_TOOLBAR)
+#define IDC_TOOL_PEN              1006
+#define IDC_TOOL_ELLIPSE          1007
+#define IDC_TOOL_RECTANGLE        1008
+#define IDC_TOOL_UNDO             1009
+#define IDC_TOOL_CANCEL           1010
+#define IDC_TOOL_ACCEPT           1011

@@ -1,0 +1,37 @@
+// "From Screen": a rectangle of the screen, annotated, becomes the source picture.
+#include "app/GlyphmintDlg.h"
+
+#include "capture/SingleCapDlg.h"
+
+namespace {
+
+// What lay under the main window repaints on its own time once the window is
+// hidden (under X, only when its owner handles the expose), while the capture
+// freezes the screen at once: without this pause the frozen image would show
+// the main window's ghost where it stood.
+constexpr DWORD kSettleMs = 200;
+
+void LetScreenSettle()
+{
+    const ULONGLONG end = GetTickCount64() + kSettleMs;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_PAINT);
+        MSG msg;
+        // Only painting: input and commands wait for the capture's own loop.
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) DispatchMessageW(&msg);
+    }
+}
+
+} // namespace
+
+void CGlyphmintDlg::OnFromScreen()
+{
+    ShowWindow(SW_HIDE);
+    LetScreenSettle();
+    CSingleCapDlg capture(this);
+    // Relative: the capture lands in the current folder and stays there.
+    capture.m_strFile = L"Screen.bmp";
+    const INT_PTR result = capture.DoModal();
+    ShowWindow(SW_SHOW);
+    if (result == IDOK) ChangeSource([&](CImage &image) { image.Load(capture.m_strFile.c_str()); });
+}

@@ -1,0 +1,246 @@
+#include "capture/SemiDlg.h"
+
+#include "capture/CapScreenBar.h"
+#include "capture/CaptureGeometry.h"
+#include "capture/FcmCapture.h"
+#include "capture/SingleCapDlg.h"
+#include "classlib/Image.h"
+#include "draw/BoxShapes.h"
+#include "draw/WBPen.h"
+#include "res/resource.h"
+
+#include <windowsx.h>
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+std::unique_ptr<CDrawBase> MakeToolObject(UINT tool, CWnd *owner, UINT *brushStyle) {
+    switch (tool) {
+    case TOOL_PEN:
+        *brushStyle = BS_SOLID;
+        return std::make_unique<CWBPen>(owner);
+    case TOOL_RECTANGLE:
+        *brushStyle = BS_HOLLOW;
+        return std::make_unique<CRectangle>(owner);
+    case TOOL_ELLIPSE:
+        *brushStyle = BS_HOLLOW;
+        return std::make_unique<CCircle>(owner);
+    default:
+        return nullptr;
+    }
+}
+
+POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
+
+} // namespace
+
+CSemiDlg::CSemiDlg() : CDialog(IDD_CAPTURE_SURFACE) {}
+
+CSemiDlg::~CSemiDlg() = default;
+
+BOOL CSemiDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_nPage = 1;
+    m_pCurrent.reset();
+    m_bDrawing = false;
+    m_nTool = TOOL_PEN;
+    m_pBar = std::make_unique<CCapScreenBar>();
+    m_pBar->m_pSurface = this;
+    m_pBar->Create(IDD_CAPTURE_TOOLBAR, this);
+    return TRUE;
+}
+
+bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
+    switch (msg) {
+    case WM_ERASEBKGND:
+        Paint(reinterpret_cast<HDC>(wp));
+        result = TRUE;
+        return true;
+    case WM_LBUTTONDBLCLK:
+        Accept();
+        break;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(wp), PointOf(lp));
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<UINT>(wp), PointOf(lp));
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp(static_cast<UINT>(wp), PointOf(lp));
+        break;
+    case WM_SHOWWINDOW:
+        // Every way of hiding the surface throws the drawings away.
+        if (!wp) {
+            ClearObjects();
+            if (m_pBar) m_pBar->ShowWindow(SW_HIDE);
+        }
+        break;
+    case WM_SIZE:
+    case WM_MOVE:
+        // A new selection of the same size moves without resizing: follow both.
+        MoveToolbar();
+        break;
+    case WM_SETCURSOR:
+        if (!m_hCursor) m_hCursor = ::LoadCursorW(nullptr, IDC_CROSS);
+        ::SetCursor(m_hCursor);
+        result = TRUE;
+        return true;
+    case WM_DESTROY:
+        if (m_pBar) {
+            m_pBar->DestroyWindow();
+            m_pBar.reset();
+        }
+        m_hCursor = nullptr;
+        ClearObjects();
+        break;
+    }
+    return CDialog::OnMessage(msg, wp, lp, result);
+}
+
+void CSemiDlg::Paint(HDC dc) {
+    if (!m_pCapDlg) return;
+    RECT window{};
+    GetWindowRect(&window);
+    const int w = window.right - window.left;
+    const int h = window.bottom - window.top;
+
+    gm::MemoryDC back(::CreateCompatibleDC(dc));
+    gm::Bitmap backBitmap(::CreateCompatibleBitmap(dc, w, h));
+    gm::SelectScope selectBack(back.get(), backBitmap.get());
+    {
+        // The frozen screen belongs to the capture window; borrowed for this copy only.
+        gm::MemoryDC frozen(::CreateCompatibleDC(dc));
+        gm::SelectScope selectFrozen(frozen.get(), m_pCapDlg->m_bmpScreen.get());
+        ::BitBlt(back.get(), 0, 0, w, h, frozen.get(), window.left, window.top, SRCCOPY);
+    }
+
+    // Objects leave their pen and brush selected: the DC gets its own back
+    // before they can be deleted.
+    const int saved = ::SaveDC(back.get());
+    for (auto &[id, object] : m_objects)
+        if (object->Record().page == m_nPage) object->Draw(back.get());
+    if (m_pCurrent && m_pCurrent->Record().page == m_nPage) m_pCurrent->Draw(back.get());
+    ::RestoreDC(back.get(), saved);
+
+    {
+        gm::Pen red(::CreatePen(PS_SOLID, 1, kRed));
+        gm::SelectScope selectRed(back.get(), red.get());
+        ::MoveToEx(back.get(), 1, 1, nullptr);
+        ::LineTo(back.get(), w - 2, 1);
+        ::LineTo(back.get(), w - 2, h - 2);
+        ::LineTo(back.get(), 1, h - 2);
+        ::LineTo(back.get(), 1, 1);
+    }
+    gm::Brush handleBrush(::CreateSolidBrush(kRed));
+    for (const RECT &square : HandleSquares(w, h)) ::FillRect(back.get(), &square, handleBrush.get());
+
+    ::BitBlt(dc, 0, 0, w, h, back.get(), 0, 0, SRCCOPY);
+}
+
+void CSemiDlg::OnLButtonDown(UINT flags, POINT point) {
+    if (m_bDrawing) return;
+    m_bDrawing = true;
+    if (!m_pCurrent) SetTool(m_nTool);
+    if (m_pCurrent) m_pCurrent->OnLButtonDown(flags, point);
+}
+
+void CSemiDlg::OnMouseMove(UINT flags, POINT point) {
+    // The object repaints the surface itself.
+    if (m_bDrawing && m_pCurrent) m_pCurrent->OnMouseMove(flags, point);
+}
+
+void CSemiDlg::OnLButtonUp(UINT flags, POINT point) {
+    if (m_pCapDlg) {
+        // Finishes a selection drag that ends over the surface; nothing otherwise.
+        RECT window{};
+        GetWindowRect(&window);
+        m_pCapDlg->ScreenToClient(&window);
+        m_pCapDlg->EndSelectionAtSurface(window);
+    }
+    if (m_pBar) m_pBar->ShowWindow(SW_SHOW);
+    if (!m_bDrawing) return;
+    if (m_pCurrent) m_pCurrent->OnLButtonUp(flags, point);
+    m_bDrawing = false;
+    if (m_pCurrent) {
+        const CString id = m_pCurrent->GetId();
+        m_objects[id] = std::move(m_pCurrent);
+    }
+    Invalidate(TRUE);
+}
+
+void CSemiDlg::SetTool(UINT code) {
+    m_nTool = code;
+    DrawRecord record = BlankDrawRecord();
+    if (m_pCurrent) {
+        // Attributes carry over to the new object; its points do not.
+        const DrawRecord &old = m_pCurrent->Record();
+        record.logPen = old.logPen;
+        record.logBrush = old.logBrush;
+        record.page = old.page;
+        m_pCurrent.reset();
+    }
+    UINT brushStyle = BS_SOLID;
+    std::unique_ptr<CDrawBase> object = MakeToolObject(code, this, &brushStyle);
+    if (object) {
+        record.kind = object->Record().kind;
+        object->Record() = record;
+        object->Record().logBrush.lbStyle = brushStyle;
+        object->Record().logPen.lopnColor = kRed;
+        object->Record().page = m_nPage;
+    }
+    m_pCurrent = std::move(object);
+    Invalidate(TRUE);
+}
+
+void CSemiDlg::Undo() {
+    if (!m_objects.empty()) {
+        // The greatest id: the finished object with the highest address, not
+        // necessarily the one finished last.
+        m_objects.erase(std::prev(m_objects.end()));
+        if (m_objects.empty()) m_pCurrent.reset();
+    }
+    Invalidate(TRUE);
+}
+
+void CSemiDlg::ClearObjects() {
+    m_pCurrent.reset();
+    m_objects.clear();
+}
+
+void CSemiDlg::Accept() {
+    if (!m_pCapDlg) return;
+    // The grab reads what the surface shows: finish a repaint still pending.
+    ::UpdateWindow(m_hWnd);
+    RECT inside{};
+    GetClientRect(&inside);
+    ::InflateRect(&inside, -kSurfaceMargin, -kSurfaceMargin);
+    {
+        CFcmCapture grabber;
+        gm::Bitmap bitmap;
+        grabber.CaptureRect(&inside, &bitmap, this);
+        CImage image;
+        image.Attach(bitmap.release());
+        // A failed save is not reported: the main window loads whatever the file holds.
+        image.Save(m_pCapDlg->m_strFile.c_str());
+    }
+    m_pCapDlg->OnOK();
+}
+
+BOOL CSemiDlg::OnCommand(WPARAM wp, LPARAM lp) {
+    if (wp != IDOK && wp != IDCANCEL) return CDialog::OnCommand(wp, lp);
+    ShowWindow(SW_HIDE);
+    if (m_pCapDlg) {
+        m_pCapDlg->CancelSelection();
+        ::SetFocus(m_pCapDlg->m_hWnd);
+    }
+    return TRUE;
+}
+
+void CSemiDlg::MoveToolbar() const {
+    if (!m_pBar) return;
+    RECT window{};
+    GetWindowRect(&window);
+    const RECT bar = ToolbarRect(window);
+    ::MoveWindow(m_pBar->m_hWnd, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, TRUE);
+}

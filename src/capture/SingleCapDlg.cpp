@@ -1,0 +1,202 @@
+#include "capture/SingleCapDlg.h"
+
+#include "capture/CaptureGeometry.h"
+#include "capture/SemiDlg.h"
+#include "draw/BoxShapes.h"
+#include "res/resource.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace {
+
+// Alpha of the black sheet: the live screen shows through it darkened.
+constexpr BYTE kSheetAlpha = 100;
+
+using SetLayeredWindowAttributesFn = BOOL(WINAPI *)(HWND, COLORREF, BYTE, DWORD);
+
+// Looked up at run time: systems without layered windows still capture, unshaded.
+void MakeTranslucent(HWND wnd) {
+    ::SetWindowLongPtrW(wnd, GWL_EXSTYLE, ::GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    auto setAttributes = user32 ? reinterpret_cast<SetLayeredWindowAttributesFn>(
+                                      reinterpret_cast<void *>(::GetProcAddress(user32, "SetLayeredWindowAttributes")))
+                                : nullptr;
+    if (setAttributes) setAttributes(wnd, 0, kSheetAlpha, LWA_ALPHA);
+}
+
+POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
+
+} // namespace
+
+CSingleCapDlg::CSingleCapDlg(CWnd *parent) : CDialog(IDD_CAPTURE, parent) {}
+
+CSingleCapDlg::~CSingleCapDlg() = default;
+
+BOOL CSingleCapDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    // Both sides take the full-screen width: on a landscape screen the square
+    // reaches past the bottom edge, so the taskbar strip is covered too.
+    const int w = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    const int h = w;
+
+    {
+        gm::WindowDC desktop(::GetDesktopWindow());
+        gm::MemoryDC mem(::CreateCompatibleDC(desktop.get()));
+        m_bmpScreen.reset(::CreateCompatibleBitmap(desktop.get(), w, h));
+        gm::SelectScope select(mem.get(), m_bmpScreen.get());
+        // Only what lies on the screen: Wine copies nothing at all from a
+        // source rectangle that reaches past it. The rest is never seen; black.
+        const int onScreen = std::min(h, ::GetSystemMetrics(SM_CYSCREEN));
+        ::PatBlt(mem.get(), 0, onScreen, w, h - onScreen, BLACKNESS);
+        ::BitBlt(mem.get(), 0, 0, w, onScreen, desktop.get(), 0, 0, SRCCOPY);
+    }
+
+    MakeTranslucent(m_hWnd);
+    // No taskbar button.
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (exStyle & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::MoveWindow(m_hWnd, 0, 0, w, h, TRUE);
+    // DS_SYSMODAL makes a dialog topmost on Windows; Wine 8 ignores it, so say it here.
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    if (!m_hCursor)
+        m_hCursor.reset(static_cast<HCURSOR>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                                          MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR), IMAGE_CURSOR, 0, 0,
+                                                          LR_DEFAULTSIZE)));
+
+    m_pSurface = std::make_unique<CSemiDlg>();
+    m_pSurface->m_pCapDlg = this;
+    m_pSurface->Create(IDD_CAPTURE_SURFACE, this);
+
+    ::SetForegroundWindow(m_hWnd);
+    ::BringWindowToTop(m_hWnd);
+    return TRUE;
+}
+
+bool CSingleCapDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
+    switch (msg) {
+    case WM_SETCURSOR:
+        ::SetCursor(m_hCursor.get());
+        result = TRUE;
+        return true;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        if (!m_brBack) m_brBack.reset(::CreateSolidBrush(RGB(0, 0, 0)));
+        result = reinterpret_cast<LRESULT>(m_brBack.get());
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(PointOf(lp));
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<UINT>(wp), PointOf(lp));
+        break;
+    case WM_LBUTTONUP:
+        EndSelection(PointOf(lp));
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(PointOf(lp));
+        break;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    }
+    return CDialog::OnMessage(msg, wp, lp, result);
+}
+
+BOOL CSingleCapDlg::PreTranslateMessage(MSG *msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        CancelSelection();
+        return TRUE;
+    }
+    // The dialog manager would end the capture with IDOK and no file: Enter
+    // accepts a selection instead, and does nothing without one.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        if (m_bSelected && m_pSurface) m_pSurface->Accept();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CSingleCapDlg::OnLButtonDown(POINT point) {
+    if (m_bSelected || m_bDragging) return;
+    m_ptStart = m_ptEnd = point;
+    m_rcSel = {};
+    m_bDragging = true;
+}
+
+void CSingleCapDlg::MoveSurface(POINT start, POINT end) const {
+    // The window sits at (0, 0) without a frame, but say what is meant.
+    RECT rect = SurfaceRect(NormalizedBox(start, end));
+    ClientToScreen(&rect);
+    ::MoveWindow(m_pSurface->m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    ::RedrawWindow(m_pSurface->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CSingleCapDlg::ShowSurfaceTo(POINT point) {
+    if (m_pSurface) {
+        MoveSurface(m_ptStart, point);
+        m_pSurface->ShowWindow(SW_SHOW);
+    }
+    m_ptEnd = point;
+    m_rcSel = NormalizedBox(m_ptStart, m_ptEnd);
+}
+
+void CSingleCapDlg::OnMouseMove(UINT flags, POINT point) {
+    if (m_bSelected || !m_bDragging || !(flags & MK_LBUTTON)) return;
+    ShowSurfaceTo(point);
+}
+
+void CSingleCapDlg::EndSelection(POINT point) {
+    if (m_bSelected || !m_bDragging) return;
+    ShowSurfaceTo(point);
+    if (m_pSurface) ::BringWindowToTop(m_pSurface->m_hWnd);
+    m_bSelected = true;
+    m_bDragging = false;
+}
+
+void CSingleCapDlg::EndSelectionAtSurface(const RECT &surface) {
+    EndSelection(SurfaceCornerInDragDirection(surface, m_ptStart, m_ptEnd));
+}
+
+void CSingleCapDlg::OnLButtonDblClk(POINT point) {
+    // The surface covers the selection and shows exactly what is to be taken,
+    // annotations included; this window's own pixels are only the black sheet.
+    if (m_bSelected && ::PtInRect(&m_rcSel, point) && m_pSurface) m_pSurface->Accept();
+}
+
+void CSingleCapDlg::PlaceSurface(POINT start, POINT end) {
+    if (!m_pSurface) return;
+    MoveSurface(start, end);
+    // Hiding the surface discards its drawings and hides the toolbar.
+    m_pSurface->ShowWindow(SW_HIDE);
+}
+
+void CSingleCapDlg::CancelSelection() {
+    if (!m_bSelected) {
+        OnCancel();
+        return;
+    }
+    PlaceSurface(m_ptStart, m_ptEnd);
+    m_rcSel = {};
+    m_ptStart = m_ptEnd = {};
+    m_bSelected = false;
+}
+
+void CSingleCapDlg::OnDestroy() {
+    // The surface goes first: it paints from the frozen screen.
+    if (m_pSurface) {
+        m_pSurface->DestroyWindow();
+        m_pSurface.reset();
+    }
+    m_hCursor.reset();
+    m_bmpScreen.reset();
+}

@@ -1,0 +1,75 @@
+// What the capture tests need to act as a user on a known screen: a topmost
+// full-screen window painting a pattern with a different colour at every
+// pixel, real mouse and keyboard input (SendInput) from a driver thread while
+// the UI thread sits in the capture's modal loop, and a way for the driver to
+// run code on the UI thread so that it reads UI state where it lives.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace captest {
+
+// The pattern's colour at a screen point. Blue always has its top bit set, so
+// no pattern pixel is black or pure red (the colour of annotations).
+COLORREF PatternColor(int x, int y);
+
+// A topmost window over the whole primary screen painting PatternColor.
+class PatternScreen {
+public:
+    PatternScreen();
+    ~PatternScreen();
+    PatternScreen(const PatternScreen &) = delete;
+    PatternScreen &operator=(const PatternScreen &) = delete;
+    HWND Window() const { return m_wnd; }
+    // Waits (pumping) until the screen itself shows the pattern.
+    bool WaitUntilShown() const;
+
+private:
+    HWND m_wnd = nullptr;
+    HBITMAP m_bitmap = nullptr;
+};
+
+// Runs functions on the thread that made it, for callers on other threads.
+class UiThread {
+public:
+    UiThread();
+    ~UiThread();
+    UiThread(const UiThread &) = delete;
+    UiThread &operator=(const UiThread &) = delete;
+    // Runs fn on the UI thread and waits for it; false when it could not.
+    bool Run(const std::function<void()> &fn) const;
+    // Polls pred on the UI thread until it holds or timeoutMs passes.
+    bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 10000) const;
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+    HWND m_wnd = nullptr;
+};
+
+// A step of the driver that did not come about in time.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Real input, as the system's input queue gets it from a user.
+void MoveMouse(POINT screen);
+void PressLeft();
+void ReleaseLeft();
+// Press and release twice in one go: a double click.
+void DoubleClick(POINT screen);
+void Key(WORD vk, bool down);
+void TapKey(WORD vk);
+// Moves to the point and clicks there.
+void ClickAt(POINT screen);
+
+// Top-level windows of this process (visible or not).
+std::vector<HWND> ProcessWindows();
+// The centre of a window, in screen coordinates.
+POINT CenterOf(HWND wnd);
+
+} // namespace captest

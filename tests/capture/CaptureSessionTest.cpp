@@ -1,0 +1,476 @@
+// The screen capture end to end, as a user does it: "From Screen" on the real
+// main window, a topmost window painting a known pattern as the screen, real
+// mouse and keyboard input from a driver thread while the UI thread runs the
+// capture's modal loop. The accepted "Screen.bmp" is read back through GDI+ and
+// compared, pixel by pixel, with the pattern and the annotations drawn
+// independently with plain GDI.
+#include "CaptureDriver.h"
+
+#include "app/GlyphmintDlg.h"
+#include "capture/CapScreenBar.h"
+#include "capture/CaptureGeometry.h"
+#include "capture/SemiDlg.h"
+#include "capture/SingleCapDlg.h"
+#include "draw/BoxShapes.h"
+#include "draw/WBPen.h"
+#include "res/resource.h"
+#include "support/Harness.h"
+
+// WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
+#include <objidl.h>
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace captest;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+bool SameRect(const RECT &a, const RECT &b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Describe(const RECT &r) {
+    std::ostringstream s;
+    s << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+    return s.str();
+}
+
+RECT WindowRectOf(HWND wnd) {
+    RECT rc{};
+    ::GetWindowRect(wnd, &rc);
+    return rc;
+}
+
+// What the driver sees of one capture, and the steps it takes in it. Every
+// read of UI state runs on the UI thread.
+class Capture {
+public:
+    explicit Capture(const UiThread &ui) : m_ui(&ui) {}
+
+    void Until(const char *what, const std::function<bool()> &pred) const {
+        if (!m_ui->WaitFor(pred)) throw StepFailed(std::string("timed out waiting for: ") + what);
+    }
+    void OnUi(const std::function<void()> &fn) const {
+        if (!m_ui->Run(fn)) throw StepFailed("could not run on the UI thread");
+    }
+
+    // Waits for the capture window and learns its windows.
+    void Find() {
+        Until("the capture window", [&] {
+            for (HWND wnd : ProcessWindows()) {
+                auto *dlg = dynamic_cast<CSingleCapDlg *>(CWnd::FromHandlePermanent(wnd));
+                if (dlg && ::IsWindowVisible(wnd)) {
+                    cap = dlg;
+                    capWnd = wnd;
+                    surfaceWnd = dlg->Surface()->m_hWnd;
+                    toolbarWnd = dlg->Surface()->Bar()->m_hWnd;
+                    frozen = dlg->m_bmpScreen.get();
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    RECT SurfaceRectNow() const {
+        RECT rc{};
+        OnUi([&] { rc = WindowRectOf(surfaceWnd); });
+        return rc;
+    }
+
+    // A selection drag from start to end with the left button, through a point
+    // halfway, released over the surface as a user's release is.
+    void Drag(POINT start, POINT end) {
+        MoveMouse(start);
+        PressLeft();
+        const POINT mid{(start.x + end.x) / 2, (start.y + end.y) / 2};
+        for (POINT p : {mid, end}) {
+            MoveMouse(p);
+            const RECT want = SurfaceRect(NormalizedBox(start, p));
+            RECT seen{};
+            bool shown = false;
+            if (!m_ui->WaitFor([&] {
+                    seen = WindowRectOf(surfaceWnd);
+                    shown = ::IsWindowVisible(surfaceWnd);
+                    return shown && SameRect(seen, want);
+                }))
+                throw StepFailed("the surface over the drag: want " + Describe(want) + " seen " + Describe(seen) +
+                                 (shown ? " shown" : " hidden"));
+        }
+        ReleaseLeft();
+        Until("the selection", [&] { return cap->IsSelected(); });
+    }
+
+    RECT Selection() const {
+        RECT rc{};
+        OnUi([&] { rc = cap->Selection(); });
+        return rc;
+    }
+
+    // Clicks a toolbar button and moves off it, so that it lets the mouse go.
+    void ClickTool(int id, POINT thenTo) {
+        const HWND button = ::GetDlgItem(toolbarWnd, id);
+        const POINT at = CenterOf(button);
+        Until("the toolbar shown over everything", [&] {
+            return ::IsWindowVisible(toolbarWnd) && ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == toolbarWnd;
+        });
+        ClickAt(at);
+        MoveMouse(thenTo);
+        Until("the button letting the mouse go", [&] { return ::GetCapture() == nullptr; });
+    }
+
+    size_t ObjectCount() const {
+        size_t n = 0;
+        OnUi([&] { n = cap->Surface()->ObjectCount(); });
+        return n;
+    }
+
+    // Draws one shape with the current tool: press at a, drag through the
+    // points, release; waits for each step to arrive.
+    // With shift, Shift is held from after the press (which activates the
+    // surface: Wine then takes the key state from X, where Shift is up) to the release.
+    void DrawStroke(POINT a, const std::vector<POINT> &through, bool shift = false) {
+        const size_t before = ObjectCount();
+        MoveMouse(a);
+        PressLeft();
+        if (shift) {
+            Until("the surface active", [&] { return ::GetActiveWindow() == surfaceWnd && cap->Surface()->Current(); });
+            Key(VK_SHIFT, true);
+            Until("Shift down", [&] { return ::GetKeyState(VK_SHIFT) < 0; });
+        }
+        size_t moves = 0;
+        for (POINT p : through) {
+            MoveMouse(p);
+            ++moves;
+            const POINT client = ToSurface(p);
+            Until("the shape following the mouse", [&] {
+                const CDrawBase *current = cap->Surface()->Current();
+                if (!current) return false;
+                if (auto *pen = dynamic_cast<const CWBPen *>(current)) {
+                    return !pen->Points().empty() && pen->Points().back().x == client.x &&
+                           pen->Points().back().y == client.y;
+                }
+                return current->Record().end.x != current->Record().start.x ||
+                       current->Record().end.y != current->Record().start.y;
+            });
+        }
+        ReleaseLeft();
+        Until("the shape stored", [&] { return cap->Surface()->ObjectCount() == before + 1; });
+        if (shift) Key(VK_SHIFT, false);
+    }
+
+    POINT ToSurface(POINT screen) const {
+        POINT p = screen;
+        OnUi([&] { ::ScreenToClient(surfaceWnd, &p); });
+        return p;
+    }
+
+    // Not through the UI thread: once the capture is over, it no longer runs a message loop for us.
+    void WaitGone() const {
+        const ULONGLONG deadline = ::GetTickCount64() + 10000;
+        while (::IsWindow(capWnd)) {
+            if (::GetTickCount64() >= deadline) throw StepFailed("timed out waiting for: the capture to end");
+            ::Sleep(10);
+        }
+    }
+
+    CSingleCapDlg *cap = nullptr;
+    HWND capWnd = nullptr;
+    HWND surfaceWnd = nullptr;
+    HWND toolbarWnd = nullptr;
+    HBITMAP frozen = nullptr;
+
+private:
+    const UiThread *m_ui;
+};
+
+// The accepted picture read back through GDI+, as COLORREF per pixel.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Picture ReadScreenBmp() {
+    Picture p;
+    Gdiplus::Bitmap bmp(L"Screen.bmp");
+    if (bmp.GetLastStatus() != Gdiplus::Ok) return p;
+    p.width = static_cast<int>(bmp.GetWidth());
+    p.height = static_cast<int>(bmp.GetHeight());
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            Gdiplus::Color c;
+            bmp.GetPixel(x, y, &c);
+            p.pixels.push_back(RGB(c.GetR(), c.GetG(), c.GetB()));
+        }
+    return p;
+}
+
+class CaptureSession : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pattern.WaitUntilShown()) << "the test screen never showed its pattern";
+        wchar_t old[MAX_PATH + 1] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, old);
+        m_oldDir = old;
+        ASSERT_TRUE(::SetCurrentDirectoryW(temp.Path().c_str()));
+
+        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
+        mainWnd = dlg.GetSafeHwnd();
+        ::ShowWindow(mainWnd, SW_SHOW);
+        // A source and a chosen format, which an accepted capture replaces and clears.
+        ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"before.png"), 40, 30, 0xFF336699));
+        dlg.ChangeSource([&](CImage &image) { image.Load(temp.File(L"before.png").c_str()); });
+        ASSERT_EQ(40, dlg.SourceImage().GetWidth());
+        ASSERT_TRUE(gmtest::ClickButton(mainWnd, IDC_SIZE_32));
+        ASSERT_EQ(1u, dlg.ChosenFormats().size());
+
+        screenW = ::GetSystemMetrics(SM_CXSCREEN);
+        screenH = ::GetSystemMetrics(SM_CYSCREEN);
+        windowsBefore = ProcessWindows().size();
+        handlesBefore = gm::LiveHandles();
+        for (int k = 0; k < static_cast<int>(gm::HandleKind::Count); ++k)
+            kindsBefore.push_back(gm::LiveHandles(static_cast<gm::HandleKind>(k)));
+    }
+
+    void TearDown() override {
+        if (::IsWindow(mainWnd)) ::DestroyWindow(mainWnd);
+        ::SetCurrentDirectoryW(m_oldDir.c_str());
+    }
+
+    // Clicks "From Screen" and lets the driver act in the capture that opens.
+    // The click returns when the capture is over.
+    void RunCapture(const std::function<void(Capture &)> &driver) {
+        Capture capture(ui);
+        std::string failure;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            try {
+                capture.Find();
+                driver(capture);
+                capture.WaitGone();
+            } catch (const std::exception &e) {
+                failure = e.what();
+                // Never leave the UI thread in the capture's modal loop.
+                ui.Run([&] {
+                    if (::IsWindow(capture.capWnd)) ::EndDialog(capture.capWnd, IDABORT);
+                });
+            }
+            done = true;
+        });
+        gmtest::ClickButton(mainWnd, IDC_FROM_SCREEN);
+        // The driver may still ask the UI thread for something.
+        gmtest::WaitFor([&] { return done.load(); }, 60000);
+        worker.join();
+        last = capture;
+        ASSERT_EQ("", failure);
+    }
+
+    // Main window back, nothing of the capture left.
+    void ExpectCaptureGone() {
+        EXPECT_TRUE(::IsWindowVisible(mainWnd)) << "the main window is shown again";
+        EXPECT_FALSE(::IsWindow(last.capWnd));
+        EXPECT_FALSE(::IsWindow(last.surfaceWnd));
+        EXPECT_FALSE(::IsWindow(last.toolbarWnd));
+        EXPECT_EQ(windowsBefore, ProcessWindows().size());
+        for (int k = 0; k < static_cast<int>(gm::HandleKind::Count); ++k)
+            EXPECT_EQ(kindsBefore[k], gm::LiveHandles(static_cast<gm::HandleKind>(k))) << "handles of kind " << k;
+        EXPECT_EQ(0u, ::GetObjectType(last.frozen)) << "the frozen screen is deleted";
+    }
+
+    void ExpectSourceUnchanged() {
+        EXPECT_EQ(40, dlg.SourceImage().GetWidth());
+        EXPECT_EQ(30, dlg.SourceImage().GetHeight());
+        EXPECT_EQ(1u, dlg.ChosenFormats().size());
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(L"Screen.bmp")) << "no capture file";
+    }
+
+    // The selection used by most tests, and where it ends: a release over the
+    // surface finishes 4 pixels beyond the last point, in the drag's direction.
+    POINT DragStart() const { return {screenW / 4, screenH / 4}; }
+    POINT DragEnd() const { return {screenW / 2, screenH / 2}; }
+    RECT ExpectedSelection() const {
+        return RECT{DragStart().x, DragStart().y, DragEnd().x + kSurfaceMargin, DragEnd().y + kSurfaceMargin};
+    }
+
+    PatternScreen pattern;
+    UiThread ui;
+    gmtest::TempDir temp;
+    std::wstring m_oldDir;
+    CGlyphmintDlg dlg;
+    HWND mainWnd = nullptr;
+    int screenW = 0, screenH = 0;
+    size_t windowsBefore = 0;
+    long handlesBefore = 0;
+    std::vector<long> kindsBefore;
+    Capture last{ui};
+};
+
+// Pixels of a selection as they must be: the pattern, with shapes drawn over it.
+class ExpectedPicture {
+public:
+    // surface: the surface's screen rectangle; the picture is its inside.
+    explicit ExpectedPicture(const RECT &surface) : m_surface(surface) {
+        const int w = surface.right - surface.left, h = surface.bottom - surface.top;
+        BITMAPINFO bmi = gmtest::TopDown32BitInfo(w, h);
+        void *bits = nullptr;
+        m_bitmap.reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_bits = static_cast<uint32_t *>(bits);
+        m_width = w;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = PatternColor(surface.left + x, surface.top + y);
+                m_bits[static_cast<size_t>(y) * w + x] = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+            }
+        m_dc.reset(::CreateCompatibleDC(nullptr));
+        m_selectBitmap = ::SelectObject(m_dc.get(), m_bitmap.get());
+        m_pen.reset(::CreatePen(PS_SOLID, 1, kRed));
+        ::SelectObject(m_dc.get(), m_pen.get());
+        ::SelectObject(m_dc.get(), ::GetStockObject(NULL_BRUSH));
+    }
+    ~ExpectedPicture() {
+        ::SelectObject(m_dc.get(), ::GetStockObject(BLACK_PEN));
+        ::SelectObject(m_dc.get(), m_selectBitmap);
+    }
+    POINT Client(POINT screen) const { return POINT{screen.x - m_surface.left, screen.y - m_surface.top}; }
+    void Rectangle(POINT a, POINT b) {
+        const RECT r = NormalizedBox(Client(a), Client(b));
+        ::Rectangle(m_dc.get(), r.left, r.top, r.right, r.bottom);
+    }
+    void Ellipse(POINT a, POINT b) {
+        const RECT r = NormalizedBox(Client(a), Client(b));
+        ::Ellipse(m_dc.get(), r.left, r.top, r.right, r.bottom);
+    }
+    void Polyline(const std::vector<POINT> &points) {
+        ::MoveToEx(m_dc.get(), Client(points[0]).x, Client(points[0]).y, nullptr);
+        for (size_t i = 1; i < points.size(); ++i) ::LineTo(m_dc.get(), Client(points[i]).x, Client(points[i]).y);
+    }
+    // The colour of the picture's pixel (x, y): inside the margin.
+    COLORREF At(int x, int y) const {
+        ::GdiFlush();
+        const uint32_t v = m_bits[static_cast<size_t>(y + kSurfaceMargin) * m_width + x + kSurfaceMargin];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+
+private:
+    RECT m_surface;
+    gm::Bitmap m_bitmap;
+    gm::MemoryDC m_dc;
+    gm::Pen m_pen;
+    HGDIOBJ m_selectBitmap = nullptr;
+    uint32_t *m_bits = nullptr;
+    int m_width = 0;
+};
+
+// Compares the picture with the expectation; the first differences as text.
+std::string Differences(const Picture &got, const ExpectedPicture &want) {
+    std::ostringstream out;
+    int count = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x)
+            if (got.At(x, y) != want.At(x, y)) {
+                if (count < 8)
+                    out << " (" << x << "," << y << "): got 0x" << std::hex << got.At(x, y) << " want 0x"
+                        << want.At(x, y) << std::dec;
+                ++count;
+            }
+    if (count) out << " ... " << count << " pixels differ";
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(CaptureSession, AnnotatedSelectionAcceptedByDoubleClickBecomesTheSource) {
+    const RECT sel = ExpectedSelection();
+    const int sw = sel.right - sel.left, sh = sel.bottom - sel.top;
+    auto at = [&](int fx, int fy) { return POINT{sel.left + sw * fx / 20, sel.top + sh * fy / 20}; };
+    // Shapes, in screen coordinates, all inside the selection.
+    const POINT rectA = at(1, 1), rectB = at(7, 6);
+    const POINT ellC = at(9, 2), ellPointer = at(13, 10);
+    const std::vector<POINT> stroke = {at(2, 12), at(5, 13), at(8, 11), at(11, 16)};
+    // Shift on the ellipse: the square of the smaller distance, towards the pointer.
+    const LONG d = std::min(ellPointer.x - ellC.x, ellPointer.y - ellC.y);
+    const POINT ellEnd{ellC.x + d, ellC.y + d};
+
+    std::vector<int> remainingKinds;
+    RECT surfaceAtAccept{};
+    RECT selAtAccept{};
+    bool marginShown = false;
+    std::vector<std::wstring> idsBeforeUndo, idsAfterUndo;
+
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        const POINT inside = at(10, 19);
+        c.ClickTool(IDC_TOOL_RECTANGLE, inside);
+        c.Until("the rectangle tool", [&] { return c.cap->Surface()->Tool() == TOOL_RECTANGLE; });
+        c.DrawStroke(rectA, {rectB});
+
+        c.ClickTool(IDC_TOOL_ELLIPSE, inside);
+        c.Until("the ellipse tool", [&] { return c.cap->Surface()->Tool() == TOOL_ELLIPSE; });
+        c.DrawStroke(ellC, {ellPointer}, true);
+
+        c.ClickTool(IDC_TOOL_PEN, inside);
+        c.Until("the pen tool", [&] { return c.cap->Surface()->Tool() == TOOL_PEN; });
+        c.DrawStroke(stroke[0], {stroke.begin() + 1, stroke.end()});
+
+        c.OnUi([&] {
+            for (const auto &[id, object] : c.cap->Surface()->Objects()) idsBeforeUndo.push_back(id);
+        });
+        c.ClickTool(IDC_TOOL_UNDO, inside);
+        c.Until("the undo", [&] { return c.cap->Surface()->ObjectCount() == 2; });
+        c.OnUi([&] {
+            for (const auto &[id, object] : c.cap->Surface()->Objects()) idsAfterUndo.push_back(id);
+        });
+
+        // A pen stroke in the margin, left of the frame's inner edge.
+        const RECT surface = c.SurfaceRectNow();
+        const POINT m0{surface.left + 2, surface.top + sh / 4}, m1{surface.left + 2, surface.top + sh / 2};
+        c.DrawStroke(m0, {m1});
+        c.Until("the margin stroke on the screen", [&] {
+            gm::WindowDC dc(c.surfaceWnd);
+            return ::GetPixel(dc.get(), 2, (sh / 4 + sh / 2) / 2) == kRed;
+        });
+        marginShown = true;
+
+        c.OnUi([&] {
+            for (const auto &[id, object] : c.cap->Surface()->Objects()) {
+                // The margin stroke is drawn over the margin only: leave it out of the expectation.
+                if (object->Record().start.x != 2) remainingKinds.push_back(object->Record().kind);
+            }
+            surfaceAtAccept = WindowRectOf(c.surfaceWnd);
+            selAtAccept = c.cap->Selection();
+        });
+        DoubleClick(at(10, 10));
+    });
+
+    EXPECT_TRUE(SameRect(sel, selAtAccept)) << Describe(selAtAccept);
+    EXPECT_TRUE(SameRect(SurfaceRect(sel), surfaceAtAccept)) << Describe(surfaceAtAccept);
+    EXPECT_TRUE(marginShown);
+    ExpectCaptureGone();
+    ASSERT_EQ(3u, idsBeforeUndo.size());
+    // Undo removed the object with the greatest id, which need not be the last drawn.
+    EXPECT_EQ(std::vector<std::wstring>(idsBeforeUndo.begin(), idsBeforeUndo.end() - 1), idsAfterUndo);
+    ASSERT_EQ(2u, remainingKinds.size());
+
+    ExpectedPicture want(SurfaceRect(sel));
+    for (int kind : remainingKinds) {
+        if (kind == kDrawRectangle) want.Rectangle(rectA, rectB);
+        if (kind == kDrawCircle) want.Ellipse(ellC, ellEnd);
+        if (kind == kDrawPen) want.Polyline(stroke);
+    }
+    const Picture got = ReadScreenBmp();
+    ASSERT_EQ(sw, got.width);
+    ASSERT_EQ(sh, got.height);
+    EXPECT_EQ("", Differences(got, want));
+    EXPECT_EQ(sw, dlg.SourceImage().GetWidth());
+    EXPECT_EQ(sh, dlg.SourceImage().GetHeight());
+    EXPECT_TRUE(dlg.ChosenFormats().empty());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(mainWnd, IDC_SIZE_16)));
+}
