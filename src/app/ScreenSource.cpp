@@ -26,12 +26,12 @@ void LetScreenSettle()
 
 void CGlyphmintDlg::OnFromScreen()
 {
-    ShowWindow(SW_HIDE);
+    ::ShowWindow(m_hWnd, SW_HIDE);
     LetScreenSettle();
     CSingleCapDlg capture(this);
     // Relative: the capture lands in the current folder and stays there.
     capture.m_strFile = L"Screen.bmp";
     const INT_PTR result = capture.DoModal();
-    ShowWindow(SW_SHOW);
+    ::ShowWindow(m_hWnd, SW_SHOW);
     if (result == IDOK) ChangeSource([&](CImage &image) { image.Load(capture.m_strFile.c_str()); });
 }

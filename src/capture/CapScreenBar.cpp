@@ -22,45 +22,41 @@ BOOL CCapScreenBar::OnInitDialog() {
     for (const auto &b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
         // One icon for every state; the button owns it from here on.
-        b.button->SetIcons(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(b.icon),
-                                                           IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)),
-                           nullptr);
+        b.button->SetIcons(gm::Icon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                                                    MAKEINTRESOURCEW(b.icon), IMAGE_ICON, 16, 16,
+                                                                    LR_DEFAULTCOLOR))),
+                           gm::Icon());
     }
     return TRUE;
 }
 
-BOOL CCapScreenBar::OnCommand(WPARAM wp, LPARAM lp) {
-    if (wp == IDOK) {
-        AcceptCapture();
-        return TRUE;
+bool CCapScreenBar::OnButtonClicked(UINT id) {
+    switch (id) {
+    case IDOK:
+    case IDC_TOOL_ACCEPT: AcceptCapture(); return true;
+    case IDCANCEL:
+    case IDC_TOOL_CANCEL: CancelCapture(); return true;
     }
-    if (wp == IDCANCEL) {
-        CancelCapture();
-        return TRUE;
+    if (!m_pSurface) return CDialog::OnButtonClicked(id);
+    switch (id) {
+    case IDC_TOOL_PEN: m_pSurface->SetTool(TOOL_PEN); return true;
+    case IDC_TOOL_ELLIPSE: m_pSurface->SetTool(TOOL_ELLIPSE); return true;
+    case IDC_TOOL_RECTANGLE: m_pSurface->SetTool(TOOL_RECTANGLE); return true;
+    case IDC_TOOL_UNDO: m_pSurface->Undo(); return true;
     }
-    if (HIWORD(wp) == BN_CLICKED && m_pSurface) {
-        switch (LOWORD(wp)) {
-        case IDC_TOOL_PEN: m_pSurface->SetTool(TOOL_PEN); return TRUE;
-        case IDC_TOOL_ELLIPSE: m_pSurface->SetTool(TOOL_ELLIPSE); return TRUE;
-        case IDC_TOOL_RECTANGLE: m_pSurface->SetTool(TOOL_RECTANGLE); return TRUE;
-        case IDC_TOOL_UNDO: m_pSurface->Undo(); return TRUE;
-        case IDC_TOOL_CANCEL: CancelCapture(); return TRUE;
-        case IDC_TOOL_ACCEPT: AcceptCapture(); return TRUE;
-        }
-    }
-    return CDialog::OnCommand(wp, lp);
+    return CDialog::OnButtonClicked(id);
 }
 
-void CCapScreenBar::OnOK() { ShowWindow(SW_HIDE); }
+void CCapScreenBar::OnOK() { ::ShowWindow(m_hWnd, SW_HIDE); }
 
-void CCapScreenBar::OnCancel() { ShowWindow(SW_HIDE); }
+void CCapScreenBar::OnCancel() { ::ShowWindow(m_hWnd, SW_HIDE); }
 
 void CCapScreenBar::CancelCapture() {
     OnCancel();
     if (!m_pSurface) return;
     // The surface drops the selection; the second CancelSelection, with none
     // left, ends the capture.
-    m_pSurface->OnCommand(IDCANCEL, 0);
+    m_pSurface->OnCancel();
     if (m_pSurface->m_pCapDlg) m_pSurface->m_pCapDlg->CancelSelection();
 }
 

@@ -13,9 +13,9 @@ public:
     CCapScreenBar();
     ~CCapScreenBar() override;
 
-    // Called for WM_COMMAND: the six buttons, Enter (IDOK) accepts and Escape
+    // Called for a click: the six buttons, Enter (IDOK) accepts and Escape
     // (IDCANCEL) cancels the capture.
-    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+    bool OnButtonClicked(UINT id) override;
     // The toolbar's own end only hides it; the surface destroys it.
     void OnOK() override;
     void OnCancel() override;

@@ -73,7 +73,7 @@ bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
         // Every way of hiding the surface throws the drawings away.
         if (!wp) {
             ClearObjects();
-            if (m_pBar) m_pBar->ShowWindow(SW_HIDE);
+            if (m_pBar) ::ShowWindow(m_pBar->m_hWnd, SW_HIDE);
         }
         break;
     case WM_SIZE:
@@ -101,7 +101,7 @@ bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
 void CSemiDlg::Paint(HDC dc) {
     if (!m_pCapDlg) return;
     RECT window{};
-    GetWindowRect(&window);
+    ::GetWindowRect(m_hWnd, &window);
     const int w = window.right - window.left;
     const int h = window.bottom - window.top;
 
@@ -154,11 +154,11 @@ void CSemiDlg::OnLButtonUp(UINT flags, POINT point) {
     if (m_pCapDlg) {
         // Finishes a selection drag that ends over the surface; nothing otherwise.
         RECT window{};
-        GetWindowRect(&window);
-        m_pCapDlg->ScreenToClient(&window);
+        ::GetWindowRect(m_hWnd, &window);
+        ::MapWindowPoints(nullptr, m_pCapDlg->m_hWnd, reinterpret_cast<POINT *>(&window), 2);
         m_pCapDlg->EndSelectionAtSurface(window);
     }
-    if (m_pBar) m_pBar->ShowWindow(SW_SHOW);
+    if (m_pBar) ::ShowWindow(m_pBar->m_hWnd, SW_SHOW);
     if (!m_bDrawing) return;
     if (m_pCurrent) m_pCurrent->OnLButtonUp(flags, point);
     m_bDrawing = false;
@@ -220,27 +220,29 @@ void CSemiDlg::Accept() {
         gm::Bitmap bitmap;
         grabber.CaptureRect(&inside, &bitmap, this);
         CImage image;
-        image.Attach(bitmap.release());
+        image.Attach(std::move(bitmap));
         // A failed save is not reported: the main window loads whatever the file holds.
         image.Save(m_pCapDlg->m_strFile.c_str());
     }
     m_pCapDlg->OnOK();
 }
 
-BOOL CSemiDlg::OnCommand(WPARAM wp, LPARAM lp) {
-    if (wp != IDOK && wp != IDCANCEL) return CDialog::OnCommand(wp, lp);
-    ShowWindow(SW_HIDE);
+void CSemiDlg::OnOK() { DropSelection(); }
+
+void CSemiDlg::OnCancel() { DropSelection(); }
+
+void CSemiDlg::DropSelection() {
+    ::ShowWindow(m_hWnd, SW_HIDE);
     if (m_pCapDlg) {
         m_pCapDlg->CancelSelection();
         ::SetFocus(m_pCapDlg->m_hWnd);
     }
-    return TRUE;
 }
 
 void CSemiDlg::MoveToolbar() const {
     if (!m_pBar) return;
     RECT window{};
-    GetWindowRect(&window);
+    ::GetWindowRect(m_hWnd, &window);
     const RECT bar = ToolbarRect(window);
     ::MoveWindow(m_pBar->m_hWnd, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, TRUE);
 }

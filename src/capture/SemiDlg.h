@@ -36,9 +36,10 @@ public:
     void Undo();
     // Takes the picture, writes the capture's file and ends the capture with IDOK.
     void Accept();
-    // Called for WM_COMMAND: IDOK and IDCANCEL (Enter, Escape, the toolbar's
-    // cancel) hide the surface and drop the selection.
-    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+    // Called for IDOK and IDCANCEL (Enter, Escape, the toolbar's cancel): both
+    // hide the surface and drop the selection, or end a capture without one.
+    void OnOK() override;
+    void OnCancel() override;
 
     UINT Tool() const { return m_nTool; }
     size_t ObjectCount() const { return m_objects.size(); }
@@ -60,6 +61,7 @@ private:
     void OnMouseMove(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
     void MoveToolbar() const;
+    void DropSelection();
     void ClearObjects();
 
     std::unique_ptr<CCapScreenBar> m_pBar;

@@ -136,7 +136,7 @@ void CSingleCapDlg::OnLButtonDown(POINT point) {
 void CSingleCapDlg::MoveSurface(POINT start, POINT end) const {
     // The window sits at (0, 0) without a frame, but say what is meant.
     RECT rect = SurfaceRect(NormalizedBox(start, end));
-    ClientToScreen(&rect);
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT *>(&rect), 2);
     ::MoveWindow(m_pSurface->m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     ::RedrawWindow(m_pSurface->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -144,7 +144,7 @@ void CSingleCapDlg::MoveSurface(POINT start, POINT end) const {
 void CSingleCapDlg::ShowSurfaceTo(POINT point) {
     if (m_pSurface) {
         MoveSurface(m_ptStart, point);
-        m_pSurface->ShowWindow(SW_SHOW);
+        ::ShowWindow(m_pSurface->m_hWnd, SW_SHOW);
     }
     m_ptEnd = point;
     m_rcSel = NormalizedBox(m_ptStart, m_ptEnd);
@@ -177,7 +177,7 @@ void CSingleCapDlg::PlaceSurface(POINT start, POINT end) {
     if (!m_pSurface) return;
     MoveSurface(start, end);
     // Hiding the surface discards its drawings and hides the toolbar.
-    m_pSurface->ShowWindow(SW_HIDE);
+    ::ShowWindow(m_pSurface->m_hWnd, SW_HIDE);
 }
 
 void CSingleCapDlg::CancelSelection() {
