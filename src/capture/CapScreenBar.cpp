@@ -4,6 +4,8 @@
 #include "capture/SingleCapDlg.h"
 #include "res/resource.h"
 
+#include <algorithm>
+
 CCapScreenBar::CCapScreenBar() : CDialog(IDD_CAPTURE_TOOLBAR) {}
 
 CCapScreenBar::~CCapScreenBar() = default;
@@ -26,6 +28,11 @@ BOOL CCapScreenBar::OnInitDialog() {
                                                                     MAKEINTRESOURCEW(b.icon), IMAGE_ICON, 16, 16,
                                                                     LR_DEFAULTCOLOR))),
                            gm::Icon());
+        RECT rc{};
+        ::GetWindowRect(b.button->m_hWnd, &rc);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&rc), 2);
+        m_buttonsExtent.cx = std::max(m_buttonsExtent.cx, rc.right);
+        m_buttonsExtent.cy = std::max(m_buttonsExtent.cy, rc.bottom);
     }
     return TRUE;
 }

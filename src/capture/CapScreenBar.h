@@ -20,6 +20,9 @@ public:
     void OnOK() override;
     void OnCancel() override;
 
+    // The size the buttons take, from the toolbar's top-left corner.
+    SIZE ButtonsExtent() const { return m_buttonsExtent; }
+
     CSemiDlg *m_pSurface = nullptr;  // the annotation surface; not owned
 
 protected:
@@ -36,4 +39,5 @@ private:
     CButtonST m_btnCancel;
     CButtonST m_btnOK;
     CButtonST m_btnUndo;
+    SIZE m_buttonsExtent{};
 };

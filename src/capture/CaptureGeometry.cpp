@@ -1,5 +1,7 @@
 #include "capture/CaptureGeometry.h"
 
+#include <algorithm>
+
 RECT SurfaceRect(const RECT &selection) {
     return RECT{selection.left - kSurfaceMargin, selection.top - kSurfaceMargin, selection.right + kSurfaceMargin,
                 selection.bottom + kSurfaceMargin};
@@ -9,9 +11,11 @@ POINT SurfaceCornerInDragDirection(const RECT &surface, POINT start, POINT end) 
     return POINT{end.x >= start.x ? surface.right : surface.left, end.y >= start.y ? surface.bottom : surface.top};
 }
 
-RECT ToolbarRect(const RECT &surface) {
-    return RECT{surface.right - kToolbarWidth, surface.bottom + kSurfaceMargin, surface.right,
-                surface.bottom + kSurfaceMargin + kToolbarHeight};
+RECT ToolbarRect(const RECT &surface, SIZE buttons) {
+    const LONG width = std::max<LONG>(kToolbarWidth, buttons.cx);
+    const LONG height = std::max<LONG>(kToolbarHeight, buttons.cy);
+    return RECT{surface.right - width, surface.bottom + kSurfaceMargin, surface.right,
+                surface.bottom + kSurfaceMargin + height};
 }
 
 std::array<RECT, 8> HandleSquares(int width, int height) {

@@ -243,6 +243,6 @@ void CSemiDlg::MoveToolbar() const {
     if (!m_pBar) return;
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
-    const RECT bar = ToolbarRect(window);
+    const RECT bar = ToolbarRect(window, m_pBar->ButtonsExtent());
     ::MoveWindow(m_pBar->m_hWnd, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, TRUE);
 }

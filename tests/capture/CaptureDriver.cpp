@@ -149,12 +149,17 @@ void MoveMouse(POINT screen) {
     INPUT in = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
     in.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(screen.x) * 65536 + w - 1) / w);
     in.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(screen.y) * 65536 + h - 1) / h);
-    Send(&in, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!CursorAt(screen)) {
-        if (std::chrono::steady_clock::now() >= deadline) throw StepFailed("the cursor did not reach a point");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Wine may still hand in an X pointer event of an earlier position, which
+    // puts the cursor back there: move until the cursor stays put.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Send(&in, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!CursorAt(screen) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (CursorAt(screen)) return;
     }
+    throw StepFailed("the cursor did not stay at a point");
 }
 
 void PressLeft() {

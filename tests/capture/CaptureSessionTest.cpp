@@ -140,11 +140,7 @@ public:
         const size_t before = ObjectCount();
         MoveMouse(a);
         PressLeft();
-        if (shift) {
-            Until("the surface active", [&] { return ::GetActiveWindow() == surfaceWnd && cap->Surface()->Current(); });
-            Key(VK_SHIFT, true);
-            Until("Shift down", [&] { return ::GetKeyState(VK_SHIFT) < 0; });
-        }
+        if (shift) HoldShift();
         size_t moves = 0;
         for (POINT p : through) {
             MoveMouse(p);
@@ -164,6 +160,22 @@ public:
         ReleaseLeft();
         Until("the shape stored", [&] { return cap->Surface()->ObjectCount() == before + 1; });
         if (shift) Key(VK_SHIFT, false);
+    }
+
+    // Wine takes the key state from X when the X focus moves, some time after
+    // the activation, and X never saw our Shift: press it until it stays down.
+    void HoldShift() const {
+        Until("the surface active", [&] { return ::GetActiveWindow() == surfaceWnd && cap->Surface()->Current(); });
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            Key(VK_SHIFT, true);
+            bool down = m_ui->WaitFor([] { return ::GetKeyState(VK_SHIFT) < 0; }, 1000);
+            if (down) {
+                ::Sleep(300);
+                OnUi([&] { down = ::GetKeyState(VK_SHIFT) < 0; });
+                if (down) return;
+            }
+        }
+        throw StepFailed("Shift would not stay down");
     }
 
     POINT ToSurface(POINT screen) const {
@@ -473,4 +485,199 @@ TEST_F(CaptureSession, AnnotatedSelectionAcceptedByDoubleClickBecomesTheSource) 
     EXPECT_EQ(sh, dlg.SourceImage().GetHeight());
     EXPECT_TRUE(dlg.ChosenFormats().empty());
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(mainWnd, IDC_SIZE_16)));
+}
+
+TEST_F(CaptureSession, ToolbarAcceptTakesThePlainSelection) {
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
+    });
+    ExpectCaptureGone();
+    const RECT sel = ExpectedSelection();
+    const Picture got = ReadScreenBmp();
+    ASSERT_EQ(sel.right - sel.left, got.width);
+    ASSERT_EQ(sel.bottom - sel.top, got.height);
+    EXPECT_EQ("", Differences(got, ExpectedPicture(SurfaceRect(sel))));
+    EXPECT_EQ(got.width, dlg.SourceImage().GetWidth());
+    EXPECT_TRUE(dlg.ChosenFormats().empty());
+}
+
+TEST_F(CaptureSession, EnterOnTheToolbarAccepts) {
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        // The first release over the surface shows the toolbar, which takes the keyboard.
+        c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
+        TapKey(VK_RETURN);
+    });
+    ExpectCaptureGone();
+    const RECT sel = ExpectedSelection();
+    const Picture got = ReadScreenBmp();
+    ASSERT_EQ(sel.right - sel.left, got.width);
+    EXPECT_EQ("", Differences(got, ExpectedPicture(SurfaceRect(sel))));
+    EXPECT_TRUE(dlg.ChosenFormats().empty());
+}
+
+TEST_F(CaptureSession, ToolbarCancelEndsTheCaptureAndKeepsTheSource) {
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        const RECT sel = ExpectedSelection();
+        c.DrawStroke({sel.left + 10, sel.top + 10}, {{sel.left + 60, sel.top + 40}});
+        c.ClickTool(IDC_TOOL_CANCEL, DragStart());
+    });
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, EscapeWithoutASelectionEndsTheCapture) {
+    RunCapture([&](Capture &c) {
+        c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        TapKey(VK_ESCAPE);
+    });
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, EscapeOnTheToolbarEndsTheCapture) {
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
+        TapKey(VK_ESCAPE);
+    });
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, EscapeOnTheCaptureWindowDropsTheSelectionThenEnds) {
+    bool dropped = false;
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        // A press outside the selection is ignored, but brings the keyboard to the capture window.
+        const POINT outside{screenW - 20, 20};
+        c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
+        ClickAt(outside);
+        c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        EXPECT_TRUE(c.cap->IsSelected());
+        TapKey(VK_ESCAPE);
+        c.Until("the selection dropped", [&] {
+            return !c.cap->IsSelected() && !::IsWindowVisible(c.surfaceWnd) && !::IsWindowVisible(c.toolbarWnd) &&
+                   ::IsWindowVisible(c.capWnd);
+        });
+        dropped = true;
+        TapKey(VK_ESCAPE);
+    });
+    EXPECT_TRUE(dropped);
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, DragsInEveryDirectionGiveAnOrderedSelectionUnderTheSurface) {
+    const POINT start{screenW / 2, screenH / 2};
+    const struct {
+        int dx, dy;
+    } directions[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    std::vector<std::string> seen;
+    RunCapture([&](Capture &c) {
+        for (const auto &d : directions) {
+            const POINT end{start.x + d.dx * screenW / 6, start.y + d.dy * screenH / 6};
+            c.Drag(start, end);
+            // The release over the surface ends the drag 4 pixels further on, in its direction.
+            const POINT corner{end.x + d.dx * kSurfaceMargin, end.y + d.dy * kSurfaceMargin};
+            const RECT want = NormalizedBox(start, corner);
+            RECT sel{}, surface{}, bar{};
+            SIZE barButtons{};
+            c.OnUi([&] {
+                sel = c.cap->Selection();
+                surface = WindowRectOf(c.surfaceWnd);
+                bar = WindowRectOf(c.toolbarWnd);
+                barButtons = c.cap->Surface()->Bar()->ButtonsExtent();
+            });
+            std::ostringstream line;
+            line << d.dx << "," << d.dy << ": selection " << Describe(sel) << (SameRect(sel, want) ? "" : " WRONG")
+                 << ", surface " << (SameRect(surface, SurfaceRect(want)) ? "over it" : Describe(surface))
+                 << ", toolbar " << (SameRect(bar, ToolbarRect(surface, barButtons)) ? "under it" : Describe(bar));
+            seen.push_back(line.str());
+
+            const POINT outside{10, 10};
+            c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
+            ClickAt(outside);
+            c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+            TapKey(VK_ESCAPE);
+            c.Until("the selection dropped", [&] { return !c.cap->IsSelected(); });
+        }
+        TapKey(VK_ESCAPE);
+    });
+    ASSERT_EQ(4u, seen.size());
+    for (const std::string &line : seen) {
+        EXPECT_EQ(std::string::npos, line.find("WRONG")) << line;
+        EXPECT_NE(std::string::npos, line.find("surface over it")) << line;
+        EXPECT_NE(std::string::npos, line.find("toolbar under it")) << line;
+    }
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, SelectionDraggedUpAndLeftIsAcceptedWithItsOwnPixels) {
+    const POINT start = DragEnd(), end = DragStart();
+    const RECT sel = NormalizedBox(start, {end.x - kSurfaceMargin, end.y - kSurfaceMargin});
+    RunCapture([&](Capture &c) {
+        c.Drag(start, end);
+        DoubleClick({(sel.left + sel.right) / 2, (sel.top + sel.bottom) / 2});
+    });
+    ExpectCaptureGone();
+    const Picture got = ReadScreenBmp();
+    ASSERT_EQ(sel.right - sel.left, got.width);
+    ASSERT_EQ(sel.bottom - sel.top, got.height);
+    EXPECT_EQ("", Differences(got, ExpectedPicture(SurfaceRect(sel))));
+}
+
+TEST_F(CaptureSession, SheetCoversTheScreenTranslucentAndTheSurfaceShowsTheFrozenPixels) {
+    const int side = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = CLR_INVALID;
+    LONG_PTR exStyle = 0;
+    RECT capRect{};
+    BITMAP frozen{};
+    COLORREF outsideSeen = CLR_INVALID, insideSeen = CLR_INVALID, cornerSeen = CLR_INVALID;
+    const POINT outside{screenW - 30, screenH - 30};
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        const POINT inside{(DragStart().x + DragEnd().x) / 2, (DragStart().y + DragEnd().y) / 2};
+        c.OnUi([&] {
+            ::GetLayeredWindowAttributes(c.capWnd, &key, &alpha, &flags);
+            exStyle = ::GetWindowLongPtrW(c.capWnd, GWL_EXSTYLE);
+            capRect = WindowRectOf(c.capWnd);
+            ::GetObjectW(c.frozen, sizeof(frozen), &frozen);
+        });
+        // The screen as the user sees it; under Wine it shows once the windows are flushed.
+        c.Until("the surface on the screen", [&] {
+            gm::WindowDC screen;
+            insideSeen = ::GetPixel(screen.get(), inside.x, inside.y);
+            outsideSeen = ::GetPixel(screen.get(), outside.x, outside.y);
+            const RECT surface = WindowRectOf(c.surfaceWnd);
+            cornerSeen = ::GetPixel(screen.get(), surface.left, surface.top);
+            return insideSeen == PatternColor(inside.x, inside.y);
+        });
+        TapKey(VK_ESCAPE);
+    });
+    ExpectCaptureGone();
+
+    EXPECT_EQ(100, alpha);
+    EXPECT_EQ(static_cast<DWORD>(LWA_ALPHA), flags);
+    EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no taskbar button";
+    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    // A square of the full-screen width from the top-left corner.
+    EXPECT_TRUE(SameRect(RECT{0, 0, side, side}, capRect)) << Describe(capRect);
+    EXPECT_EQ(side, frozen.bmWidth);
+    EXPECT_EQ(side, frozen.bmHeight);
+
+    EXPECT_EQ(kRed, cornerSeen) << "a handle in the surface's corner";
+    // Windows blends the black sheet at 100/255 over the live screen; Wine
+    // without a compositor shows it opaque. Both darken at least that much.
+    const COLORREF live = PatternColor(outside.x, outside.y);
+    EXPECT_LE(GetRValue(outsideSeen), GetRValue(live) * 155 / 255 + 1);
+    EXPECT_LE(GetGValue(outsideSeen), GetGValue(live) * 155 / 255 + 1);
+    EXPECT_LE(GetBValue(outsideSeen), GetBValue(live) * 155 / 255 + 1);
 }
