@@ -529,10 +529,43 @@ TEST_F(CaptureSession, ToolbarCancelEndsTheCaptureAndKeepsTheSource) {
 }
 
 TEST_F(CaptureSession, EscapeWithoutASelectionEndsTheCapture) {
+    bool mainHidden = false;
     RunCapture([&](Capture &c) {
         c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        mainHidden = !::IsWindowVisible(mainWnd);
         TapKey(VK_ESCAPE);
     });
+    EXPECT_TRUE(mainHidden) << "the main window is hidden while the capture runs";
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, AClickWithoutADragSelectsNothingAndEscapeOnTheSurfaceDropsIt) {
+    const POINT p = DragStart();
+    bool dropped = false;
+    RunCapture([&](Capture &c) {
+        ClickAt(p);
+        c.Until("an empty selection", [&] { return c.cap->IsSelected(); });
+        RECT surface{}, sel{};
+        bool barShown = true;
+        c.OnUi([&] {
+            surface = WindowRectOf(c.surfaceWnd);
+            sel = c.cap->Selection();
+            barShown = ::IsWindowVisible(c.toolbarWnd) != FALSE;
+        });
+        // Margin only: 8 x 8 pixels around the point; the toolbar shows only after a release on the surface.
+        EXPECT_TRUE(SameRect(RECT{p.x - 4, p.y - 4, p.x + 4, p.y + 4}, surface)) << Describe(surface);
+        EXPECT_TRUE(SameRect(RECT{p.x, p.y, p.x, p.y}, sel)) << Describe(sel);
+        EXPECT_FALSE(barShown);
+        c.Until("the surface active", [&] { return ::GetActiveWindow() == c.surfaceWnd; });
+        TapKey(VK_ESCAPE);
+        c.Until("the selection dropped", [&] {
+            return !c.cap->IsSelected() && !::IsWindowVisible(c.surfaceWnd) && ::GetFocus() == c.capWnd;
+        });
+        dropped = true;
+        TapKey(VK_ESCAPE);
+    });
+    EXPECT_TRUE(dropped);
     ExpectCaptureGone();
     ExpectSourceUnchanged();
 }
