@@ -78,20 +78,16 @@ BOOL CSingleCapDlg::OnInitDialog() {
 }
 
 bool CSingleCapDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
+    // Every kind of WM_CTLCOLOR* gets the black sheet's brush.
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) {
+        if (!m_brBack) m_brBack.reset(::CreateSolidBrush(RGB(0, 0, 0)));
+        result = reinterpret_cast<LRESULT>(m_brBack.get());
+        return true;
+    }
     switch (msg) {
     case WM_SETCURSOR:
         ::SetCursor(m_hCursor.get());
         result = TRUE;
-        return true;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        if (!m_brBack) m_brBack.reset(::CreateSolidBrush(RGB(0, 0, 0)));
-        result = reinterpret_cast<LRESULT>(m_brBack.get());
         return true;
     case WM_LBUTTONDOWN:
         OnLButtonDown(PointOf(lp));

@@ -199,21 +199,6 @@ void ClickAt(POINT screen) {
     Send(in, 2);
 }
 
-namespace {
-BOOL CALLBACK CollectWindow(HWND wnd, LPARAM lp) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(wnd, &pid);
-    if (pid == ::GetCurrentProcessId()) reinterpret_cast<std::vector<HWND> *>(lp)->push_back(wnd);
-    return TRUE;
-}
-} // namespace
-
-std::vector<HWND> ProcessWindows() {
-    std::vector<HWND> found;
-    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 POINT CenterOf(HWND wnd) {
     RECT rc{};
     ::GetWindowRect(wnd, &rc);

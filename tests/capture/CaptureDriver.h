@@ -67,8 +67,6 @@ void TapKey(WORD vk);
 // Moves to the point and clicks there.
 void ClickAt(POINT screen);
 
-// Top-level windows of this process (visible or not).
-std::vector<HWND> ProcessWindows();
 // The centre of a window, in screen coordinates.
 POINT CenterOf(HWND wnd);
 

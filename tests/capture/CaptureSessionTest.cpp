@@ -64,7 +64,7 @@ public:
     // Waits for the capture window and learns its windows.
     void Find() {
         Until("the capture window", [&] {
-            for (HWND wnd : ProcessWindows()) {
+            for (HWND wnd : gmtest::ProcessWindows()) {
                 auto *dlg = dynamic_cast<CSingleCapDlg *>(CWnd::FromHandlePermanent(wnd));
                 if (dlg && ::IsWindowVisible(wnd)) {
                     cap = dlg;
@@ -225,106 +225,6 @@ Picture ReadScreenBmp() {
     return p;
 }
 
-class CaptureSession : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(pattern.WaitUntilShown()) << "the test screen never showed its pattern";
-        wchar_t old[MAX_PATH + 1] = {};
-        ::GetCurrentDirectoryW(MAX_PATH, old);
-        m_oldDir = old;
-        ASSERT_TRUE(::SetCurrentDirectoryW(temp.Path().c_str()));
-
-        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
-        mainWnd = dlg.GetSafeHwnd();
-        ::ShowWindow(mainWnd, SW_SHOW);
-        // A source and a chosen format, which an accepted capture replaces and clears.
-        ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"before.png"), 40, 30, 0xFF336699));
-        dlg.ChangeSource([&](CImage &image) { image.Load(temp.File(L"before.png").c_str()); });
-        ASSERT_EQ(40, dlg.SourceImage().GetWidth());
-        ASSERT_TRUE(gmtest::ClickButton(mainWnd, IDC_SIZE_32));
-        ASSERT_EQ(1u, dlg.ChosenFormats().size());
-
-        screenW = ::GetSystemMetrics(SM_CXSCREEN);
-        screenH = ::GetSystemMetrics(SM_CYSCREEN);
-        windowsBefore = ProcessWindows().size();
-        handlesBefore = gm::LiveHandles();
-        for (int k = 0; k < static_cast<int>(gm::HandleKind::Count); ++k)
-            kindsBefore.push_back(gm::LiveHandles(static_cast<gm::HandleKind>(k)));
-    }
-
-    void TearDown() override {
-        if (::IsWindow(mainWnd)) ::DestroyWindow(mainWnd);
-        ::SetCurrentDirectoryW(m_oldDir.c_str());
-    }
-
-    // Clicks "From Screen" and lets the driver act in the capture that opens.
-    // The click returns when the capture is over.
-    void RunCapture(const std::function<void(Capture &)> &driver) {
-        Capture capture(ui);
-        std::string failure;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            try {
-                capture.Find();
-                driver(capture);
-                capture.WaitGone();
-            } catch (const std::exception &e) {
-                failure = e.what();
-                // Never leave the UI thread in the capture's modal loop.
-                ui.Run([&] {
-                    if (::IsWindow(capture.capWnd)) ::EndDialog(capture.capWnd, IDABORT);
-                });
-            }
-            done = true;
-        });
-        gmtest::ClickButton(mainWnd, IDC_FROM_SCREEN);
-        // The driver may still ask the UI thread for something.
-        gmtest::WaitFor([&] { return done.load(); }, 60000);
-        worker.join();
-        last = capture;
-        ASSERT_EQ("", failure);
-    }
-
-    // Main window back, nothing of the capture left.
-    void ExpectCaptureGone() {
-        EXPECT_TRUE(::IsWindowVisible(mainWnd)) << "the main window is shown again";
-        EXPECT_FALSE(::IsWindow(last.capWnd));
-        EXPECT_FALSE(::IsWindow(last.surfaceWnd));
-        EXPECT_FALSE(::IsWindow(last.toolbarWnd));
-        EXPECT_EQ(windowsBefore, ProcessWindows().size());
-        for (int k = 0; k < static_cast<int>(gm::HandleKind::Count); ++k)
-            EXPECT_EQ(kindsBefore[k], gm::LiveHandles(static_cast<gm::HandleKind>(k))) << "handles of kind " << k;
-        EXPECT_EQ(0u, ::GetObjectType(last.frozen)) << "the frozen screen is deleted";
-    }
-
-    void ExpectSourceUnchanged() {
-        EXPECT_EQ(40, dlg.SourceImage().GetWidth());
-        EXPECT_EQ(30, dlg.SourceImage().GetHeight());
-        EXPECT_EQ(1u, dlg.ChosenFormats().size());
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(L"Screen.bmp")) << "no capture file";
-    }
-
-    // The selection used by most tests, and where it ends: a release over the
-    // surface finishes 4 pixels beyond the last point, in the drag's direction.
-    POINT DragStart() const { return {screenW / 4, screenH / 4}; }
-    POINT DragEnd() const { return {screenW / 2, screenH / 2}; }
-    RECT ExpectedSelection() const {
-        return RECT{DragStart().x, DragStart().y, DragEnd().x + kSurfaceMargin, DragEnd().y + kSurfaceMargin};
-    }
-
-    PatternScreen pattern;
-    UiThread ui;
-    gmtest::TempDir temp;
-    std::wstring m_oldDir;
-    CGlyphmintDlg dlg;
-    HWND mainWnd = nullptr;
-    int screenW = 0, screenH = 0;
-    size_t windowsBefore = 0;
-    long handlesBefore = 0;
-    std::vector<long> kindsBefore;
-    Capture last{ui};
-};
-
 // Pixels of a selection as they must be: the pattern, with shapes drawn over it.
 class ExpectedPicture {
 public:
@@ -396,6 +296,118 @@ std::string Differences(const Picture &got, const ExpectedPicture &want) {
     if (count) out << " ... " << count << " pixels differ";
     return out.str();
 }
+
+class CaptureSession : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pattern.WaitUntilShown()) << "the test screen never showed its pattern";
+        wchar_t old[MAX_PATH + 1] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, old);
+        m_oldDir = old;
+        ASSERT_TRUE(::SetCurrentDirectoryW(temp.Path().c_str()));
+
+        ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
+        mainWnd = dlg.GetSafeHwnd();
+        ::ShowWindow(mainWnd, SW_SHOW);
+        // A source and a chosen format, which an accepted capture replaces and clears.
+        ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"before.png"), 40, 30, 0xFF336699));
+        dlg.ChangeSource([&](CImage &image) { image.Load(temp.File(L"before.png").c_str()); });
+        ASSERT_EQ(40, dlg.SourceImage().GetWidth());
+        ASSERT_TRUE(gmtest::ClickButton(mainWnd, IDC_SIZE_32));
+        ASSERT_EQ(1u, dlg.ChosenFormats().size());
+
+        screenW = ::GetSystemMetrics(SM_CXSCREEN);
+        screenH = ::GetSystemMetrics(SM_CYSCREEN);
+        windowsBefore = gmtest::ProcessWindows().size();
+        handlesBefore = gm::LiveHandles();
+        for (int k = 0; k < static_cast<int>(gm::HandleKind::Count); ++k)
+            kindsBefore.push_back(gm::LiveHandles(static_cast<gm::HandleKind>(k)));
+    }
+
+    void TearDown() override {
+        if (::IsWindow(mainWnd)) ::DestroyWindow(mainWnd);
+        ::SetCurrentDirectoryW(m_oldDir.c_str());
+    }
+
+    // Clicks "From Screen" and lets the driver act in the capture that opens.
+    // The click returns when the capture is over.
+    void RunCapture(const std::function<void(Capture &)> &driver) {
+        Capture capture(ui);
+        std::string failure;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            try {
+                capture.Find();
+                driver(capture);
+                capture.WaitGone();
+            } catch (const std::exception &e) {
+                failure = e.what();
+                // Never leave the UI thread in the capture's modal loop.
+                ui.Run([&] {
+                    if (::IsWindow(capture.capWnd)) ::EndDialog(capture.capWnd, IDABORT);
+                });
+            }
+            done = true;
+        });
+        gmtest::ClickButton(mainWnd, IDC_FROM_SCREEN);
+        // The driver may still ask the UI thread for something.
+        gmtest::WaitFor([&] { return done.load(); }, 60000);
+        worker.join();
+        last = capture;
+        ASSERT_EQ("", failure);
+    }
+
+    // Main window back, nothing of the capture left.
+    void ExpectCaptureGone() {
+        EXPECT_TRUE(::IsWindowVisible(mainWnd)) << "the main window is shown again";
+        EXPECT_FALSE(::IsWindow(last.capWnd));
+        EXPECT_FALSE(::IsWindow(last.surfaceWnd));
+        EXPECT_FALSE(::IsWindow(last.toolbarWnd));
+        EXPECT_EQ(windowsBefore, gmtest::ProcessWindows().size());
+        for (int k = 0; k < static_cast<int>(gm::HandleKind::Count); ++k)
+            EXPECT_EQ(kindsBefore[k], gm::LiveHandles(static_cast<gm::HandleKind>(k))) << "handles of kind " << k;
+        EXPECT_EQ(0u, ::GetObjectType(last.frozen)) << "the frozen screen is deleted";
+    }
+
+    // "Screen.bmp" holds exactly the selection as expected, and the main window took it as its source.
+    void ExpectAccepted(const RECT &sel, const ExpectedPicture &want) {
+        const Picture got = ReadScreenBmp();
+        ASSERT_EQ(sel.right - sel.left, got.width);
+        ASSERT_EQ(sel.bottom - sel.top, got.height);
+        EXPECT_EQ("", Differences(got, want));
+        EXPECT_EQ(got.width, dlg.SourceImage().GetWidth());
+        EXPECT_EQ(got.height, dlg.SourceImage().GetHeight());
+        EXPECT_TRUE(dlg.ChosenFormats().empty());
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(mainWnd, IDC_SIZE_16)));
+    }
+
+    void ExpectSourceUnchanged() {
+        EXPECT_EQ(40, dlg.SourceImage().GetWidth());
+        EXPECT_EQ(30, dlg.SourceImage().GetHeight());
+        EXPECT_EQ(1u, dlg.ChosenFormats().size());
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(L"Screen.bmp")) << "no capture file";
+    }
+
+    // The selection used by most tests, and where it ends: a release over the
+    // surface finishes 4 pixels beyond the last point, in the drag's direction.
+    POINT DragStart() const { return {screenW / 4, screenH / 4}; }
+    POINT DragEnd() const { return {screenW / 2, screenH / 2}; }
+    RECT ExpectedSelection() const {
+        return RECT{DragStart().x, DragStart().y, DragEnd().x + kSurfaceMargin, DragEnd().y + kSurfaceMargin};
+    }
+
+    PatternScreen pattern;
+    UiThread ui;
+    gmtest::TempDir temp;
+    std::wstring m_oldDir;
+    CGlyphmintDlg dlg;
+    HWND mainWnd = nullptr;
+    int screenW = 0, screenH = 0;
+    size_t windowsBefore = 0;
+    long handlesBefore = 0;
+    std::vector<long> kindsBefore;
+    Capture last{ui};
+};
 
 } // namespace
 
@@ -477,14 +489,7 @@ TEST_F(CaptureSession, AnnotatedSelectionAcceptedByDoubleClickBecomesTheSource) 
         if (kind == kDrawCircle) want.Ellipse(ellC, ellEnd);
         if (kind == kDrawPen) want.Polyline(stroke);
     }
-    const Picture got = ReadScreenBmp();
-    ASSERT_EQ(sw, got.width);
-    ASSERT_EQ(sh, got.height);
-    EXPECT_EQ("", Differences(got, want));
-    EXPECT_EQ(sw, dlg.SourceImage().GetWidth());
-    EXPECT_EQ(sh, dlg.SourceImage().GetHeight());
-    EXPECT_TRUE(dlg.ChosenFormats().empty());
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(mainWnd, IDC_SIZE_16)));
+    ExpectAccepted(sel, want);
 }
 
 TEST_F(CaptureSession, ToolbarAcceptTakesThePlainSelection) {
@@ -494,12 +499,7 @@ TEST_F(CaptureSession, ToolbarAcceptTakesThePlainSelection) {
     });
     ExpectCaptureGone();
     const RECT sel = ExpectedSelection();
-    const Picture got = ReadScreenBmp();
-    ASSERT_EQ(sel.right - sel.left, got.width);
-    ASSERT_EQ(sel.bottom - sel.top, got.height);
-    EXPECT_EQ("", Differences(got, ExpectedPicture(SurfaceRect(sel))));
-    EXPECT_EQ(got.width, dlg.SourceImage().GetWidth());
-    EXPECT_TRUE(dlg.ChosenFormats().empty());
+    ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
 }
 
 TEST_F(CaptureSession, EnterOnTheToolbarAccepts) {
@@ -511,10 +511,7 @@ TEST_F(CaptureSession, EnterOnTheToolbarAccepts) {
     });
     ExpectCaptureGone();
     const RECT sel = ExpectedSelection();
-    const Picture got = ReadScreenBmp();
-    ASSERT_EQ(sel.right - sel.left, got.width);
-    EXPECT_EQ("", Differences(got, ExpectedPicture(SurfaceRect(sel))));
-    EXPECT_TRUE(dlg.ChosenFormats().empty());
+    ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
 }
 
 TEST_F(CaptureSession, ToolbarCancelEndsTheCaptureAndKeepsTheSource) {
@@ -657,10 +654,7 @@ TEST_F(CaptureSession, SelectionDraggedUpAndLeftIsAcceptedWithItsOwnPixels) {
         DoubleClick({(sel.left + sel.right) / 2, (sel.top + sel.bottom) / 2});
     });
     ExpectCaptureGone();
-    const Picture got = ReadScreenBmp();
-    ASSERT_EQ(sel.right - sel.left, got.width);
-    ASSERT_EQ(sel.bottom - sel.top, got.height);
-    EXPECT_EQ("", Differences(got, ExpectedPicture(SurfaceRect(sel))));
+    ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
 }
 
 TEST_F(CaptureSession, SheetCoversTheScreenTranslucentAndTheSurfaceShowsTheFrozenPixels) {

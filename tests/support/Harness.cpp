@@ -50,19 +50,25 @@ std::wstring ClassNameOf(HWND wnd) {
 
 namespace {
 
-BOOL CALLBACK CollectProcessDialog(HWND wnd, LPARAM lp) {
+BOOL CALLBACK CollectProcessWindow(HWND wnd, LPARAM lp) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(wnd, &pid);
-    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(wnd) && ClassNameOf(wnd) == L"#32770")
-        reinterpret_cast<std::vector<HWND> *>(lp)->push_back(wnd);
+    if (pid == ::GetCurrentProcessId()) reinterpret_cast<std::vector<HWND> *>(lp)->push_back(wnd);
     return TRUE;
 }
 
 } // namespace
 
+std::vector<HWND> ProcessWindows() {
+    std::vector<HWND> found;
+    ::EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 std::vector<HWND> ProcessDialogs() {
     std::vector<HWND> found;
-    ::EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&found));
+    for (HWND wnd : ProcessWindows())
+        if (::IsWindowVisible(wnd) && ClassNameOf(wnd) == L"#32770") found.push_back(wnd);
     return found;
 }
 

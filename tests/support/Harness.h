@@ -23,6 +23,8 @@ bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 5000);
 std::wstring WindowText(HWND wnd);
 std::wstring ClassNameOf(HWND wnd);
 
+// Top-level windows of this process, visible or not.
+std::vector<HWND> ProcessWindows();
 // Visible top-level dialogs ("#32770") of this process.
 std::vector<HWND> ProcessDialogs();
 // A visible dialog of this process owned by owner (any owner when null), waiting up to timeoutMs.
