@@ -77,6 +77,8 @@ TEST_F(ModuleIconList, RowsAreInTextOrderAndGiveTheirNamesBack)
     // The name finds the group in a module: this program's own icon.
     EXPECT_NE(FindResourceW(GetModuleHandleW(nullptr), host.rows.ResourceName(RowOf(L"Icon [128]")), RT_GROUP_ICON),
               nullptr);
+    EXPECT_EQ(host.rows.AddRow(static_cast<const wchar_t *>(nullptr)), -1);
+    EXPECT_EQ(host.rows.GetCount(), 5);
     EXPECT_EQ(host.rows.ResourceName(-1), nullptr);
     EXPECT_EQ(host.rows.ResourceName(host.rows.GetCount()), nullptr);
 }
