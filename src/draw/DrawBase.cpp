@@ -22,12 +22,15 @@ void CDrawBase::Draw(HDC dc) {
     // The new pen and brush go in before the old ones are deleted: the old ones
     // may still be selected into this DC from the last Draw, and a selected
     // object cannot be deleted.
-    gm::Pen pen(::CreatePenIndirect(&m_record.logPen));
-    gm::Brush brush(::CreateBrushIndirect(&m_record.logBrush));
-    if (pen) ::SelectObject(dc, pen.get());
-    if (brush) ::SelectObject(dc, brush.get());
-    m_pen = std::move(pen);
-    m_brush = std::move(brush);
+    // One that cannot be made leaves the old one in place, selected as before.
+    if (gm::Pen pen(::CreatePenIndirect(&m_record.logPen)); pen) {
+        ::SelectObject(dc, pen.get());
+        m_pen = std::move(pen);
+    }
+    if (gm::Brush brush(::CreateBrushIndirect(&m_record.logBrush)); brush) {
+        ::SelectObject(dc, brush.get());
+        m_brush = std::move(brush);
+    }
 }
 
 void CDrawBase::OnLButtonDown(UINT flags, POINT point) {
