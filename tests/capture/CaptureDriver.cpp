@@ -23,17 +23,13 @@ LRESULT CALLBACK PatternProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(wnd, &ps);
+        gm::PaintDC dc(wnd);
         auto bitmap = reinterpret_cast<HBITMAP>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-        HDC mem = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(mem, bitmap);
+        gm::MemoryDC mem(::CreateCompatibleDC(dc.get()));
+        gm::SelectScope select(mem.get(), bitmap);
         BITMAP bm{};
         ::GetObjectW(bitmap, sizeof(bm), &bm);
-        ::BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-        ::SelectObject(mem, old);
-        ::DeleteDC(mem);
-        ::EndPaint(wnd, &ps);
+        ::BitBlt(dc.get(), 0, 0, bm.bmWidth, bm.bmHeight, mem.get(), 0, 0, SRCCOPY);
         return 0;
     }
     case WM_MOUSEACTIVATE:
@@ -63,7 +59,7 @@ PatternScreen::PatternScreen() {
     const int h = ::GetSystemMetrics(SM_CYSCREEN);
     BITMAPINFO bmi = gmtest::TopDown32BitInfo(w, h);
     void *bits = nullptr;
-    m_bitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bitmap.reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
     auto *px = static_cast<uint32_t *>(bits);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -79,15 +75,13 @@ PatternScreen::PatternScreen() {
     ::RegisterClassW(&wc);
     m_wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPatternClass, L"pattern",
                               WS_POPUP, 0, 0, w, h, nullptr, nullptr, wc.hInstance, nullptr);
-    ::SetWindowLongPtrW(m_wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_bitmap));
+    // The window only borrows the picture; this object owns it.
+    ::SetWindowLongPtrW(m_wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_bitmap.get()));
     ::ShowWindow(m_wnd, SW_SHOWNOACTIVATE);
     ::UpdateWindow(m_wnd);
 }
 
-PatternScreen::~PatternScreen() {
-    ::DestroyWindow(m_wnd);
-    ::DeleteObject(m_bitmap);
-}
+PatternScreen::~PatternScreen() { ::DestroyWindow(m_wnd); }
 
 bool PatternScreen::WaitUntilShown() const {
     const int w = ::GetSystemMetrics(SM_CXSCREEN);

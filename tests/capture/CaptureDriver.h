@@ -5,6 +5,8 @@
 // run code on the UI thread so that it reads UI state where it lives.
 #pragma once
 
+#include "classlib/Handles.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -31,7 +33,7 @@ public:
 
 private:
     HWND m_wnd = nullptr;
-    HBITMAP m_bitmap = nullptr;
+    gm::Bitmap m_bitmap;
 };
 
 // Runs functions on the thread that made it, for callers on other threads.
