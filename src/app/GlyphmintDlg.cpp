@@ -168,6 +168,8 @@ BOOL CGlyphmintDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ADD_SIZE: OnAddSize(); return TRUE;
     case IDC_DELETE_SIZE: OnDeleteSize(); return TRUE;
     case IDC_FROM_FILE: OnFromPictureFile(); return TRUE;
+    case IDC_FROM_CLIPBOARD: OnFromClipboard(); return TRUE;
+    case IDC_FROM_WEB: OnFromWebImage(); return TRUE;
     case IDC_BUILD_ICON: BuildIconImages(); return TRUE;
     case IDC_SAVE_ICON: OnSaveIcon(); return TRUE;
     case IDC_ABOUT: OnAbout(); return TRUE;
