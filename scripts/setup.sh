@@ -9,7 +9,8 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static)
+          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static
+          openssl)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

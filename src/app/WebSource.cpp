@@ -98,8 +98,14 @@ void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed
     }
 
     gm::File out;
-    HANDLE created = CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Windows refuses to replace a read-only file; Wine run by root would truncate it.
+    const DWORD attributes = GetFileAttributesW(fileName.c_str());
+    HANDLE created = INVALID_HANDLE_VALUE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetLastError(ERROR_ACCESS_DENIED);
+    else
+        created = CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         ShowWebError(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created in the current folder: %s",

@@ -114,14 +114,16 @@ void TestHttpServer::Answer(SOCKET client)
         int got = recv(client, buffer, sizeof(buffer), 0);
         if (got <= 0) break;
         head.append(buffer, static_cast<size_t>(got));
+        // A TLS handshake record (0x16) is no HTTP request: keep what came and hang up.
+        if (head[0] == '\x16') break;
     }
-    if (head.empty()) {
-        closesocket(client);
-        return;
-    }
-    {
+    if (!head.empty()) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(head);
+    }
+    if (head.empty() || head[0] == '\x16') {
+        closesocket(client);
+        return;
     }
     const Reply reply = m_script(head);
     const size_t piece = reply.pieceBytes ? reply.pieceBytes : reply.bytes.size();

@@ -35,7 +35,7 @@ public:
     unsigned short Port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by path.
     std::wstring Url(const std::wstring &path) const;
-    // The heads of the requests received so far, in order.
+    // What each connection sent so far, in order: request heads, or whatever came instead.
     std::vector<std::string> Requests() const;
 
     // A complete response; without contentLength no Content-Length header is sent.

@@ -337,8 +337,9 @@ TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
     EXPECT_LT(position, 100) << "without a length the end cannot be known";
 }
 
-// An https server whose certificate no authority vouches for: openssl's
-// s_server with a certificate made for this run, started as a Linux process.
+// An https server with a certificate made for this run, which no authority
+// vouches for: openssl's s_server, started as a Linux process, serving the
+// files of its folder.
 class SelfSignedTlsServer {
 public:
     explicit SelfSignedTlsServer(const gmtest::TempDir &dir) : m_port(gmtest::FreeLoopbackPort())
@@ -348,7 +349,7 @@ public:
             L"/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
             L"-subj /CN=127.0.0.1 >/dev/null 2>&1 && exec /usr/bin/timeout 60 /usr/bin/openssl s_server -quiet "
             L"-naccept 2 -accept 127.0.0.1:" + std::to_wstring(m_port) +
-            L" -cert cert.pem -key key.pem -www >/dev/null 2>&1";
+            L" -cert cert.pem -key key.pem -WWW >/dev/null 2>&1";
         std::wstring command = L"Z:\\bin\\sh -c \"" + script + L"\"";
         STARTUPINFOW si{};
         si.cb = sizeof(si);
@@ -380,11 +381,14 @@ private:
     bool m_ready = false;
 };
 
+bool HaveOpenssl() { return GetFileAttributesW(L"Z:\\usr\\bin\\openssl") != INVALID_FILE_ATTRIBUTES; }
+
 TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
 {
-    if (GetFileAttributesW(L"Z:\\usr\\bin\\openssl") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no openssl here";
+    if (!HaveOpenssl()) GTEST_SKIP() << "no openssl here";
     LoadPreviousPicture();
     gmtest::TempDir serverDir;
+    ASSERT_TRUE(gmtest::WriteBytes(serverDir.File(L"secret.png"), picture));
     SelfSignedTlsServer server(serverDir);
     ASSERT_TRUE(server.Ready());
 
@@ -392,6 +396,24 @@ TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
     ExpectError(run, L"Send request failed!");
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
     ExpectPreviousPictureKept();
+}
+
+TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp)
+{
+    // A plain HTTP server behind an https address sees a TLS handshake, never a GET.
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    std::wstring url = server.Url(L"/logo.png");
+    url.replace(0, 4, L"https");
+    WebRun run = FromWeb(url);
+
+    ExpectError(run, L"Send request failed!");
+    ASSERT_FALSE(server.Requests().empty());
+    const std::string first = server.Requests()[0];
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], '\x16') << "a TLS handshake record";
+    EXPECT_EQ(first[1], '\x03');
+    EXPECT_EQ(first.find("GET"), std::string::npos);
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
 }
 
 TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
@@ -402,7 +424,7 @@ TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
         {IDC_URL, L"Edit", GLYPHMINT_SAMPLE_IMAGE_URL}, {IDOK, L"Button", L"OK"}, {IDCANCEL, L"Button", L"Cancel"}};
     std::wstring caption, label;
     std::vector<std::wstring> found;
-    RECT placed{};
+    POINT placed{0, 0};
     DialogAnswerer answer(wnd, [&](HWND dialog) {
         shown = dialog;
         caption = gmtest::WindowText(dialog);
@@ -412,7 +434,7 @@ TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
             HWND item = GetDlgItem(dialog, c.id);
             found.push_back(item ? gmtest::ClassNameOf(item) + L":" + gmtest::WindowText(item) : L"missing");
         }
-        GetWindowRect(dialog, &placed);
+        ClientToScreen(dialog, &placed);
         return gmtest::ClickButton(dialog, IDCANCEL);
     });
     SendMessageW(Item(IDC_FROM_WEB), BM_CLICK, 0, 0);
@@ -424,11 +446,11 @@ TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(found[i], controls[i].className + L":" + controls[i].text);
     EXPECT_FALSE(IsWindow(shown));
-    // The dialog sits at the top left of the main dialog's client area.
+    // Placed at 0,0 from the main dialog: their client areas start at the same point.
     POINT origin{0, 0};
     ClientToScreen(wnd, &origin);
-    EXPECT_EQ(placed.left, origin.x);
-    EXPECT_EQ(placed.top, origin.y);
+    EXPECT_EQ(placed.x, origin.x);
+    EXPECT_EQ(placed.y, origin.y);
     EXPECT_FALSE(IsWindowVisible(Item(IDC_PROGRESS)));
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
     ExpectPreviousPictureKept();
