@@ -1,6 +1,6 @@
 // "From Clipboard" with real clipboard contents placed by the test, and the
 // clipboard's own bitmap read back afterwards as another program would.
-#include "app/MainDialogFixture.h"
+#include "app/SourceFixture.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -128,27 +128,8 @@ std::vector<COLORREF> ClipboardBitmapFromAnotherReader()
     return colors;
 }
 
-class ClipboardSource : public MainDialogTest {
+class ClipboardSource : public SourceTest {
 protected:
-    void LoadPreviousPicture()
-    {
-        const std::wstring path = scratch.File(L"previous.bmp");
-        ASSERT_TRUE(gmtest::WriteSolidPicture(path, 20, 10, 0xFF00FF00u));
-        dlg.ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
-        SendMessageW(Item(IDC_SIZE_16), BM_CLICK, 0, 0);
-        ASSERT_EQ(Rows(), 1);
-        previousBitmap = dlg.SourceImage().GetHandle();
-        ASSERT_NE(previousBitmap, nullptr);
-    }
-    void ExpectPreviousPictureKept()
-    {
-        EXPECT_EQ(dlg.SourceImage().GetHandle(), previousBitmap);
-        EXPECT_EQ(dlg.SourceImage().GetWidth(), 20);
-        EXPECT_EQ(Rows(), 1);
-        EXPECT_EQ(dlg.ChosenFormats().size(), 1u);
-    }
-    int Rows() const { return ListView_GetItemCount(Item(IDC_FORMAT_LIST)); }
-
     // Clicks From Clipboard with a watcher for message boxes started before the click.
     struct Message {
         bool shown = false;
@@ -165,8 +146,6 @@ protected:
     }
 
     ClipboardWriter clipboard;
-    gmtest::TempDir scratch;
-    HBITMAP previousBitmap = nullptr;
 };
 
 TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn)

@@ -1,7 +1,7 @@
 // "From Web Image" against a real HTTP server on 127.0.0.1 started by the test,
 // with the URL dialog and every message box answered from a second thread as
 // a user would, and the downloaded file read back from the current folder.
-#include "app/MainDialogFixture.h"
+#include "app/SourceFixture.h"
 #include "app/TestHttpServer.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -42,11 +42,11 @@ std::string PictureBytes(const gmtest::TempDir &scratch)
     return gmtest::ReadFileBytes(path);
 }
 
-class WebSource : public MainDialogTest {
+class WebSource : public SourceTest {
 protected:
     void SetUp() override
     {
-        MainDialogTest::SetUp();
+        SourceTest::SetUp();
         // Downloads land in the current folder: make it a fresh one.
         GetCurrentDirectoryW(MAX_PATH, previousFolder);
         ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         SetCurrentDirectoryW(previousFolder);
-        MainDialogTest::TearDown();
+        SourceTest::TearDown();
     }
 
     // Clicks From Web Image; a thread started before the click types url into
@@ -97,25 +97,16 @@ protected:
         return run;
     }
 
-    // A picture loaded before the download, with one format row chosen, to see what a download keeps.
-    void LoadPreviousPicture()
+    // One error message that names the address and says why (a part of its text).
+    static void ExpectErrorNaming(const WebRun &run, const std::wstring &url, const std::wstring &why)
     {
-        const std::wstring path = scratch.File(L"previous.bmp");
-        ASSERT_TRUE(gmtest::WriteSolidPicture(path, 20, 10, 0xFF00FF00u));
-        dlg.ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
-        SendMessageW(Item(IDC_SIZE_16), BM_CLICK, 0, 0);
-        ASSERT_EQ(Rows(), 1);
-        previousBitmap = dlg.SourceImage().GetHandle();
-        ASSERT_NE(previousBitmap, nullptr);
+        ASSERT_EQ(run.messages.size(), 1u);
+        const Message &m = run.messages[0];
+        EXPECT_EQ(m.caption, L"Glyphmint");
+        EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
+        EXPECT_NE(m.text.find(url), std::wstring::npos) << Narrow(m.text);
+        EXPECT_NE(m.text.find(why), std::wstring::npos) << Narrow(m.text);
     }
-    void ExpectPreviousPictureKept()
-    {
-        EXPECT_EQ(dlg.SourceImage().GetHandle(), previousBitmap);
-        EXPECT_EQ(dlg.SourceImage().GetWidth(), 20);
-        EXPECT_EQ(Rows(), 1);
-    }
-    int Rows() const { return ListView_GetItemCount(Item(IDC_FORMAT_LIST)); }
-
     static void ExpectError(const WebRun &run, const std::wstring &text)
     {
         ASSERT_EQ(run.messages.size(), 1u);
@@ -124,11 +115,10 @@ protected:
         EXPECT_EQ(run.messages[0].icon, LoadIconW(nullptr, IDI_ERROR));
     }
 
+    // The current folder while the test runs.
     gmtest::TempDir folder;
-    gmtest::TempDir scratch;
     wchar_t previousFolder[MAX_PATH] = {};
     std::string picture;
-    HBITMAP previousBitmap = nullptr;
 };
 
 TestHttpServer::Reply Send(std::string bytes) { return {std::move(bytes)}; }
@@ -241,13 +231,7 @@ TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent)
     for (const Case &c : cases) {
         const std::wstring url = server.Url(c.path);
         SCOPED_TRACE(Narrow(url));
-        WebRun run = FromWeb(url);
-        ASSERT_EQ(run.messages.size(), 1u);
-        const Message &m = run.messages[0];
-        EXPECT_EQ(m.caption, L"Glyphmint");
-        EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
-        EXPECT_NE(m.text.find(url), std::wstring::npos) << Narrow(m.text);
-        EXPECT_NE(m.text.find(c.why), std::wstring::npos) << Narrow(m.text);
+        ExpectErrorNaming(FromWeb(url), url, c.why);
         ExpectPreviousPictureKept();
     }
     EXPECT_TRUE(server.Requests().empty()) << server.Requests().size() << " requests reached the server";
@@ -278,13 +262,7 @@ TEST_F(WebSource, FileThatCannotBeCreatedIsReportedAndNothingChanges)
     for (const wchar_t *name : {L"folder.png", L"locked.png"}) {
         SCOPED_TRACE(Narrow(name));
         const std::wstring url = server.Url(std::wstring(L"/") + name);
-        WebRun run = FromWeb(url);
-        ASSERT_EQ(run.messages.size(), 1u);
-        const Message &m = run.messages[0];
-        EXPECT_EQ(m.caption, L"Glyphmint");
-        EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
-        EXPECT_NE(m.text.find(url), std::wstring::npos) << Narrow(m.text);
-        EXPECT_NE(m.text.find(SystemErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos) << Narrow(m.text);
+        ExpectErrorNaming(FromWeb(url), url, SystemErrorText(ERROR_ACCESS_DENIED));
         ExpectPreviousPictureKept();
     }
     EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"locked.png")), "kept");
@@ -335,6 +313,15 @@ TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
     const LRESULT position = SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0);
     EXPECT_GT(position, 0);
     EXPECT_LT(position, 100) << "without a length the end cannot be known";
+}
+
+TEST_F(WebSource, NoServerAtTheAddressFailsToSend)
+{
+    LoadPreviousPicture();
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(gmtest::FreeLoopbackPort()) + L"/logo.png";
+    ExpectError(FromWeb(url), L"Send request failed!");
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    ExpectPreviousPictureKept();
 }
 
 // An https server with a certificate made for this run, which no authority
