@@ -50,7 +50,7 @@ void CGlyphmintDlg::OnFromClipboard()
     if (!clipboard.IsOpen()) return;
     // The clipboard keeps its bitmap (also one it made from a DIB); the holder gets a copy.
     if (auto shared = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
-        ChangeSource([&](CImage &image) { image.Attach(CopyBitmap(shared).release()); });
+        ChangeSource([&](CImage &image) { image.Attach(CopyBitmap(shared)); });
     } else {
         ShowMessage(m_hWnd, L"The clipboard is empty!", L"Glyphmint", MB_OK | MB_ICONINFORMATION);
     }
