@@ -69,7 +69,6 @@ void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed
     std::unique_ptr<CHttpFile> request;
     // Children first: a WinInet handle closed after its parent may already be gone.
     AtScopeEnd cleanUp([&] {
-        if (request) request->Close();
         request.reset();
         m_pConnection.reset();
         m_pSession.reset();

@@ -1,7 +1,8 @@
 // The internet classes: thin owners over WinInet handles for one HTTP GET.
 // A session makes connections, a connection makes requests; each object owns
-// its one handle and closes it with InternetCloseHandle. Failures come back as
-// false or null (the system error is left in GetLastError), never as exceptions.
+// its one handle and closes it with InternetCloseHandle when it goes. Failures
+// come back as false or null (the system error is left in GetLastError), never
+// as exceptions.
 #pragma once
 
 #include "classlib/Handles.h"
@@ -36,7 +37,6 @@ public:
     bool SendRequest();
     // A response header as text (HTTP_QUERY_STATUS_CODE, HTTP_QUERY_CONTENT_LENGTH, ...); false when absent.
     bool QueryInfo(DWORD level, CString &text) const;
-    void Close() { m_request.reset(); }
 
 private:
     gm::InternetHandle m_request;
@@ -49,7 +49,6 @@ public:
     std::unique_ptr<CHttpFile> OpenRequest(const wchar_t *verb, const wchar_t *object, const wchar_t *referrer,
                                            DWORD_PTR context, const wchar_t **acceptTypes, const wchar_t *version,
                                            DWORD flags);
-    void Close() { m_connection.reset(); }
 
 private:
     gm::InternetHandle m_connection;
@@ -61,13 +60,11 @@ public:
     explicit CInternetSession(const wchar_t *agent = nullptr, DWORD_PTR context = 1,
                               DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG, const wchar_t *proxyName = nullptr,
                               const wchar_t *proxyBypass = nullptr, DWORD flags = 0);
-    bool IsOpen() const { return static_cast<bool>(m_session); }
     bool SetOption(DWORD option, DWORD value);
     // InternetConnectW for HTTP; null when it fails.
     std::unique_ptr<CHttpConnection> GetHttpConnection(const wchar_t *server, INTERNET_PORT port,
                                                        const wchar_t *user = nullptr,
                                                        const wchar_t *password = nullptr);
-    void Close() { m_session.reset(); }
 
 private:
     gm::InternetHandle m_session;
