@@ -119,11 +119,16 @@ HGLOBAL UnicodeText(const std::wstring &text)
 std::vector<COLORREF> ClipboardBitmapFromAnotherReader()
 {
     std::vector<COLORREF> colors;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
-        if (!OpenClipboard(nullptr)) return;
-        colors = ReadPixels(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
-        CloseClipboard();
+        if (OpenClipboard(nullptr)) {
+            colors = ReadPixels(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
+            CloseClipboard();
+        }
+        done = true;
     });
+    // The clipboard may ask this thread's windows to render: keep pumping meanwhile.
+    gmtest::WaitFor([&] { return done.load(); }, 30000);
     reader.join();
     return colors;
 }
