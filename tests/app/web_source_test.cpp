@@ -3,6 +3,7 @@
 // a user would, and the downloaded file read back from the current folder.
 #include "app/SourceFixture.h"
 #include "app/TestHttpServer.h"
+#include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 
@@ -94,6 +95,7 @@ protected:
         user.join();
         EXPECT_TRUE(run.urlDialog);
         EXPECT_FALSE(IsWindowVisible(Item(IDC_PROGRESS))) << "the bar shows only while a download runs";
+        EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Internet), 0) << "request, connection and session closed";
         return run;
     }
 
