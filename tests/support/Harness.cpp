@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace gmtest {
 
@@ -137,9 +138,10 @@ HWND FindDescendant(HWND parent, const wchar_t *className) {
     return search.found;
 }
 
-// The open-file dialog's file name box: an edit inside the combo box 1148 (cmb13),
-// or the plain edit 1152 (edt1) of older templates.
+} // namespace
+
 HWND FileNameEdit(HWND dialog) {
+    // An edit inside the combo box 1148 (cmb13), or the plain edit 1152 (edt1) of older templates.
     if (HWND box = ::GetDlgItem(dialog, 1148)) {
         if (ClassNameOf(box) == L"Edit") return box;
         if (HWND edit = FindDescendant(box, L"Edit")) return edit;
@@ -147,12 +149,14 @@ HWND FileNameEdit(HWND dialog) {
     return ::GetDlgItem(dialog, 1152);
 }
 
-} // namespace
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs)
+    : DialogAnswerer(owner, std::move(action), timeoutMs, nullptr) {}
 
-DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs) {
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs, Match match) {
     // Dialogs already open are not the one awaited.
     std::vector<HWND> before = ProcessDialogs();
-    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), timeoutMs, std::move(before));
+    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), timeoutMs, std::move(match),
+                           std::move(before));
 }
 
 DialogAnswerer::~DialogAnswerer() {
@@ -167,13 +171,13 @@ bool DialogAnswerer::Finish(DWORD timeoutMs) {
     return m_answered;
 }
 
-void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, std::vector<HWND> before) {
+void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, Match match, std::vector<HWND> before) {
     auto isNew = [&](HWND dlg) { return std::find(before.begin(), before.end(), dlg) == before.end(); };
     HWND dialog = nullptr;
     WaitFor(
         [&] {
             for (HWND dlg : ProcessDialogs()) {
-                if (isNew(dlg) && (!owner || ::GetWindow(dlg, GW_OWNER) == owner)) {
+                if (isNew(dlg) && (!owner || ::GetWindow(dlg, GW_OWNER) == owner) && (!match || match(dlg))) {
                     dialog = dlg;
                     return true;
                 }
@@ -192,7 +196,7 @@ void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, std::vector
         m_answered = ok;
         // An action that could not finish must not leave the test blocked in a modal loop.
         if (!ok && ::IsWindow(dialog)) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    } else {
+    } else if (!match) {
         // Not the awaited dialog, but a new one may still block the test: cancel it.
         for (HWND dlg : ProcessDialogs())
             if (isNew(dlg)) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
@@ -248,6 +252,96 @@ DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *capt
     };
 }
 
+MessageWatch::MessageWatch(HWND owner, const wchar_t *caption, DWORD watchMs)
+    : m_answerer(owner, DialogAnswerer::ReadAndCloseMessageBox(nullptr, &m_text, nullptr), watchMs,
+                 [wanted = std::wstring(caption ? caption : L""), any = caption == nullptr](HWND dlg) {
+                     return any || WindowText(dlg) == wanted;
+                 }) {}
+
+bool MessageWatch::Seen() { return m_answerer.Finish(INFINITE); }
+
+std::string MessageWatch::Describe() const {
+    std::string narrow;
+    for (wchar_t c : m_text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return "a message box appeared: \"" + narrow + "\"";
+}
+
+std::wstring ProgramBeside(const wchar_t *fileName) {
+    wchar_t self[MAX_PATH] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, n);
+    return path.substr(0, path.rfind(L'\\') + 1) + fileName;
+}
+
+ChildProcess::~ChildProcess() {
+    if (Running()) {
+        ::TerminateProcess(m_process.get(), 255);
+        ::WaitForSingleObject(m_process.get(), 10000);
+    }
+}
+
+bool ChildProcess::Start(const std::wstring &path, const std::wstring &arguments, const std::wstring &folder) {
+    if (m_process) return false;
+    std::wstring command = L"\"" + path + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+        return false;
+    gm::File thread(pi.hThread);
+    m_process.reset(pi.hProcess);
+    m_id = pi.dwProcessId;
+    return true;
+}
+
+bool ChildProcess::Running() const {
+    return m_process && ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT;
+}
+
+namespace {
+
+struct TopLevelSearch {
+    DWORD pid;
+    const wchar_t *className;
+    const wchar_t *captionPrefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND wnd, LPARAM lp) {
+    auto *s = reinterpret_cast<TopLevelSearch *>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    if (pid != s->pid || !::IsWindowVisible(wnd) || ClassNameOf(wnd) != s->className) return TRUE;
+    if (s->captionPrefix && WindowText(wnd).rfind(s->captionPrefix, 0) != 0) return TRUE;
+    s->found = wnd;
+    return FALSE;
+}
+
+} // namespace
+
+HWND ChildProcess::FindTopLevelWindow(const wchar_t *className, const wchar_t *captionPrefix, DWORD timeoutMs) const {
+    TopLevelSearch search{m_id, className, captionPrefix, nullptr};
+    WaitFor(
+        [&] {
+            // A program that ended has no window to wait for.
+            if (!Running()) return true;
+            ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
+}
+
+std::optional<DWORD> ChildProcess::WaitForExit(DWORD timeoutMs) {
+    if (!m_process) return std::nullopt;
+    WaitFor([this] { return !Running(); }, timeoutMs);
+    DWORD code = 0;
+    if (Running() || !::GetExitCodeProcess(m_process.get(), &code)) return std::nullopt;
+    return code;
+}
+
 COLORREF PixelGrid::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
     const uint32_t p = m_bgra[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
@@ -288,6 +382,24 @@ PixelGrid CaptureClient(HWND wnd) {
     return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
 }
 
+PixelGrid CaptureScreen(const RECT &screen) {
+    const int width = screen.right - screen.left, height = screen.bottom - screen.top;
+    if (width <= 0 || height <= 0) return {};
+    BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
+    void *bits = nullptr;
+    gm::WindowDC screenDC(nullptr);
+    gm::MemoryDC memDC(::CreateCompatibleDC(screenDC.get()));
+    gm::Bitmap dib(::CreateDIBSection(screenDC.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!screenDC || !memDC || !dib || !bits) return {};
+    {
+        gm::SelectScope select(memDC.get(), dib.get());
+        ::BitBlt(memDC.get(), 0, 0, width, height, screenDC.get(), screen.left, screen.top, SRCCOPY);
+    }
+    ::GdiFlush();
+    const auto *px = static_cast<const uint32_t *>(bits);
+    return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
+}
+
 bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
@@ -295,16 +407,25 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
 
 TempDir::TempDir() {
     wchar_t base[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, base);
+    const DWORD n = ::GetTempPathW(MAX_PATH, base);
+    if (n == 0 || n > MAX_PATH)
+        throw std::runtime_error("TempDir: no temporary folder (GetTempPath failed, error " +
+                                 std::to_string(::GetLastError()) + ")");
     static std::atomic<int> counter{0};
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    // Only a name already taken is worth another try, and only a few.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         std::wstring candidate = std::wstring(base) + L"glyphmint-test-" + std::to_wstring(::GetCurrentProcessId()) +
                                  L"-" + std::to_wstring(counter++);
         if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
             m_path = candidate;
             return;
         }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("TempDir: cannot make a folder in the temporary folder (error " +
+                                     std::to_string(error) + ")");
     }
+    throw std::runtime_error("TempDir: every folder name tried is taken");
 }
 
 TempDir::~TempDir() {
