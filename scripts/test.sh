@@ -36,7 +36,11 @@ start_wine N
 run_ctest() { # dir timeout ctest-arguments...
   local dir="$1" seconds="$2"
   shift 2
-  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout "$seconds" "$@")
+  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout "$seconds" "$@"); then
+    # A test that timed out may have left programs behind: say which.
+    show_running
+    return 1
+  fi
 }
 
 if native_32bit; then
@@ -50,3 +54,4 @@ else
     run_ctest "$BUILD_DIR" "$timeout_qemu" -R '^icon_tests$'
   fi
 fi
+echo "test: passed in $SECONDS s"

@@ -400,6 +400,31 @@ PixelGrid CaptureScreen(const RECT &screen) {
     return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
 }
 
+PixelGrid IconOverWhite(HICON icon, int size) {
+    if (!icon || size <= 0) return {};
+    BITMAPINFO bmi = TopDown32BitInfo(size, size);
+    void *bits = nullptr;
+    gm::MemoryDC dc(::CreateCompatibleDC(nullptr));
+    gm::Bitmap dib(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !dib || !bits) return {};
+    {
+        gm::SelectScope select(dc.get(), dib.get());
+        ::PatBlt(dc.get(), 0, 0, size, size, WHITENESS);
+        if (!::DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL)) return {};
+    }
+    ::GdiFlush();
+    const auto *px = static_cast<const uint32_t *>(bits);
+    return PixelGrid(size, size, std::vector<uint32_t>(px, px + static_cast<size_t>(size) * size));
+}
+
+bool SamePixels(const PixelGrid &a, const PixelGrid &b) {
+    if (a.Empty() || b.Empty() || a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+}
+
 bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;

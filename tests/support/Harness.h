@@ -160,6 +160,11 @@ PixelGrid CaptureClient(HWND wnd);
 // Copies a rectangle of the screen as it shows now (windows of any process).
 PixelGrid CaptureScreen(const RECT &screen);
 
+// An icon drawn at size x size over white (DrawIconEx, DI_NORMAL); empty for no icon.
+PixelGrid IconOverWhite(HICON icon, int size);
+// Whether two grids hold the same pixels (both non-empty and of one size).
+bool SamePixels(const PixelGrid &a, const PixelGrid &b);
+
 // Whether two colours differ by at most tolerance in each channel.
 bool ColorNear(COLORREF a, COLORREF b, int tolerance);
 
