@@ -71,6 +71,17 @@ protected:
         return found;
     }
 
+    // A visible top-level window of the program with this class.
+    HWND ProgramWindow(const wchar_t *className) const
+    {
+        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == program.Id() && IsWindowVisible(w) && gmtest::ClassNameOf(w) == className) return w;
+        }
+        return nullptr;
+    }
+
     // The preview area as the screen shows it.
     gmtest::PixelGrid PreviewOnScreen() const
     {
@@ -139,8 +150,12 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
                        << std::hex << preview.GetPixel(preview.Width() / 4, preview.Height() / 2) << ", right "
                        << preview.GetPixel(3 * preview.Width() / 4, preview.Height() / 2);
 
-    // The About box from the system menu's item, sent as the menu sends it.
-    ASSERT_TRUE(PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0));
+    // The About box through the system menu itself, as the keyboard opens it
+    // (Alt+Space): the menu shows, Up goes round to its last item, Enter chooses it.
+    ASSERT_TRUE(PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE));
+    ASSERT_TRUE(gmtest::WaitFor([&] { return ProgramWindow(L"#32768") != nullptr; }, 10000)) << "no system menu";
+    PostMessageW(main, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(main, WM_KEYDOWN, VK_RETURN, 0);
     HWND about = OwnedDialog(L"About Glyphmint");
     ASSERT_TRUE(about) << "no About box";
     EXPECT_FALSE(IsWindowEnabled(main)) << "the About box is modal";

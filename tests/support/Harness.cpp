@@ -359,45 +359,39 @@ BITMAPINFO TopDown32BitInfo(int width, int height) {
     return bmi;
 }
 
-PixelGrid CaptureClient(HWND wnd) {
-    if (::GetWindowThreadProcessId(wnd, nullptr) == ::GetCurrentThreadId())
-        ::RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT rc{};
-    ::GetClientRect(wnd, &rc);
-    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
-    if (width <= 0 || height <= 0) return {};
+namespace {
 
-    BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
+// Copies a rectangle of a device context into a 32-bit grid.
+PixelGrid CopyPixels(HDC source, int left, int top, int width, int height) {
+    if (!source || width <= 0 || height <= 0) return {};
+    BITMAPINFO bmi = TopDown32BitInfo(width, height);
     void *bits = nullptr;
-    gm::WindowDC windowDC(wnd);
-    gm::MemoryDC memDC(::CreateCompatibleDC(windowDC.get()));
-    gm::Bitmap dib(::CreateDIBSection(windowDC.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!windowDC || !memDC || !dib || !bits) return {};
+    gm::MemoryDC memDC(::CreateCompatibleDC(source));
+    gm::Bitmap dib(::CreateDIBSection(source, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!memDC || !dib || !bits) return {};
     {
         gm::SelectScope select(memDC.get(), dib.get());
-        ::BitBlt(memDC.get(), 0, 0, width, height, windowDC.get(), 0, 0, SRCCOPY);
+        ::BitBlt(memDC.get(), 0, 0, width, height, source, left, top, SRCCOPY);
     }
     ::GdiFlush();
     const auto *px = static_cast<const uint32_t *>(bits);
     return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
 }
 
+} // namespace
+
+PixelGrid CaptureClient(HWND wnd) {
+    if (::GetWindowThreadProcessId(wnd, nullptr) == ::GetCurrentThreadId())
+        ::RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT rc{};
+    ::GetClientRect(wnd, &rc);
+    gm::WindowDC windowDC(wnd);
+    return CopyPixels(windowDC.get(), 0, 0, rc.right - rc.left, rc.bottom - rc.top);
+}
+
 PixelGrid CaptureScreen(const RECT &screen) {
-    const int width = screen.right - screen.left, height = screen.bottom - screen.top;
-    if (width <= 0 || height <= 0) return {};
-    BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
-    void *bits = nullptr;
     gm::WindowDC screenDC(nullptr);
-    gm::MemoryDC memDC(::CreateCompatibleDC(screenDC.get()));
-    gm::Bitmap dib(::CreateDIBSection(screenDC.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!screenDC || !memDC || !dib || !bits) return {};
-    {
-        gm::SelectScope select(memDC.get(), dib.get());
-        ::BitBlt(memDC.get(), 0, 0, width, height, screenDC.get(), screen.left, screen.top, SRCCOPY);
-    }
-    ::GdiFlush();
-    const auto *px = static_cast<const uint32_t *>(bits);
-    return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
+    return CopyPixels(screenDC.get(), screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
 }
 
 PixelGrid IconOverWhite(HICON icon, int size) {
