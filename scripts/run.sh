@@ -11,20 +11,17 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 . "$ROOT/scripts/host.sh"
 bash "$ROOT/scripts/setup.sh"
-export BUILD_DIR
-BUILD_DIR="$(bash "$ROOT/scripts/build.sh" --program)"
+program_dir="$(bash "$ROOT/scripts/build.sh" --program)"
 if native_32bit; then
-  echo "run: starting the 32-bit build ($BUILD_DIR/Glyphmint.exe) natively"
+  echo "run: starting the 32-bit build ($program_dir/Glyphmint.exe) natively"
   wine_loader=wine
 else
-  echo "run: starting the 64-bit build ($BUILD_DIR/Glyphmint.exe) under wine64: this kernel runs no 32-bit programs without emulation"
+  echo "run: starting the 64-bit build ($program_dir/Glyphmint.exe) under wine64: this kernel runs no 32-bit programs without emulation"
   wine_loader=/usr/lib/wine/wine64
 fi
-# A new prefix is copied from the test script's when there is one (creating one takes a while).
-if [ ! -f "$BUILD_DIR/wineprefix/system.reg" ] && [ -f "$ROOT/build/wineprefix/system.reg" ]; then
-  cp -a "$ROOT/build/wineprefix" "$BUILD_DIR/wineprefix"
-fi
+# The test script's Wine prefix (build/wineprefix) serves both builds.
+export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 . "$ROOT/scripts/wine-env.sh"
 trap glyphmint_cleanup EXIT
 start_wine Y
-"$wine_loader" "$BUILD_DIR/Glyphmint.exe"
+"$wine_loader" "$program_dir/Glyphmint.exe"
