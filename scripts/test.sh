@@ -8,14 +8,19 @@
 # engine's tests run once more on the real 32-bit build.
 #
 # A run never waits without a limit: each test program has a deadline
-# (GLYPHMINT_TEST_TIMEOUT seconds, longer under qemu), and CTest fails a run
-# that found no tests.
+# (GLYPHMINT_TEST_TIMEOUT seconds, three times that under qemu), no test runs
+# past GLYPHMINT_TEST_BUDGET seconds (75 minutes) after the script started, and
+# CTest fails a run that found no tests.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 export BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
 timeout_native="${GLYPHMINT_TEST_TIMEOUT:-600}"
 timeout_qemu=$((timeout_native * 3))
+# Whatever happens, no test runs past this many seconds after the start of the
+# script, so a run ends well inside CI's 90 minutes.
+budget="${GLYPHMINT_TEST_BUDGET:-4500}"
+stop_time="$(date -d "@$(( $(date +%s) + budget ))" +%H:%M:%S)"
 . "$ROOT/scripts/host.sh"
 
 bash "$ROOT/scripts/setup.sh" --tests
@@ -36,7 +41,7 @@ start_wine N
 run_ctest() { # dir timeout ctest-arguments...
   local dir="$1" seconds="$2"
   shift 2
-  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout "$seconds" "$@"); then
+  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout "$seconds" --stop-time "$stop_time" "$@"); then
     # A test that timed out may have left programs behind: say which.
     show_running
     return 1

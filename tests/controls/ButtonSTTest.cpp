@@ -355,7 +355,7 @@ TEST_F(ButtonSTTest, NoIconEmptiesBothSlots) {
     ASSERT_TRUE(button.SubclassDlgItem(kCaption, &m_stage));
     gm::Icon red = host::SolidIcon(kRed), green = host::SolidIcon(kGreen);
     const HICON before[] = {red.get(), green.get()};
-    ASSERT_TRUE(button.SetIcons(red.release(), green.release()));
+    ASSERT_TRUE(button.SetIcons(std::move(red), std::move(green)));
     gm::Icon normal = host::SolidIcon(kBlue);
     const HICON blue = normal.get();
     // Without a slot-0 icon the slot-1 icon is not kept either.
