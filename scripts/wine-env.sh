@@ -6,6 +6,8 @@
 # Nothing here waits without a limit: every Wine start-up step has a deadline,
 # and one that passes it prints what was running and fails.
 
+. "$(dirname "${BASH_SOURCE[0]}")/host.sh"
+
 export WINEPREFIX="${BUILD_DIR}/wineprefix"
 export WINEDEBUG=-all
 # No Mono or Gecko installer on first run, and no crash debugger: a program that
@@ -18,6 +20,9 @@ export WINEARCH="${WINEARCH:-win64}"
 if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wine=/usr/lib/wine/wine64
 else glyphmint_wine=wine; fi
 glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
+# Making a prefix also sets up its 32-bit half with 32-bit programs: under
+# qemu-i386 on a busy machine that alone takes minutes.
+if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
 
 glyphmint_xvfb_pid=""
 
@@ -28,10 +33,19 @@ glyphmint_cleanup() {
   fi
 }
 
-# show_running: what Wine and the emulator are doing, for a step that hung.
+# show_running: what runs in our prefix (every Wine process when none is known
+# to be ours), for a step that hung.
 show_running() {
-  echo "wine-env: processes running now:" >&2
-  ps -eo pid,ppid,etime,args | awk 'NR == 1 || /wine|\.exe|qemu|Xvfb/' | grep -v ' awk ' >&2 || true
+  local pid pids=()
+  for pid in $(pgrep -f 'wine|\.exe|qemu' || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && pids+=("$pid")
+  done
+  echo "wine-env: processes running now${pids[*]:+ in $WINEPREFIX}:" >&2
+  if [ ${#pids[@]} -gt 0 ]; then
+    ps -o pid,ppid,etime,args -p "$(IFS=,; echo "${pids[*]}")" >&2 || true
+  else
+    ps -eo pid,ppid,etime,args | awk 'NR == 1 || /wine|\.exe|qemu/' | grep -v ' awk ' >&2 || true
+  fi
 }
 
 # wine_step seconds what command...: runs one start-up step with a deadline.
@@ -81,7 +95,7 @@ create_prefix() {
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     echo "wine-env: creating Wine prefix in $WINEPREFIX$([ "$attempt" -gt 1 ] && echo ' (second try)')"
-    if wine_step 300 "creating the prefix (wineboot --init)" "${glyphmint_wineboot[@]}" --init &&
+    if wine_step "$glyphmint_prefix_seconds" "creating the prefix (wineboot --init)" "${glyphmint_wineboot[@]}" --init &&
        wine_step 120 "finishing the prefix (wineserver -w)" wineserver -w &&
        [ -f "$WINEPREFIX/system.reg" ]; then
       return 0
@@ -132,11 +146,11 @@ start_wine() {
   # Wine's services start now, detached from our output: a test program that
   # started them would leave them holding CTest's pipes open.
   if ! { wine_step 60 "starting wineserver" wineserver -p &&
-         wine_step 180 "starting Wine's services (wineboot)" "${glyphmint_wineboot[@]}"; }; then
+         wine_step "$glyphmint_prefix_seconds" "starting Wine's services (wineboot)" "${glyphmint_wineboot[@]}"; }; then
     echo "wine-env: the prefix does not start; making it again" >&2
     create_prefix || return 1
     wine_step 60 "starting wineserver" wineserver -p &&
-      wine_step 180 "starting Wine's services (wineboot)" "${glyphmint_wineboot[@]}" || return 1
+      wine_step "$glyphmint_prefix_seconds" "starting Wine's services (wineboot)" "${glyphmint_wineboot[@]}" || return 1
   fi
   prefix_settings "$managed"
 }
