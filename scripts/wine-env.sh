@@ -33,19 +33,36 @@ glyphmint_cleanup() {
   fi
 }
 
+# prefix_pids: the processes that run with our prefix (Wine's, and qemu's for 32-bit ones).
+prefix_pids() {
+  local pid
+  # Wine's loaders and server, qemu, and Windows programs; never a script.
+  for pid in $(pgrep -f '(^|/)(wine|wine64|wineserver|wineserver64|qemu-i386-static)( |$)|\.exe( |$)' || true); do
+    [ "$pid" = "$$" ] && continue
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+
 # show_running: what runs in our prefix (every Wine process when none is known
 # to be ours), for a step that hung.
 show_running() {
-  local pid pids=()
-  for pid in $(pgrep -f 'wine|\.exe|qemu' || true); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && pids+=("$pid")
-  done
-  echo "wine-env: processes running now${pids[*]:+ in $WINEPREFIX}:" >&2
-  if [ ${#pids[@]} -gt 0 ]; then
-    ps -o pid,ppid,etime,args -p "$(IFS=,; echo "${pids[*]}")" >&2 || true
+  local pids
+  pids="$(prefix_pids | paste -sd, -)"
+  echo "wine-env: processes running now${pids:+ in $WINEPREFIX}:" >&2
+  if [ -n "$pids" ]; then
+    ps -o pid,ppid,etime,args -p "$pids" >&2 || true
   else
     ps -eo pid,ppid,etime,args | awk 'NR == 1 || /wine|\.exe|qemu/' | grep -v ' awk ' >&2 || true
   fi
+}
+
+# stop_prefix: ends every process of our prefix, also those (under qemu) that
+# the wineserver does not know yet.
+stop_prefix() {
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
+  local pid
+  for pid in $(prefix_pids); do kill -9 "$pid" 2>/dev/null || true; done
 }
 
 # wine_step seconds what command...: runs one start-up step with a deadline.
@@ -58,7 +75,7 @@ wine_step() {
   if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
     echo "wine-env: $what did not finish within ${seconds} s" >&2
     show_running
-    timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
+    stop_prefix
     return 1
   fi
   return 0
@@ -100,7 +117,7 @@ create_prefix() {
        [ -f "$WINEPREFIX/system.reg" ]; then
       return 0
     fi
-    timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
+    stop_prefix
   done
   echo "wine-env: could not create a Wine prefix in $WINEPREFIX" >&2
   return 1
