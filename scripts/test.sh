@@ -20,7 +20,8 @@ timeout_qemu=$((timeout_native * 3))
 # Whatever happens, no test runs past this many seconds after the start of the
 # script, so a run ends well inside CI's 90 minutes.
 budget="${GLYPHMINT_TEST_BUDGET:-4500}"
-stop_time="$(date -d "@$(( $(date +%s) + budget ))" +%H:%M:%S)"
+stop_at=$(( $(date +%s) + budget ))
+stop_time="$(date -d "@$stop_at" +%H:%M:%S)"
 . "$ROOT/scripts/host.sh"
 
 bash "$ROOT/scripts/setup.sh" --tests
@@ -47,6 +48,12 @@ run_ctest() { # dir timeout ctest-arguments...
     return 1
   fi
 }
+
+# CTest takes a stop time already past for one on the next day: stop here instead.
+if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
+  echo "test: set-up, builds and Wine took ${SECONDS} s of the ${budget} s budget: no time is left for the tests" >&2
+  exit 1
+fi
 
 if native_32bit; then
   echo "test: the suite on the 32-bit build (build/), natively"

@@ -361,21 +361,30 @@ BITMAPINFO TopDown32BitInfo(int width, int height) {
 
 namespace {
 
-// Copies a rectangle of a device context into a 32-bit grid.
-PixelGrid CopyPixels(HDC source, int left, int top, int width, int height) {
-    if (!source || width <= 0 || height <= 0) return {};
+// What draw puts into a fresh 32-bit top-down DIB of width x height (made
+// compatible with dc), as a grid; empty when draw fails.
+PixelGrid DrawIntoGrid(HDC dc, int width, int height, const std::function<bool(HDC target)> &draw) {
+    if (width <= 0 || height <= 0) return {};
     BITMAPINFO bmi = TopDown32BitInfo(width, height);
     void *bits = nullptr;
-    gm::MemoryDC memDC(::CreateCompatibleDC(source));
-    gm::Bitmap dib(::CreateDIBSection(source, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    gm::MemoryDC memDC(::CreateCompatibleDC(dc));
+    gm::Bitmap dib(::CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memDC || !dib || !bits) return {};
     {
         gm::SelectScope select(memDC.get(), dib.get());
-        ::BitBlt(memDC.get(), 0, 0, width, height, source, left, top, SRCCOPY);
+        if (!draw(memDC.get())) return {};
     }
     ::GdiFlush();
     const auto *px = static_cast<const uint32_t *>(bits);
     return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
+}
+
+// Copies a rectangle of a device context into a 32-bit grid.
+PixelGrid CopyPixels(HDC source, int left, int top, int width, int height) {
+    if (!source) return {};
+    return DrawIntoGrid(source, width, height, [&](HDC target) {
+        return ::BitBlt(target, 0, 0, width, height, source, left, top, SRCCOPY) != FALSE;
+    });
 }
 
 } // namespace
@@ -395,20 +404,11 @@ PixelGrid CaptureScreen(const RECT &screen) {
 }
 
 PixelGrid IconOverWhite(HICON icon, int size) {
-    if (!icon || size <= 0) return {};
-    BITMAPINFO bmi = TopDown32BitInfo(size, size);
-    void *bits = nullptr;
-    gm::MemoryDC dc(::CreateCompatibleDC(nullptr));
-    gm::Bitmap dib(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dc || !dib || !bits) return {};
-    {
-        gm::SelectScope select(dc.get(), dib.get());
-        ::PatBlt(dc.get(), 0, 0, size, size, WHITENESS);
-        if (!::DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL)) return {};
-    }
-    ::GdiFlush();
-    const auto *px = static_cast<const uint32_t *>(bits);
-    return PixelGrid(size, size, std::vector<uint32_t>(px, px + static_cast<size_t>(size) * size));
+    if (!icon) return {};
+    return DrawIntoGrid(nullptr, size, size, [&](HDC target) {
+        ::PatBlt(target, 0, 0, size, size, WHITENESS);
+        return ::DrawIconEx(target, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL) != FALSE;
+    });
 }
 
 bool SamePixels(const PixelGrid &a, const PixelGrid &b) {
