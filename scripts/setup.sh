@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything Glyphmint needs to build and test on Debian, idempotently:
 # the 32-bit architecture for Wine, the mingw-w64 cross-compilers, Wine, Xvfb,
-# CMake, GoogleTest's sources and qemu-user-static. Runs as root or through sudo.
+# CMake, GoogleTest's sources, qemu-user-static and openssl (the TLS server of
+# the web tests). Runs as root or through sudo.
 #
 #   setup.sh           what building and running the program needs
 #   setup.sh --tests   also what the test script's 32-bit leg needs: on a host
@@ -14,7 +15,8 @@ for_tests=no
 [ "${1:-}" = "--tests" ] && for_tests=yes
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static)
+          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static
+          openssl)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
