@@ -113,7 +113,7 @@ create_prefix() {
     mkdir -p "$WINEPREFIX"
     echo "wine-env: creating Wine prefix in $WINEPREFIX$([ "$attempt" -gt 1 ] && echo ' (second try)')"
     if wine_step "$glyphmint_prefix_seconds" "creating the prefix (wineboot --init)" "${glyphmint_wineboot[@]}" --init &&
-       wine_step 120 "finishing the prefix (wineserver -w)" wineserver -w &&
+       wine_step "$glyphmint_prefix_seconds" "finishing the prefix (wineserver -w)" wineserver -w &&
        [ -f "$WINEPREFIX/system.reg" ]; then
       return 0
     fi
