@@ -31,7 +31,8 @@ done
 SIZES="16,20,24,32,64,128,256"
 
 # Which build runs natively: the shipped 32-bit one, unless 32-bit code is emulated here.
-if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+. "$ROOT/scripts/host.sh"
+if ! native_32bit; then
   EMULATED_32=1; MAIN_DIR="$BUILD_DIR_X64"; MAIN_TOOLCHAIN=mingw-x86_64.cmake; MAIN_WINE=/usr/lib/wine/wine64
 else
   EMULATED_32=0; MAIN_DIR="$BUILD_DIR_32"; MAIN_TOOLCHAIN=mingw-i686.cmake; MAIN_WINE=/usr/lib/wine/wine
@@ -75,7 +76,7 @@ finish() {
 }
 trap finish EXIT
 start_display
-start_wine
+start_wine N
 
 # ---- The picture ---------------------------------------------------------------
 PICTURE="$WORK/picture.jpg"

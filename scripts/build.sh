@@ -1,22 +1,58 @@
 #!/usr/bin/env bash
-# Builds Glyphmint for 32-bit Windows into build/ (or $BUILD_DIR). Where 32-bit
-# Wine only runs emulated, also builds the same sources for 64-bit Windows into
-# build-x64/ (or $BUILD_DIR_X64) so the test suite runs at native speed.
+# Builds Glyphmint with the mingw-w64 cross-compilers.
+#
+#   build.sh             what the test script needs: the 32-bit build in build/
+#                        (or $BUILD_DIR); where the kernel cannot run 32-bit
+#                        programs, also the 64-bit build of the same sources in
+#                        build-x64/ (or $BUILD_DIR_X64), on which the suite runs
+#   build.sh --program   only Glyphmint.exe of the build that runs natively here
+#                        (what the run script starts); prints that build's folder
+#
+# GOOGLETEST_SOURCE, when set, names GoogleTest's sources (default: Debian's
+# googletest package in /usr/src/googletest).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$ROOT/scripts/host.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
 
-build_tree() { # dir toolchain
-  if [ ! -f "$1/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
-      -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
+# configure_tree dir toolchain: configures once, and again when GOOGLETEST_SOURCE is given.
+configure_tree() {
+  local args=(-S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
+  [ -n "${GOOGLETEST_SOURCE:-}" ] && args+=(-DGOOGLETEST_SOURCE="$GOOGLETEST_SOURCE")
+  if [ ! -f "$1/CMakeCache.txt" ] || [ -n "${GOOGLETEST_SOURCE:-}" ]; then
+    if ! cmake "${args[@]}" >"$1/configure.log" 2>&1; then
+      cat "$1/configure.log" >&2
+      echo "build: configuring $1 failed (see above)" >&2
+      return 1
+    fi
   fi
-  cmake --build "$1" -j "$(nproc)" -- --no-print-directory
 }
 
-build_tree "$BUILD_DIR" mingw-i686.cmake
-if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+# build_tree dir toolchain [target...]
+build_tree() {
+  local dir="$1" toolchain="$2"; shift 2
+  mkdir -p "$dir"
+  configure_tree "$dir" "$toolchain"
+  local targets=()
+  local t
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory
+}
+
+if [ "${1:-}" = "--program" ]; then
+  if native_32bit; then
+    build_tree "$BUILD_DIR" mingw-i686.cmake Glyphmint >&2
+    echo "$BUILD_DIR"
+  else
+    build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake Glyphmint >&2
+    echo "$BUILD_DIR_X64"
+  fi
+  exit 0
+fi
+
+if ! native_32bit; then
   build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake
 fi
+build_tree "$BUILD_DIR" mingw-i686.cmake

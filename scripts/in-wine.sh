@@ -14,6 +14,5 @@ fi
 . "$ROOT/scripts/wine-env.sh"
 trap glyphmint_cleanup EXIT
 start_display
-start_wine
-window_manager N
+start_wine N
 "$@"

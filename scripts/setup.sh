@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs everything Glyphmint needs to build and test on Debian, idempotently:
 # the 32-bit architecture for Wine, the mingw-w64 cross-compilers, Wine, Xvfb,
-# CMake, GoogleTest's sources and openssl (the TLS server of the web tests).
-# Runs as root or through sudo.
+# CMake, GoogleTest's sources, qemu-user-static and openssl (the TLS server of
+# the web tests). Runs as root or through sudo.
 #
-# Some hosts (virtual machines without 32-bit user mode) cannot execute 32-bit
-# Linux programs, and 32-bit Wine is one. There the 32-bit Wine runs under
-# qemu-i386 through binfmt_misc, and the tests also run as a native 64-bit build.
+#   setup.sh           what building and running the program needs
+#   setup.sh --tests   also what the test script's 32-bit leg needs: on a host
+#                      whose kernel cannot execute 32-bit programs, qemu-i386
+#                      registered through binfmt_misc to run 32-bit Wine
 set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$ROOT/scripts/host.sh"
+for_tests=no
+[ "${1:-}" = "--tests" ] && for_tests=yes
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
           xvfb xauth x11-utils cmake make googletest python3 qemu-user-static
@@ -33,11 +38,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: done"
 fi
 
-# 32-bit programs: native when the kernel runs them, otherwise through qemu-i386.
-binfmt=/proc/sys/fs/binfmt_misc
-if [ ! -e "$binfmt/qemu-i386" ] && ! /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
-  echo "setup: this kernel cannot run 32-bit programs; registering qemu-i386 for them"
-  [ -e "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
-  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-    | as_root tee "$binfmt/register" >/dev/null
+# 32-bit programs: the kernel runs them, or (for the test script's 32-bit leg
+# only) qemu-i386 does. The run script never needs qemu: there it starts the
+# 64-bit build.
+if kernel_runs_32bit; then
+  if qemu_i386_registered; then
+    echo "setup: note: qemu-i386 is registered for 32-bit programs although this kernel runs them itself;"
+    echo "setup:       32-bit Wine is emulated until it is removed (echo -1 > /proc/sys/fs/binfmt_misc/qemu-i386)"
+  fi
+elif [ "$for_tests" = yes ]; then
+  if qemu_i386_registered; then
+    echo "setup: this kernel cannot run 32-bit programs; the tests' 32-bit leg runs under qemu-i386 (registered)"
+  else
+    echo "setup: this kernel cannot run 32-bit programs; registering qemu-i386 for the tests' 32-bit leg"
+    binfmt=/proc/sys/fs/binfmt_misc
+    [ -e "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      | as_root tee "$binfmt/register" >/dev/null
+  fi
 fi

@@ -1,30 +1,89 @@
-# Sourced by the run and test scripts: a project-local Wine prefix, quiet Wine,
-# an X display (Xvfb on a free display when none is given), and one wineserver
-# kept up until the calling script exits.
+# Sourced by the run and test scripts: a project-local Wine prefix, quiet Wine
+# without a crash debugger, an X display (Xvfb on a free display when none is
+# given), and one wineserver kept up until the calling script exits.
 # Needs: BUILD_DIR set by the caller.
+#
+# Nothing here waits without a limit: every Wine start-up step has a deadline,
+# and one that passes it prints what was running and fails.
+
+. "$(dirname "${BASH_SOURCE[0]}")/host.sh"
 
 export WINEPREFIX="${BUILD_DIR}/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer on first run, and no crash debugger: a program that
+# crashes simply ends (a crashing test then fails) instead of winedbg attaching
+# to it, which once never finished and left the prefix unfinished.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH="${WINEARCH:-win64}"
 # Wine's own start-up programs run 64-bit where that loader exists: natively,
 # even on hosts where 32-bit Wine is emulated.
 if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wine=/usr/lib/wine/wine64
 else glyphmint_wine=wine; fi
 glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
+# Making a prefix also sets up its 32-bit half with 32-bit programs: under
+# qemu-i386 on a busy machine that alone takes minutes.
+if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
 
 glyphmint_xvfb_pid=""
 
 glyphmint_cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
   if [ -n "$glyphmint_xvfb_pid" ]; then
     kill "$glyphmint_xvfb_pid" >/dev/null 2>&1 || true
   fi
 }
 
+# prefix_pids: the processes that run with our prefix (Wine's, and qemu's for 32-bit ones).
+prefix_pids() {
+  local pid
+  # Wine's loaders and server, qemu, and Windows programs; never a script.
+  for pid in $(pgrep -f '(^|/)(wine|wine64|wineserver|wineserver64|qemu-i386-static)( |$)|\.exe( |$)' || true); do
+    [ "$pid" = "$$" ] && continue
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+
+# show_running: what runs in our prefix (every Wine process when none is known
+# to be ours), for a step that hung.
+show_running() {
+  local pids
+  pids="$(prefix_pids | paste -sd, -)"
+  echo "wine-env: processes running now${pids:+ in $WINEPREFIX}:" >&2
+  if [ -n "$pids" ]; then
+    ps -o pid,ppid,etime,args -p "$pids" >&2 || true
+  else
+    ps -eo pid,ppid,etime,args | awk 'NR == 1 || /wine|\.exe|qemu/' | grep -v ' awk ' >&2 || true
+  fi
+}
+
+# stop_prefix: ends every process of our prefix, also those (under qemu) that
+# the wineserver does not know yet.
+stop_prefix() {
+  timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
+  local pid
+  for pid in $(prefix_pids); do kill -9 "$pid" 2>/dev/null || true; done
+}
+
+# wine_step seconds what command...: runs one start-up step with a deadline.
+# Its own failures are Wine's business (the next step sees them); a step that
+# does not end in time is reported and fails.
+wine_step() {
+  local seconds="$1" what="$2" rc=0
+  shift 2
+  timeout -k 10 "$seconds" "$@" </dev/null >/dev/null 2>&1 || rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    echo "wine-env: $what did not finish within ${seconds} s" >&2
+    show_running
+    stop_prefix
+    return 1
+  fi
+  return 0
+}
+
 # start_display: use $DISPLAY when it is set (outside CI), otherwise start Xvfb.
 start_display() {
-  if [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ] && xdpyinfo >/dev/null 2>&1; then
+  if [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ] && timeout 10 xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
   local n
@@ -35,7 +94,7 @@ start_display() {
     export DISPLAY=":$n"
     local i
     for i in $(seq 1 100); do
-      if xdpyinfo >/dev/null 2>&1; then return 0; fi
+      if timeout 5 xdpyinfo >/dev/null 2>&1; then return 0; fi
       kill -0 "$glyphmint_xvfb_pid" 2>/dev/null || break
       sleep 0.1
     done
@@ -46,23 +105,69 @@ start_display() {
   return 1
 }
 
-# start_wine: create the prefix on first use and keep one wineserver running.
-start_wine() {
-  mkdir -p "$WINEPREFIX"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine-env: creating Wine prefix in $WINEPREFIX"
-    "${glyphmint_wineboot[@]}" --init </dev/null >/dev/null 2>&1 || true
-    wineserver -w
-  fi
-  wineserver -p </dev/null >/dev/null 2>&1 || true
-  # Start Wine's own services now, detached from our output: a test program
-  # that started them would leave them holding CTest's pipes open.
-  "${glyphmint_wineboot[@]}" </dev/null >/dev/null 2>&1 || true
+# create_prefix: a new prefix, made twice at most.
+create_prefix() {
+  local attempt
+  for attempt in 1 2; do
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    echo "wine-env: creating Wine prefix in $WINEPREFIX$([ "$attempt" -gt 1 ] && echo ' (second try)')"
+    if wine_step "$glyphmint_prefix_seconds" "creating the prefix (wineboot --init)" "${glyphmint_wineboot[@]}" --init &&
+       wine_step "$glyphmint_prefix_seconds" "finishing the prefix (wineserver -w)" wineserver -w &&
+       [ -f "$WINEPREFIX/system.reg" ]; then
+      return 0
+    fi
+    stop_prefix
+  done
+  echo "wine-env: could not create a Wine prefix in $WINEPREFIX" >&2
+  return 1
 }
 
-# window_manager Y|N: whether the X window manager manages Wine's windows. Tests
-# say N: under bare Xvfb there is none, and Wine would wait about 2 s for it each
-# time a top-level window closes. The prefix keeps the value, so run says Y.
-window_manager() {
-  "$glyphmint_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$1" /f </dev/null >/dev/null 2>&1 || true
+# prefix_settings Y|N: the crash debugger off for the prefix's 64- and 32-bit
+# programs (an empty command starts none, even without our environment), and
+# whether the X window manager manages Wine's windows. Tests say N: under bare Xvfb there is none, and Wine would wait
+# about 2 s for it each time a top-level window closes. Run says Y.
+prefix_settings() {
+  local reg="$WINEPREFIX/glyphmint-settings.reg"
+  cat >"$reg" <<EOF
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]
+"Auto"="1"
+"Debugger"=""
+
+[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]
+"Auto"="1"
+"Debugger"=""
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Managed"="$1"
+EOF
+  wine_step 120 "writing the prefix's settings" "$glyphmint_wine" regedit.exe /S "$(winepath_of "$reg")"
+}
+
+# winepath_of path: the Windows form of a Linux path (drive Z: is the root).
+winepath_of() {
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+# start_wine Y|N: the prefix made on first use (or made again when a start-up
+# step hangs on it), one wineserver kept up, Wine's services started, the
+# prefix's settings (see prefix_settings).
+start_wine() {
+  local managed="${1:-N}"
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    create_prefix || return 1
+  fi
+  # Wine's services start now, detached from our output: a test program that
+  # started them would leave them holding CTest's pipes open.
+  if ! { wine_step 60 "starting wineserver" wineserver -p &&
+         wine_step "$glyphmint_prefix_seconds" "starting Wine's services (wineboot)" "${glyphmint_wineboot[@]}"; }; then
+    echo "wine-env: the prefix does not start; making it again" >&2
+    create_prefix || return 1
+    wine_step 60 "starting wineserver" wineserver -p &&
+      wine_step "$glyphmint_prefix_seconds" "starting Wine's services (wineboot)" "${glyphmint_wineboot[@]}" || return 1
+  fi
+  prefix_settings "$managed"
 }

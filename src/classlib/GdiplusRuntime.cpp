@@ -4,19 +4,29 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <atomic>
 #include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace {
+std::atomic<int> g_running{0};
+}
+
 GdiplusRuntime::GdiplusRuntime() {
     Gdiplus::GdiplusStartupInput input;
     if (Gdiplus::GdiplusStartup(&m_token, &input, nullptr) != Gdiplus::Ok) m_token = 0;
+    if (m_token) ++g_running;
 }
 
 GdiplusRuntime::~GdiplusRuntime() {
-    if (m_token) Gdiplus::GdiplusShutdown(m_token);
+    if (!m_token) return;
+    --g_running;
+    Gdiplus::GdiplusShutdown(m_token);
 }
+
+bool GdiplusRuntime::Running() { return g_running > 0; }
 
 const wchar_t *EncoderMimeTypeForPath(std::wstring_view path) {
     const size_t dot = path.find_last_of(L'.');

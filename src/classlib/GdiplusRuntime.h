@@ -17,6 +17,8 @@ public:
     GdiplusRuntime(const GdiplusRuntime &) = delete;
     GdiplusRuntime &operator=(const GdiplusRuntime &) = delete;
     bool ok() const { return m_token != 0; }
+    // Whether GDI+ runs in this process: some GdiplusRuntime started it and is alive.
+    static bool Running();
 
 private:
     ULONG_PTR m_token = 0;

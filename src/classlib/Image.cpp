@@ -46,6 +46,9 @@ bool TopRow(HBITMAP bitmap, uint8_t **row, std::ptrdiff_t *step) {
 HRESULT CImage::Load(const wchar_t *path) {
     Destroy();
     if (!path) return E_INVALIDARG;
+    // Windows' GDI+ refuses all work before GdiplusStartup; Wine's does not. Refusing
+    // here too makes a program that never started it fail the same way on both.
+    if (!GdiplusRuntime::Running()) return E_FAIL;
     Gdiplus::Bitmap source(path);
     if (source.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
     const int width = static_cast<int>(source.GetWidth());
@@ -155,6 +158,7 @@ bool CImage::DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) cons
 
 HRESULT CImage::Save(const wchar_t *path) const {
     if (IsNull() || !path) return E_FAIL;
+    if (!GdiplusRuntime::Running()) return E_FAIL;
     if (!EncoderMimeTypeForPath(path)) return E_INVALIDARG;
 
     if (!m_hasAlpha) {

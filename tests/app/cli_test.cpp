@@ -189,10 +189,7 @@ TEST(CliArguments, FormatAndColourTexts)
 
 std::wstring CliPath()
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self);
-    return path.substr(0, path.rfind(L'\\') + 1) + L"glyphmint-cli.exe";
+    return gmtest::ProgramBeside(L"glyphmint-cli.exe");
 }
 
 // One argument quoted so that the C runtime's parsing gives it back unchanged.
@@ -391,11 +388,35 @@ protected:
 
 TEST_F(CliProgram, HelpGoesToStandardOutput)
 {
-    const CliRun run = RunCliProgram({L"--help"});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.out, CliUsageText());
-    EXPECT_EQ(run.err, L"");
+    // The help as a user reads it, written out here: the program's own text is what is checked.
+    const std::wstring help =
+        L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
+        L"                     [--transparent RRGGBB | --no-transparent]\n"
+        L"\n"
+        L"Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
+        L"Save Icon does: the same picture and formats give the same file.\n"
+        L"\n"
+        L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
+        L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
+        L"                          The file holds them in the order given.\n"
+        L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
+        L"                          (default FF00FF, magenta)\n"
+        L"  --no-transparent        no colour becomes transparent\n"
+        L"  -h, --help              show this help\n"
+        L"  --                      what follows are paths, even when they start with -\n"
+        L"\n"
+        L"Example: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+        L"\n"
+        L"Exit codes: 0 written; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
+        L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
+        L"file could not be written (a file already there is left as it was).\n";
+    for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
+        const CliRun run = RunCliProgram({flag});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(flag);
+        EXPECT_EQ(run.out, help) << Narrow(flag);
+        EXPECT_EQ(run.err, L"") << Narrow(flag);
+    }
 }
 
 TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using gmtest::DialogAnswerer;
 
@@ -68,6 +69,18 @@ protected:
         return GetPixel(dc.get(), x, y);
     }
 
+    // The icon static shows the application icon: its pixels, read from the
+    // resource on our own, not the handle the dialog says it set.
+    void ExpectAppIconShown()
+    {
+        const HICON shown = reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0));
+        ASSERT_NE(shown, nullptr);
+        gm::Icon appIcon(static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 32, 32, 0)));
+        ASSERT_TRUE(appIcon);
+        EXPECT_TRUE(gmtest::SamePixels(gmtest::IconOverWhite(shown, 32), gmtest::IconOverWhite(appIcon.get(), 32)));
+    }
+
     gmtest::TempDir temp;
 };
 
@@ -103,7 +116,7 @@ TEST_F(MainDialog, StartsWithTheDefaults)
         EXPECT_STREQ(text, columns[i]);
         EXPECT_EQ(col.cx, 160);
     }
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0)), dlg.AppIcon());
+    ExpectAppIconShown();
 }
 
 TEST_F(MainDialog, SourceButtonsAreIconButtonsAndTheLinkIsAHyperlink)
@@ -173,7 +186,7 @@ TEST_F(MainDialog, LoadsEachPictureFormatStretchedIntoThePreview)
             EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.right - 3, y), kBlue, 40)) << ext;
         }
         HICON preview = reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0));
-        EXPECT_EQ(preview, dlg.PreviewIcon());
+        ASSERT_NE(preview, nullptr) << ext;
         SIZE size = IconSize(preview);
         EXPECT_EQ(size.cx, 32) << ext;
         EXPECT_EQ(size.cy, 32) << ext;
@@ -202,12 +215,14 @@ TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
     gmtest::PixelGrid placeholder = Paint();
     std::wstring path = temp.File(L"broken.png");
     ASSERT_TRUE(gmtest::WriteBytes(path, "this is not a picture"));
+    // Watched from before the click: a box inside it would otherwise hold the test in its modal loop.
+    gmtest::MessageWatch watch(wnd, L"Glyphmint");
     ASSERT_TRUE(OpenPicture(path));
+    EXPECT_FALSE(watch.Seen()) << watch.Describe();
     EXPECT_TRUE(dlg.SourceImage().IsNull());
     for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id) EXPECT_TRUE(IsWindowEnabled(Item(id)));
     EXPECT_EQ(dlg.PreviewIcon(), nullptr);
     EXPECT_EQ(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0), 0);
-    EXPECT_EQ(gmtest::FindOwnedDialog(wnd, 300), nullptr) << "no message";
     gmtest::PixelGrid px = Paint();
     for (int y = pv.top; y < pv.bottom; y += 7)
         for (int x = pv.left; x < pv.right; x += 7) ASSERT_EQ(px.GetPixel(x, y), placeholder.GetPixel(x, y));
@@ -220,7 +235,7 @@ TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing)
     ASSERT_TRUE(answer.Finish());
     EXPECT_TRUE(dlg.SourceImage().IsNull());
     EXPECT_FALSE(IsWindowEnabled(Item(IDC_SIZE_16)));
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0)), dlg.AppIcon());
+    ExpectAppIconShown();
 }
 
 TEST_F(MainDialog, SwatchPicksTheTransparentColour)
@@ -229,6 +244,8 @@ TEST_F(MainDialog, SwatchPicksTheTransparentColour)
     ASSERT_TRUE(gmtest::WriteSolidPicture(path, 40, 40, 0xFF808080u));
     ASSERT_TRUE(OpenPicture(path));
     HICON previewBefore = dlg.PreviewIcon();
+    ASSERT_NE(previewBefore, nullptr);
+    const gmtest::PixelGrid previewPixels = gmtest::IconOverWhite(previewBefore, 32);
     Paint();
     RECT sw = Swatch();
     POINT inside = {(sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2};
@@ -244,11 +261,14 @@ TEST_F(MainDialog, SwatchPicksTheTransparentColour)
     EXPECT_EQ(dlg.TransparentColor(), chosen);
     EXPECT_EQ(gmtest::CaptureClient(wnd).GetPixel(inside.x, inside.y), chosen);
     EXPECT_EQ(dlg.PreviewIcon(), previewBefore) << "the preview waits for the next source change";
+    EXPECT_TRUE(gmtest::SamePixels(gmtest::IconOverWhite(dlg.PreviewIcon(), 32), previewPixels));
 
-    // Just outside the swatch nothing opens.
+    // Just outside the swatch nothing opens. Watched from before the click, which
+    // would otherwise wait in a colour dialog's modal loop.
+    DialogAnswerer watch(wnd, DialogAnswerer::CancelDialog(), 1000);
     SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sw.right, inside.y));
     SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(sw.right, inside.y));
-    EXPECT_EQ(gmtest::FindOwnedDialog(wnd, 500), nullptr);
+    EXPECT_FALSE(watch.Finish()) << "a dialog opened outside the swatch";
 }
 
 TEST_F(MainDialog, SourceChangesGiveBackEveryHandle)
@@ -261,12 +281,35 @@ TEST_F(MainDialog, SourceChangesGiveBackEveryHandle)
         Paint();
     }
     long settled = gm::LiveHandles();
+    // The handles themselves, too: a raw handle or a release() passes the counters by.
+    std::vector<HICON> previews;
+    std::vector<HBITMAP> pictures;
     for (int i = 0; i < 200; ++i) {
         dlg.ChangeSource(load);
+        ASSERT_NE(dlg.PreviewIcon(), nullptr);
+        ASSERT_NE(dlg.SourceImage().GetHandle(), nullptr);
+        previews.push_back(dlg.PreviewIcon());
+        pictures.push_back(dlg.SourceImage().GetHandle());
         if (i % 20 == 0) Paint();
     }
     Paint();
     EXPECT_EQ(gm::LiveHandles(), settled);
+    // All but the current ones are gone (a freed handle's value is not handed out again at once).
+    previews.pop_back();
+    pictures.pop_back();
+    int liveIcons = 0, liveBitmaps = 0;
+    for (HICON icon : previews) {
+        ICONINFO info{};
+        if (icon != dlg.PreviewIcon() && GetIconInfo(icon, &info)) {
+            ++liveIcons;
+            if (info.hbmColor) DeleteObject(info.hbmColor);
+            if (info.hbmMask) DeleteObject(info.hbmMask);
+        }
+    }
+    for (HBITMAP bitmap : pictures)
+        if (bitmap != dlg.SourceImage().GetHandle() && GetObjectType(bitmap) != 0) ++liveBitmaps;
+    EXPECT_EQ(liveIcons, 0);
+    EXPECT_EQ(liveBitmaps, 0);
 }
 
 } // namespace

@@ -126,9 +126,14 @@ TEST(ControlsTest, ListViewRowsAndTheImageListItShares) {
         EXPECT_EQ(lv.GetItemCount(), 0);
     }
     // The list view is gone; the image list it was given is still ours.
-    EXPECT_EQ(ImageList_GetImageCount(images.GetSafeHandle()), 2);
+    const HIMAGELIST handle = images.GetSafeHandle();
+    EXPECT_EQ(ImageList_GetImageCount(handle), 2);
     images.DeleteImageList();
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::ImageList), imageListsBefore);
+    // The list itself is gone: the system no longer knows the handle.
+    EXPECT_EQ(ImageList_GetImageCount(handle), 0);
+    IMAGEINFO info{};
+    EXPECT_FALSE(ImageList_GetImageInfo(handle, 0, &info));
 }
 
 namespace {

@@ -246,16 +246,23 @@ TEST(ImageTest, LoadDrawDestroyCyclesGiveBackEveryHandle) {
     Canvas canvas(40, 40);
 
     const long before = gm::LiveHandles();
+    std::vector<HBITMAP> bitmaps;
     CImage img;
     for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(img.Load((i % 2 ? alphaPath : opaquePath).c_str()), S_OK);
         EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Bitmap) > 0, true);
+        ASSERT_EQ(::GetObjectType(img.GetHandle()), static_cast<DWORD>(OBJ_BITMAP));
+        bitmaps.push_back(img.GetHandle());
         ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 40, 40}));
         ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 40, 40}, RECT{1, 1, 3, 3}));
         if (i % 3 == 0) img.Destroy();
     }
     img.Destroy();
     EXPECT_EQ(gm::LiveHandles(), before);
+    // The bitmaps themselves are gone, not only our count of them.
+    int live = 0;
+    for (HBITMAP bitmap : bitmaps) live += ::GetObjectType(bitmap) != 0;
+    EXPECT_EQ(live, 0);
 }
 
 TEST(ImagePixelsTest, StridePadsRowsToFourBytesAndRefusesWhatDoesNotFit) {

@@ -60,7 +60,7 @@ CaptionInk MeasureCaption(HWND button, const std::wstring &text) {
 class ButtonSTTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_stage.Reset();
+        ASSERT_TRUE(m_stage.Reset()) << "the stage is not the active window";
         ASSERT_TRUE(
             m_stage.Add(L"Button", kDefault, L"From Picture File", BS_DEFPUSHBUTTON | WS_TABSTOP, {7, 7, 117, 21}));
         ASSERT_TRUE(m_stage.Add(L"Button", kCaption, L"From Screen", BS_PUSHBUTTON | WS_TABSTOP, {7, 25, 117, 39}));
@@ -352,11 +352,19 @@ TEST_F(ButtonSTTest, IconsAreDestroyedWhenReplacedAndWithTheButton) {
 TEST_F(ButtonSTTest, NoIconEmptiesBothSlots) {
     const long base = gm::LiveHandles(gm::HandleKind::Icon);
     CButtonST button;
-    SetUpButton(button, kCaption, kRed, kGreen);
+    ASSERT_TRUE(button.SubclassDlgItem(kCaption, &m_stage));
+    gm::Icon red = host::SolidIcon(kRed), green = host::SolidIcon(kGreen);
+    const HICON before[] = {red.get(), green.get()};
+    ASSERT_TRUE(button.SetIcons(std::move(red), std::move(green)));
     gm::Icon normal = host::SolidIcon(kBlue);
+    const HICON blue = normal.get();
     // Without a slot-0 icon the slot-1 icon is not kept either.
     EXPECT_TRUE(button.SetIcons(gm::Icon(), std::move(normal)));
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Icon), base);
+    for (HICON icon : {before[0], before[1], blue}) {
+        ICONINFO info{};
+        EXPECT_FALSE(::GetIconInfo(icon, &info)) << "an icon outlives the slots";
+    }
     const gmtest::PixelGrid px = Shot(kCaption);
     EXPECT_FALSE(host::Contains(px, kRed));
     EXPECT_FALSE(host::Contains(px, kGreen));

@@ -27,14 +27,12 @@ Stage &Stage::Get() {
         stage.reset(new Stage(tmpl));
         stage->CreateIndirect(tmpl.Get(), nullptr);
         ::SetWindowPos(stage->m_hWnd, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-        ::SetForegroundWindow(stage->m_hWnd);
-        gmtest::WaitFor([] { return ::GetActiveWindow() == stage->m_hWnd; });
     }
     return *stage;
 }
 
-void Stage::Reset() {
-    MovePointerTo({1200, 1000});
+bool Stage::Reset() {
+    MovePointerTo(FarCorner());
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child;) {
         const HWND next = ::GetWindow(child, GW_HWNDNEXT);
         if (::GetDlgCtrlID(child) != kFocusSink) ::DestroyWindow(child);
@@ -43,9 +41,13 @@ void Stage::Reset() {
     m_background.reset();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::SetForegroundWindow(m_hWnd);
+    const bool active = gmtest::WaitFor([this] {
+        return ::GetForegroundWindow() == m_hWnd && ::GetActiveWindow() == m_hWnd;
+    });
     ::SetFocus(GetDlgItem(kFocusSink));
     gmtest::PumpMessages();
     m_commands.clear();
+    return active && ::GetFocus() == GetDlgItem(kFocusSink);
 }
 
 HWND Stage::Add(const wchar_t *className, int id, const wchar_t *text, DWORD style, RECT rc) {
@@ -119,6 +121,10 @@ void MovePointerTo(POINT screen) {
     in.mi.dy = static_cast<LONG>((screen.y * 65536LL + cy / 2) / cy);
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ::SendInput(1, &in, sizeof(in));
+}
+
+POINT FarCorner() {
+    return {::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5};
 }
 
 POINT CentreOf(HWND wnd) {

@@ -24,8 +24,9 @@ public:
 
     // Removes every control a test made, forgets the notifications seen, puts
     // back the default background, takes the focus off the controls and
-    // parks the pointer outside the stage.
-    void Reset();
+    // parks the pointer outside the stage. False when the stage could not be
+    // made the active window: focus and hover would then not be the stage's.
+    bool Reset();
     // A control of the dialog's font; the rectangle in dialog units.
     HWND Add(const wchar_t *className, int id, const wchar_t *text, DWORD style, RECT dialogUnits);
     // The parent background the controls sit on (the dialog's own colour otherwise).
@@ -58,6 +59,8 @@ inline bool IsEmpty(const RECT &r) { return r.right <= r.left || r.bottom <= r.t
 
 // Real pointer input: moves the pointer to a point of the screen.
 void MovePointerTo(POINT screen);
+// A point near the screen's bottom-right corner, far from the stage, whatever the screen's size.
+POINT FarCorner();
 POINT CentreOf(HWND wnd);
 
 // A square icon of one solid colour, every pixel opaque.

@@ -3,14 +3,19 @@
 // cannot open its target reports.
 //
 // No browser ever starts: the process's HKEY_CLASSES_ROOT is replaced by an
-// empty key of the test's own for every test, targets are files that cannot
-// be opened, and the registered command is handed to a recording stand-in.
+// empty key for the whole run and by one of each test's own within it, targets
+// are files that cannot be opened, and the registered command is handed to a
+// recording stand-in.
 #include "controls/HyperLink.h"
 
 #include "ControlHost.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,25 +24,38 @@ constexpr COLORREF kLinkColor = RGB(0, 0, 238);
 constexpr COLORREF kVisitedColor = RGB(85, 26, 139);
 constexpr COLORREF kHoverColor = RGB(255, 0, 0);
 
-// HKEY_CLASSES_ROOT of this process, replaced by a volatile key of our own
-// (RegOverridePredefKey) for the life of the object.
+// HKEY_CLASSES_ROOT of this process, replaced by an empty volatile key of its
+// own (RegOverridePredefKey) for the life of the object. Replacements nest: each
+// has a key of its own, its end puts back the one it replaced, and only the
+// outermost, which lives for the whole run (ClassesRootForTheRun), gives back
+// the real mapping, once. So no click in any test reaches the real associations.
 class ClassesRoot {
 public:
     ClassesRoot() {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, kPath);
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, kPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
-                          nullptr);
-        if (m_key) ::RegOverridePredefKey(HKEY_CLASSES_ROOT, m_key);
+        static int next = 0;
+        m_path = L"Software\\GlyphmintTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(next++);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, (m_path + L"\\Classes").c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                          KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+        if (m_key && ::RegOverridePredefKey(HKEY_CLASSES_ROOT, m_key) == ERROR_SUCCESS) {
+            m_outer = s_innermost;
+            s_innermost = this;
+            m_installed = true;
+        }
     }
     ~ClassesRoot() {
-        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        if (m_installed) {
+            ::RegOverridePredefKey(HKEY_CLASSES_ROOT, m_outer ? m_outer->m_key : nullptr);
+            s_innermost = m_outer;
+        }
         if (m_key) ::RegCloseKey(m_key);
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\GlyphmintTests");
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
     }
     ClassesRoot(const ClassesRoot &) = delete;
     ClassesRoot &operator=(const ClassesRoot &) = delete;
 
-    bool ok() const { return m_key != nullptr; }
+    bool ok() const { return m_installed && s_innermost == this; }
     // Sets the default value of a key under the replaced HKEY_CLASSES_ROOT.
     bool SetDefault(const wchar_t *subKey, const std::wstring &value) {
         HKEY key = nullptr;
@@ -51,9 +69,27 @@ public:
     }
 
 private:
-    static constexpr const wchar_t *kPath = L"Software\\GlyphmintTests\\Classes";
+    static inline ClassesRoot *s_innermost = nullptr;
+    std::wstring m_path;
     HKEY m_key = nullptr;
+    ClassesRoot *m_outer = nullptr;
+    bool m_installed = false;
 };
+
+// An empty HKEY_CLASSES_ROOT from the first test of the run to the last.
+class ClassesRootForTheRun : public testing::Environment {
+public:
+    void SetUp() override {
+        m_root = std::make_unique<ClassesRoot>();
+        ASSERT_TRUE(m_root->ok()) << "HKEY_CLASSES_ROOT could not be replaced";
+    }
+    void TearDown() override { m_root.reset(); }
+
+private:
+    std::unique_ptr<ClassesRoot> m_root;
+};
+
+testing::Environment *const kClassesRootForTheRun = testing::AddGlobalTestEnvironment(new ClassesRootForTheRun);
 
 // Stands in for WinExec: records the command line and answers a set code.
 struct FakeBrowser {
@@ -109,7 +145,7 @@ int WidestRun(const gmtest::PixelGrid &px, COLORREF color) {
 class HyperLinkTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_stage.Reset();
+        ASSERT_TRUE(m_stage.Reset()) << "the stage is not the active window";
         ASSERT_TRUE(m_classes.ok());
         FakeBrowser::commands.clear();
         FakeBrowser::result = ERROR_FILE_NOT_FOUND;
@@ -230,7 +266,7 @@ TEST_F(HyperLinkTest, ShowsTheLinkColourThenTheHoverColourUnderlinedWhileThePoin
 
     // Away from the link: the mouse-leave notice and the timer both see it go,
     // in either order; then the link colour and the plain font are back.
-    host::MovePointerTo({1200, 1000});
+    host::MovePointerTo(host::FarCorner());
     ASSERT_TRUE(gmtest::WaitFor([&] {
         return !link.m_hovering && !link.m_trackingLeave &&
                !IsUnderlined(reinterpret_cast<HFONT>(::SendMessageW(wnd, WM_GETFONT, 0, 0)));
@@ -396,15 +432,33 @@ TEST_F(HyperLinkTest, TheHandCursorWhereTheSystemHasOne) {
 TEST_F(HyperLinkTest, FontsAreReleasedWithTheControl) {
     const long fonts = gm::LiveHandles(gm::HandleKind::Font);
     const long cursors = gm::LiveHandles(gm::HandleKind::Cursor);
+    const HFONT stageFont = reinterpret_cast<HFONT>(m_stage.SendMessage(WM_GETFONT));
+    HFONT underlined = nullptr, plain = nullptr;
     {
-        CHyperLink link;
+        TestLink link;
         const HWND wnd = AddLink(kLink, L"Glyphmint home page");
         ASSERT_TRUE(link.SubclassWindow(wnd));
         EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Font), fonts + 2);
+        // Its own two fonts, as the pointer comes and goes: the underlined one, then the plain one.
+        host::MovePointerTo(host::CentreOf(wnd));
+        ASSERT_TRUE(gmtest::WaitFor([&] { return link.m_hovering; }));
+        underlined = reinterpret_cast<HFONT>(::SendMessageW(wnd, WM_GETFONT, 0, 0));
+        host::MovePointerTo(host::FarCorner());
+        ASSERT_TRUE(gmtest::WaitFor([&] {
+            plain = reinterpret_cast<HFONT>(::SendMessageW(wnd, WM_GETFONT, 0, 0));
+            return !link.m_hovering && plain != underlined;
+        }));
+        for (HFONT own : {underlined, plain}) {
+            EXPECT_NE(own, stageFont);
+            EXPECT_EQ(::GetObjectType(own), static_cast<DWORD>(OBJ_FONT));
+        }
         ::DestroyWindow(wnd);
     }
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Font), fonts);
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Cursor), cursors);
+    EXPECT_EQ(::GetObjectType(underlined), 0u) << "the underlined font outlives the control";
+    EXPECT_EQ(::GetObjectType(plain), 0u) << "the plain font outlives the control";
+    EXPECT_EQ(::GetObjectType(stageFont), static_cast<DWORD>(OBJ_FONT)) << "the dialog's font is not the link's to free";
 }
 
 } // namespace

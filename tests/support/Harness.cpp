@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace gmtest {
 
@@ -144,9 +145,10 @@ HWND FindDescendant(HWND parent, const wchar_t *className) {
     return search.found;
 }
 
-// The open-file dialog's file name box: an edit inside the combo box 1148 (cmb13),
-// or the plain edit 1152 (edt1) of older templates.
+} // namespace
+
 HWND FileNameEdit(HWND dialog) {
+    // An edit inside the combo box 1148 (cmb13), or the plain edit 1152 (edt1) of older templates.
     if (HWND box = ::GetDlgItem(dialog, 1148)) {
         if (ClassNameOf(box) == L"Edit") return box;
         if (HWND edit = FindDescendant(box, L"Edit")) return edit;
@@ -154,12 +156,14 @@ HWND FileNameEdit(HWND dialog) {
     return ::GetDlgItem(dialog, 1152);
 }
 
-} // namespace
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs)
+    : DialogAnswerer(owner, std::move(action), timeoutMs, nullptr) {}
 
-DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs) {
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs, Match match) {
     // Dialogs already open are not the one awaited.
     std::vector<HWND> before = ProcessDialogs();
-    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), timeoutMs, std::move(before));
+    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), timeoutMs, std::move(match),
+                           std::move(before));
 }
 
 DialogAnswerer::~DialogAnswerer() {
@@ -174,13 +178,13 @@ bool DialogAnswerer::Finish(DWORD timeoutMs) {
     return m_answered;
 }
 
-void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, std::vector<HWND> before) {
+void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, Match match, std::vector<HWND> before) {
     auto isNew = [&](HWND dlg) { return std::find(before.begin(), before.end(), dlg) == before.end(); };
     HWND dialog = nullptr;
     WaitFor(
         [&] {
             for (HWND dlg : ProcessDialogs()) {
-                if (isNew(dlg) && (!owner || ::GetWindow(dlg, GW_OWNER) == owner)) {
+                if (isNew(dlg) && (!owner || ::GetWindow(dlg, GW_OWNER) == owner) && (!match || match(dlg))) {
                     dialog = dlg;
                     return true;
                 }
@@ -199,7 +203,7 @@ void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, std::vector
         m_answered = ok;
         // An action that could not finish must not leave the test blocked in a modal loop.
         if (!ok && ::IsWindow(dialog)) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    } else {
+    } else if (!match) {
         // Not the awaited dialog, but a new one may still block the test: cancel it.
         for (HWND dlg : ProcessDialogs())
             if (isNew(dlg)) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
@@ -255,6 +259,96 @@ DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *capt
     };
 }
 
+MessageWatch::MessageWatch(HWND owner, const wchar_t *caption, DWORD watchMs)
+    : m_answerer(owner, DialogAnswerer::ReadAndCloseMessageBox(nullptr, &m_text, nullptr), watchMs,
+                 [wanted = std::wstring(caption ? caption : L""), any = caption == nullptr](HWND dlg) {
+                     return any || WindowText(dlg) == wanted;
+                 }) {}
+
+bool MessageWatch::Seen() { return m_answerer.Finish(INFINITE); }
+
+std::string MessageWatch::Describe() const {
+    std::string narrow;
+    for (wchar_t c : m_text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return "a message box appeared: \"" + narrow + "\"";
+}
+
+std::wstring ProgramBeside(const wchar_t *fileName) {
+    wchar_t self[MAX_PATH] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, n);
+    return path.substr(0, path.rfind(L'\\') + 1) + fileName;
+}
+
+ChildProcess::~ChildProcess() {
+    if (Running()) {
+        ::TerminateProcess(m_process.get(), 255);
+        ::WaitForSingleObject(m_process.get(), 10000);
+    }
+}
+
+bool ChildProcess::Start(const std::wstring &path, const std::wstring &arguments, const std::wstring &folder) {
+    if (m_process) return false;
+    std::wstring command = L"\"" + path + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+        return false;
+    gm::File thread(pi.hThread);
+    m_process.reset(pi.hProcess);
+    m_id = pi.dwProcessId;
+    return true;
+}
+
+bool ChildProcess::Running() const {
+    return m_process && ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT;
+}
+
+namespace {
+
+struct TopLevelSearch {
+    DWORD pid;
+    const wchar_t *className;
+    const wchar_t *captionPrefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND wnd, LPARAM lp) {
+    auto *s = reinterpret_cast<TopLevelSearch *>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    if (pid != s->pid || !::IsWindowVisible(wnd) || ClassNameOf(wnd) != s->className) return TRUE;
+    if (s->captionPrefix && WindowText(wnd).rfind(s->captionPrefix, 0) != 0) return TRUE;
+    s->found = wnd;
+    return FALSE;
+}
+
+} // namespace
+
+HWND ChildProcess::FindTopLevelWindow(const wchar_t *className, const wchar_t *captionPrefix, DWORD timeoutMs) const {
+    TopLevelSearch search{m_id, className, captionPrefix, nullptr};
+    WaitFor(
+        [&] {
+            // A program that ended has no window to wait for.
+            if (!Running()) return true;
+            ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
+}
+
+std::optional<DWORD> ChildProcess::WaitForExit(DWORD timeoutMs) {
+    if (!m_process) return std::nullopt;
+    WaitFor([this] { return !Running(); }, timeoutMs);
+    DWORD code = 0;
+    if (Running() || !::GetExitCodeProcess(m_process.get(), &code)) return std::nullopt;
+    return code;
+}
+
 COLORREF PixelGrid::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
     const uint32_t p = m_bgra[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
@@ -272,27 +366,64 @@ BITMAPINFO TopDown32BitInfo(int width, int height) {
     return bmi;
 }
 
+namespace {
+
+// What draw puts into a fresh 32-bit top-down DIB of width x height (made
+// compatible with dc), as a grid; empty when draw fails.
+PixelGrid DrawIntoGrid(HDC dc, int width, int height, const std::function<bool(HDC target)> &draw) {
+    if (width <= 0 || height <= 0) return {};
+    BITMAPINFO bmi = TopDown32BitInfo(width, height);
+    void *bits = nullptr;
+    gm::MemoryDC memDC(::CreateCompatibleDC(dc));
+    gm::Bitmap dib(::CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!memDC || !dib || !bits) return {};
+    {
+        gm::SelectScope select(memDC.get(), dib.get());
+        if (!draw(memDC.get())) return {};
+    }
+    ::GdiFlush();
+    const auto *px = static_cast<const uint32_t *>(bits);
+    return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
+}
+
+// Copies a rectangle of a device context into a 32-bit grid.
+PixelGrid CopyPixels(HDC source, int left, int top, int width, int height) {
+    if (!source) return {};
+    return DrawIntoGrid(source, width, height, [&](HDC target) {
+        return ::BitBlt(target, 0, 0, width, height, source, left, top, SRCCOPY) != FALSE;
+    });
+}
+
+} // namespace
+
 PixelGrid CaptureClient(HWND wnd) {
     if (::GetWindowThreadProcessId(wnd, nullptr) == ::GetCurrentThreadId())
         ::RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT rc{};
     ::GetClientRect(wnd, &rc);
-    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
-    if (width <= 0 || height <= 0) return {};
-
-    BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
-    void *bits = nullptr;
     gm::WindowDC windowDC(wnd);
-    gm::MemoryDC memDC(::CreateCompatibleDC(windowDC.get()));
-    gm::Bitmap dib(::CreateDIBSection(windowDC.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!windowDC || !memDC || !dib || !bits) return {};
-    {
-        gm::SelectScope select(memDC.get(), dib.get());
-        ::BitBlt(memDC.get(), 0, 0, width, height, windowDC.get(), 0, 0, SRCCOPY);
-    }
-    ::GdiFlush();
-    const auto *px = static_cast<const uint32_t *>(bits);
-    return PixelGrid(width, height, std::vector<uint32_t>(px, px + static_cast<size_t>(width) * height));
+    return CopyPixels(windowDC.get(), 0, 0, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+PixelGrid CaptureScreen(const RECT &screen) {
+    gm::WindowDC screenDC(nullptr);
+    return CopyPixels(screenDC.get(), screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
+}
+
+PixelGrid IconOverWhite(HICON icon, int size) {
+    if (!icon) return {};
+    return DrawIntoGrid(nullptr, size, size, [&](HDC target) {
+        ::PatBlt(target, 0, 0, size, size, WHITENESS);
+        return ::DrawIconEx(target, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL) != FALSE;
+    });
+}
+
+bool SamePixels(const PixelGrid &a, const PixelGrid &b) {
+    if (a.Empty() || b.Empty() || a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
 }
 
 bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
@@ -302,16 +433,25 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
 
 TempDir::TempDir() {
     wchar_t base[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, base);
+    const DWORD n = ::GetTempPathW(MAX_PATH, base);
+    if (n == 0 || n > MAX_PATH)
+        throw std::runtime_error("TempDir: no temporary folder (GetTempPath failed, error " +
+                                 std::to_string(::GetLastError()) + ")");
     static std::atomic<int> counter{0};
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    // Only a name already taken is worth another try, and only a few.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         std::wstring candidate = std::wstring(base) + L"glyphmint-test-" + std::to_wstring(::GetCurrentProcessId()) +
                                  L"-" + std::to_wstring(counter++);
         if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
             m_path = candidate;
             return;
         }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("TempDir: cannot make a folder in the temporary folder (error " +
+                                     std::to_string(error) + ")");
     }
+    throw std::runtime_error("TempDir: every folder name tried is taken");
 }
 
 TempDir::~TempDir() {

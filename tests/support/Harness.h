@@ -6,9 +6,12 @@
 
 #include <windows.h>
 
+#include "classlib/Handles.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +40,8 @@ HWND FindDialog(const wchar_t *caption, DWORD timeoutMs = 5000);
 bool ClickButton(HWND dialog, int id);
 // A left click at a point of a window's client area (button down and up messages).
 void ClickAt(HWND wnd, POINT client);
+// The open-file dialog's file name box (also of another process's dialog).
+HWND FileNameEdit(HWND dialog);
 // Types text into an edit (WM_SETTEXT, so EN_UPDATE/EN_CHANGE follow).
 void TypeText(HWND edit, const std::wstring &text);
 
@@ -49,8 +54,12 @@ class DialogAnswerer {
 public:
     // Acts on the dialog; false when it could not do what it was asked.
     using Action = std::function<bool(HWND dialog)>;
+    // Whether a new dialog is the one awaited; others are left alone.
+    using Match = std::function<bool(HWND dialog)>;
 
     DialogAnswerer(HWND owner, Action action, DWORD timeoutMs = 60000);
+    // Awaits only a dialog that match accepts (for example by its caption).
+    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs, Match match);
     // Waits, pumping this thread's messages, for the worker to end.
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer &) = delete;
@@ -71,12 +80,60 @@ public:
     static Action ReadAndCloseMessageBox(std::wstring *caption, std::wstring *text, HICON *icon);
 
 private:
-    void Run(HWND owner, Action action, DWORD timeoutMs, std::vector<HWND> before);
+    void Run(HWND owner, Action action, DWORD timeoutMs, Match match, std::vector<HWND> before);
 
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_answered{false};
     std::atomic<HWND> m_dialog{nullptr};
     std::thread m_thread;
+};
+
+// Watches, from a second thread started before the action, for a message box
+// that must not appear: one owned by owner with this caption (any caption when
+// null). A box that comes is read and closed, so the test goes on and fails
+// instead of waiting in its modal loop. Construct it before the click; then
+// Seen() waits out the watch (pumping this thread's messages).
+class MessageWatch {
+public:
+    MessageWatch(HWND owner, const wchar_t *caption, DWORD watchMs = 1000);
+    bool Seen();
+    // The text of the box that came.
+    const std::wstring &Text() const { return m_text; }
+    // Seen()'s text for a failure message, narrowed.
+    std::string Describe() const;
+
+private:
+    std::wstring m_text;
+    DialogAnswerer m_answerer;
+};
+
+// The full path of a file in this test program's folder (the programs built beside it).
+std::wstring ProgramBeside(const wchar_t *fileName);
+
+// A program started as a process of its own, as a user or a script starts it.
+// Ended by force when the object goes while it still runs, so a failing test
+// leaves nothing behind.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Starts path with a command-line tail (already quoted) in folder (this
+    // process's current folder when empty); false when it could not start.
+    bool Start(const std::wstring &path, const std::wstring &arguments = L"", const std::wstring &folder = L"");
+    DWORD Id() const { return m_id; }
+    bool Running() const;
+    // A visible top-level window of the process with this class whose caption
+    // starts with captionPrefix (any caption when null), waiting up to timeoutMs.
+    HWND FindTopLevelWindow(const wchar_t *className, const wchar_t *captionPrefix, DWORD timeoutMs = 60000) const;
+    // The exit code once the process has ended, waiting up to timeoutMs; nothing while it still runs.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+
+private:
+    gm::File m_process;
+    DWORD m_id = 0;
 };
 
 // Client-area pixels of a window, as painted.
@@ -102,11 +159,20 @@ BITMAPINFO TopDown32BitInfo(int width, int height);
 
 // Finishes pending painting (when called on the window's thread) and copies the client area.
 PixelGrid CaptureClient(HWND wnd);
+// Copies a rectangle of the screen as it shows now (windows of any process).
+PixelGrid CaptureScreen(const RECT &screen);
+
+// An icon drawn at size x size over white (DrawIconEx, DI_NORMAL); empty for no icon.
+PixelGrid IconOverWhite(HICON icon, int size);
+// Whether two grids hold the same pixels (both non-empty and of one size).
+bool SamePixels(const PixelGrid &a, const PixelGrid &b);
 
 // Whether two colours differ by at most tolerance in each channel.
 bool ColorNear(COLORREF a, COLORREF b, int tolerance);
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
+// A fresh folder under the system's temporary folder, removed with its contents
+// at the end. When the folder cannot be made the constructor throws, which fails
+// the test that wanted it: a path is never empty (the drive's root).
 class TempDir {
 public:
     TempDir();
