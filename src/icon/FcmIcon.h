@@ -4,6 +4,7 @@
 #pragma once
 
 #include "icon/IconImage.h"
+#include "icon/ModuleIcons.h"
 
 #include <windows.h>
 
@@ -64,4 +65,22 @@ public:
     bool SaveIconFile(const wchar_t *path, const IconResource &set);
     // The 6-byte directory header, written as three 2-byte fields.
     bool WriteDirectoryHeader(HANDLE file, uint16_t imageCount);
+
+    // Icons of executable modules. The module is loaded as data only, never
+    // run, and only for the length of one call.
+
+    // One AddRow per icon group of the module; false when the module cannot be
+    // loaded or lists no icon group.
+    bool ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows);
+    // The EnumResourceNamesW callback of ListIconGroups; rows is the IconGroupRows.
+    static BOOL CALLBACK AddIconGroupRow(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR rows);
+    // The images of the group called name (an integer identifier or a string),
+    // each a copy of its resource; null when the name is null or the module,
+    // the group or any of its images cannot be read.
+    std::unique_ptr<IconGroupSet> LoadIconGroup(const wchar_t *name, const wchar_t *modulePath);
+    // Sets width, height, colorBits and the part pointers from imageBytes. A PNG
+    // image has no header and no rows: header, xorBits and andBits stay null.
+    // False, with the pointers null, for a missing record or bytes that cannot
+    // be read as an icon image.
+    bool LocateImageParts(IconImage *image);
 };
