@@ -69,8 +69,8 @@ public:
     // Icons of executable modules. The module is loaded as data only, never
     // run, and only for the length of one call.
 
-    // One AddRow per icon group of the module; false when the module cannot be
-    // loaded or lists no icon group.
+    // One AddRow per icon group of the module; false, with the system's error
+    // code, when the module cannot be loaded or lists no icon group.
     bool ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows);
     // The EnumResourceNamesW callback of ListIconGroups; rows is the IconGroupRows.
     static BOOL CALLBACK AddIconGroupRow(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR rows);

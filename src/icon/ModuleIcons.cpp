@@ -76,7 +76,13 @@ std::wstring IconGroupRowText(const wchar_t *name) {
 bool CFcmIcon::ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows) {
     gm::Module module = LoadModuleAsData(modulePath);
     if (!module) return false;
-    return EnumResourceNamesW(module.get(), RT_GROUP_ICON, AddIconGroupRow, reinterpret_cast<LONG_PTR>(&rows)) != FALSE;
+    const bool listed =
+        EnumResourceNamesW(module.get(), RT_GROUP_ICON, AddIconGroupRow, reinterpret_cast<LONG_PTR>(&rows)) != FALSE;
+    // The reason a module lists nothing outlives the module.
+    const DWORD reason = GetLastError();
+    module.reset();
+    SetLastError(reason);
+    return listed;
 }
 
 BOOL CALLBACK CFcmIcon::AddIconGroupRow(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR rows) {
