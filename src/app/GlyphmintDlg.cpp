@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "classlib/CommonDialogs.h"
 #include "icon/FcmIcon.h"
+#include "icon/IconFromImage.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -168,6 +169,10 @@ BOOL CGlyphmintDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ADD_SIZE: OnAddSize(); return TRUE;
     case IDC_DELETE_SIZE: OnDeleteSize(); return TRUE;
     case IDC_FROM_FILE: OnFromPictureFile(); return TRUE;
+    case IDC_FROM_MODULE: OnFromModule(); return TRUE;
+    case IDC_MODULE_ICONS:
+        if (code == LBN_SELCHANGE) OnModuleIconSelChange();
+        return TRUE;
     case IDC_BUILD_ICON: BuildIconImages(); return TRUE;
     case IDC_SAVE_ICON: OnSaveIcon(); return TRUE;
     case IDC_ABOUT: OnAbout(); return TRUE;
@@ -239,14 +244,7 @@ void CGlyphmintDlg::UpdateIconPreview()
     CFcmIcon engine;
     engine.MakeIconImage(m_imgSource.GetHandle(), transparent, image);
 
-    gm::Icon icon;
-    if (image.imageBytes) {
-        auto *bytes = reinterpret_cast<PBYTE>(image.imageBytes);
-        icon.reset(CreateIconFromResourceEx(bytes, image.imageSize, TRUE, 0x00030000, image.header->biWidth,
-                                            image.header->biHeight / 2, 0));
-        if (!icon && image.header->biBitCount != 16)
-            icon.reset(CreateIconFromResource(bytes, image.imageSize, TRUE, 0x00030000));
-    }
+    gm::Icon icon = IconFromImage(image);
     // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);

@@ -67,6 +67,9 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
+    // Icons from executables (ModuleSource.cpp).
+    void OnFromModule();
+    void OnModuleIconSelChange();
     void OnAbout();
     void OnSizeCheck(UINT id);
     void OnCustomSizeCheck();
