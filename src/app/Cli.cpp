@@ -67,7 +67,7 @@ std::wstring GroupProblem(std::wstring_view text, std::wstring &name)
 {
     const std::wstring quoted = L"\"" + std::wstring(text) + L"\"";
     std::wstring_view inner = text;
-    if (StartsWith(inner, L"Icon [") && inner.size() > 7 && inner.back() == L']')
+    if (StartsWith(inner, L"Icon [") && inner.size() >= 7 && inner.back() == L']')
         inner = inner.substr(6, inner.size() - 7);
     if (!inner.empty() && inner[0] == L'#') {
         inner.remove_prefix(1);
