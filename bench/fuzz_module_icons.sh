@@ -40,6 +40,7 @@ mkdir -p "$FUZZ_DIR/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$ROOT/src" \
   "$ROOT/bench/fuzz/ModuleIconFuzz.cpp" "$ROOT/src/icon/ModuleIconFormat.cpp" "$ROOT/src/icon/IconLayout.cpp" \
+  "$ROOT/src/classlib/PixelRows.cpp" \
   -o "$FUZZ_DIR/module_icon_fuzz"
 
 # Seeds: a group of two entries, a 16x16 4-bit bitmap image and a PNG's first chunk.

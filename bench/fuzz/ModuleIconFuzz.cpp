@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (const auto parts = moduleicon::LocateImageParts(p, size)) {
         if (parts->width < 1 || parts->height < 1 || parts->colorBits < 1) std::abort();
         if (parts->form == moduleicon::ImageForm::Bitmap) {
-            const auto xorStride = iconlayout::DibStride(uint64_t(parts->width), uint64_t(parts->colorBits));
-            const auto andStride = iconlayout::DibStride(uint64_t(parts->width), 1);
+            const auto xorStride = DibStride(uint64_t(parts->width), uint64_t(parts->colorBits));
+            const auto andStride = DibStride(uint64_t(parts->width), 1);
             if (!xorStride || !andStride) std::abort();
             const uint64_t xorBytes = uint64_t{*xorStride} * uint64_t(parts->height);
             const uint64_t andBytes = uint64_t{*andStride} * uint64_t(parts->height);

@@ -2,13 +2,16 @@
 // program's output.
 #include "app/Cli.h"
 
+#include "app/ModuleIconList.h"
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Image.h"
 #include "classlib/String.h"
 #include "icon/FcmIcon.h"
+#include "icon/IconBuild.h"
 #include "icon/IconLayout.h"
 
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -101,9 +104,10 @@ public:
         std::wstring name; // "#N" or the string, as ParseCliGroup gives it
     };
 
-    void AddRow(const std::wstring &text, const wchar_t *name) override
+    void AddRow(const wchar_t *name) override
     {
-        Row row{text, IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name};
+        Row row{ModuleRowText(name),
+                IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name};
         size_t at = 0;
         while (at < rows.size() && CompareStringW(GetUserDefaultLCID(), NORM_IGNORECASE, rows[at].text.c_str(), -1,
                                                   row.text.c_str(), -1) == CSTR_LESS_THAN)
@@ -403,19 +407,12 @@ std::wstring UnreadableFile(const wchar_t *path, const wchar_t *what)
     return {};
 }
 
-int WriteIcon(const std::wstring &outputPath, std::vector<IconImage> &images, std::wstring &error)
+int WriteIcon(const std::wstring &outputPath, std::span<const IconImage> images, std::wstring &error)
 {
-    IconResource set;
-    set.imageCount = static_cast<uint32_t>(images.size());
-    set.images = images.data();
-    SetLastError(ERROR_SUCCESS);
-    if (!CFcmIcon().SaveIconFile(outputPath.c_str(), set)) {
-        const DWORD reason = GetLastError();
-        error = CString::Formatted(L"cannot write \"%s\": %s", outputPath.c_str(),
-                                   reason ? SystemErrorText(reason).c_str() : L"the icon file could not be written");
-        return kCliNotWritten;
-    }
-    return kCliOk;
+    const std::wstring problem = WriteIconFile(outputPath.c_str(), images);
+    if (problem.empty()) return kCliOk;
+    error = CString::Formatted(L"cannot write \"%s\": %s", outputPath.c_str(), problem.c_str());
+    return kCliNotWritten;
 }
 
 int RunPicture(const CliOptions &options, std::wstring &error)
@@ -433,21 +430,14 @@ int RunPicture(const CliOptions &options, std::wstring &error)
     }
 
     // Every image is built before the file is touched: a failure writes nothing.
-    CFcmIcon engine;
-    std::vector<IconImage> images;
-    images.reserve(options.formats.size());
-    for (const IconFormat &format : options.formats) {
-        IconImage image(format.width, format.height, format.colorBits);
-        if (!engine.MakeIconImage(picture.GetHandle(), options.transparentColor, image)) {
-            const bool fits = iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits).has_value();
-            error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written",
-                                       format.width, format.height, format.colorBits,
-                                       fits ? L"not enough memory or GDI resources" : L"it is too large for an icon image");
-            return kCliFormatNotBuilt;
-        }
-        images.push_back(std::move(image));
+    const BuiltImages built = BuildImages(picture.GetHandle(), options.formats, options.transparentColor);
+    if (!built.ok()) {
+        const IconFormat &failed = options.formats[built.failedFormat];
+        error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written", failed.width,
+                                   failed.height, failed.colorBits, BuildFailureText(built.failure));
+        return kCliFormatNotBuilt;
     }
-    return WriteIcon(options.outputPath, images, error);
+    return WriteIcon(options.outputPath, built.images, error);
 }
 
 // Lists the module's groups or writes the groups given, each group's images as

@@ -187,7 +187,7 @@ PackedDib CFcmIcon::ResampleDib(const PackedDib &source, int32_t width, int32_t 
     if (!source) return {};
     const BITMAPINFOHEADER *sh = source.header();
     const auto layout = iconlayout::PackedDibLayout(width, height, static_cast<uint32_t>(bitCount));
-    const auto sourceStride = iconlayout::DibStride(static_cast<uint32_t>(sh->biWidth), sh->biBitCount);
+    const auto sourceStride = DibStride(static_cast<uint32_t>(sh->biWidth), sh->biBitCount);
     if (!layout || !sourceStride || sh->biWidth < 1 || sh->biHeight < 1) return {};
     const size_t sourceBytes = size_t{*sourceStride} * static_cast<size_t>(sh->biHeight);
 

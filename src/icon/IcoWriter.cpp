@@ -6,7 +6,6 @@
 #include "icon/IconLayout.h"
 #include "icon/ModuleIconFormat.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,8 @@ bool WriteAll(HANDLE file, const void *bytes, DWORD count) {
 // and its entry says 1 plane at its own depth.
 bool IsPng(const IconImage &image) { return moduleicon::IsPngImage(image.imageBytes, image.imageSize); }
 
-// The entry of a bitmap image is read from its own header and biSizeImage is
-// patched in it, so the header must be the first bytes of a block at least that long.
+// The entry of a bitmap image is read from its own header and a patched copy of
+// it is written, so the header must be the first bytes of a block at least that long.
 bool HoldsImageBytes(const IconImage &image) {
     return image.imageBytes && (IsPng(image) || (image.imageSize >= iconlayout::kInfoHeaderBytes &&
                                                  reinterpret_cast<const BYTE *>(image.header) == image.imageBytes));
@@ -90,20 +89,12 @@ private:
     gm::File file_;
 };
 
-// Gives an image's biSizeImage its kept value back however the write ends.
-class SizeImageZeroed {
-public:
-    explicit SizeImageZeroed(BITMAPINFOHEADER *header) : header_(header), kept_(header->biSizeImage) {
-        header_->biSizeImage = 0;
-    }
-    ~SizeImageZeroed() { header_->biSizeImage = kept_; }
-    SizeImageZeroed(const SizeImageZeroed &) = delete;
-    SizeImageZeroed &operator=(const SizeImageZeroed &) = delete;
-
-private:
-    BITMAPINFOHEADER *header_;
-    DWORD kept_;
-};
+// The image's header as the file stores it: biSizeImage 0.
+BITMAPINFOHEADER WrittenHeader(const IconImage &image) {
+    BITMAPINFOHEADER header = *image.header;
+    header.biSizeImage = 0;
+    return header;
+}
 
 } // namespace
 
@@ -113,15 +104,20 @@ bool CFcmIcon::WriteDirectoryHeader(HANDLE file, uint16_t imageCount) {
 }
 
 bool CFcmIcon::SaveIconFile(const wchar_t *path, const IconResource &set) {
+    if (set.imageCount != 0 && !set.images) return false;
+    return SaveIconFile(path, std::span<const IconImage>(set.images, set.imageCount));
+}
+
+bool CFcmIcon::SaveIconFile(const wchar_t *path, std::span<const IconImage> images) {
     if (!path || !*path) return false;
-    const uint32_t count = set.imageCount;
     // A set the format cannot describe, or a record without its bytes, is
     // refused before any file is touched.
-    if (count > iconlayout::kIcoMaxImages || (count != 0 && !set.images)) return false;
+    if (images.size() > iconlayout::kIcoMaxImages) return false;
+    const uint32_t count = static_cast<uint32_t>(images.size());
     std::vector<uint32_t> sizes(count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!HoldsImageBytes(set.images[i])) return false;
-        sizes[i] = set.images[i].imageSize;
+        if (!HoldsImageBytes(images[i])) return false;
+        sizes[i] = images[i].imageSize;
     }
     const auto offsets = iconlayout::IcoImageOffsets(sizes.data(), count);
     if (!offsets) return false;
@@ -133,19 +129,24 @@ bool CFcmIcon::SaveIconFile(const wchar_t *path, const IconResource &set) {
 
     if (!WriteDirectoryHeader(temp.handle(), static_cast<uint16_t>(count))) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        const IconImage &image = set.images[i];
+        const IconImage &image = images[i];
         const bool png = IsPng(image);
         const auto entry = iconlayout::IcoDirectoryEntry(
             {image.width, image.height, png ? moduleicon::kPngPlanes : image.header->biPlanes,
              png ? static_cast<uint16_t>(image.colorBits) : image.header->biBitCount, image.imageSize, (*offsets)[i]});
         if (!WriteAll(temp.handle(), entry.data(), static_cast<DWORD>(entry.size()))) return false;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        const IconImage &image = set.images[i];
+    for (const IconImage &image : images) {
         // A PNG image has no biSizeImage: its bytes go out as they are.
-        std::optional<SizeImageZeroed> zeroed;
-        if (!IsPng(image)) zeroed.emplace(image.header);
-        if (!WriteAll(temp.handle(), image.imageBytes, image.imageSize)) return false;
+        if (IsPng(image)) {
+            if (!WriteAll(temp.handle(), image.imageBytes, image.imageSize)) return false;
+            continue;
+        }
+        const BITMAPINFOHEADER header = WrittenHeader(image);
+        if (!WriteAll(temp.handle(), &header, iconlayout::kInfoHeaderBytes) ||
+            !WriteAll(temp.handle(), image.imageBytes + iconlayout::kInfoHeaderBytes,
+                      image.imageSize - iconlayout::kInfoHeaderBytes))
+            return false;
     }
     return temp.Commit(target);
 }

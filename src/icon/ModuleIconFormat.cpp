@@ -41,8 +41,8 @@ std::optional<ImageParts> LocateBitmapParts(const uint8_t *bytes, size_t size) {
     // is refused rather than wrapped into a wrong place.
     const uint64_t tableBytes = 4ull * iconlayout::ColorTableEntries(iconlayout::GetLE32(bytes + kBiClrUsed),
                                                                        iconlayout::GetLE16(bytes + kBiBitCount));
-    const auto xorStride = iconlayout::DibStride(static_cast<uint64_t>(width), colorBits);
-    const auto andStride = iconlayout::DibStride(static_cast<uint64_t>(width), 1);
+    const auto xorStride = DibStride(static_cast<uint64_t>(width), colorBits);
+    const auto andStride = DibStride(static_cast<uint64_t>(width), 1);
     if (!xorStride || !andStride) return std::nullopt;
     const uint64_t rows = static_cast<uint64_t>(height);
     const uint64_t xorOffset = uint64_t{headerBytes} + tableBytes;

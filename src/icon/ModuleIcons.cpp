@@ -65,14 +65,6 @@ void CopyCut(wchar_t (&to)[MAX_PATH], const wchar_t *from) {
 
 } // namespace
 
-std::wstring IconGroupRowText(const wchar_t *name) {
-    std::wstring text = IS_INTRESOURCE(name)
-                            ? L"Icon [" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) + L"]"
-                            : L"Icon [" + std::wstring(name) + L"]";
-    if (text.size() > kIconGroupRowTextMax) text.resize(kIconGroupRowTextMax);
-    return text;
-}
-
 bool CFcmIcon::ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows) {
     gm::Module module = LoadModuleAsData(modulePath);
     if (!module) return false;
@@ -89,7 +81,7 @@ BOOL CALLBACK CFcmIcon::AddIconGroupRow(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR 
     // Nothing may be thrown through the system's enumeration; a row that cannot
     // be added is left out and the others still come.
     try {
-        if (name) reinterpret_cast<IconGroupRows *>(rows)->AddRow(IconGroupRowText(name), name);
+        if (name) reinterpret_cast<IconGroupRows *>(rows)->AddRow(name);
     } catch (...) {
     }
     return TRUE;

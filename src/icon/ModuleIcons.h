@@ -1,27 +1,21 @@
 // The icon groups of an executable module (exe, dll, ocx or any file holding
-// RT_GROUP_ICON resources): the names the module lists, their row texts, and
-// the images of one group as a set. The operations are CFcmIcon's.
+// RT_GROUP_ICON resources): the names the module lists, and the images of one
+// group as a set. The operations are CFcmIcon's.
 #pragma once
 
 #include "icon/IconImage.h"
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
-
-// The most characters a row text keeps; a longer one is cut.
-constexpr size_t kIconGroupRowTextMax = 255;
-
-// "Icon [%d]" for an integer name (IS_INTRESOURCE), "Icon [%s]" for a string.
-std::wstring IconGroupRowText(const wchar_t *name);
 
 // Receives one call per icon group that ListIconGroups finds: the window's
 // module icon list or the command line's listing.
 class IconGroupRows {
 public:
-    // name is an integer identifier or a string valid only during the call.
-    virtual void AddRow(const std::wstring &text, const wchar_t *name) = 0;
+    // name is an integer identifier (IS_INTRESOURCE) or a string valid only
+    // during the call.
+    virtual void AddRow(const wchar_t *name) = 0;
 
 protected:
     ~IconGroupRows() = default;

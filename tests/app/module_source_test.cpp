@@ -1,6 +1,7 @@
 // "From Exe,Dll,Ocx" and the module icon list of the real main dialog, over the
 // test build's own glyph_test_icons.dll and Wine's shell32.dll. Expected image
 // bytes are read from the module through the platform, not through our reader.
+#include "app/ModuleIconList.h"
 #include "app/ModuleSourceFixture.h"
 #include "classlib/Handles.h"
 #include "icon/IconLayout.h"
@@ -109,6 +110,14 @@ protected:
 };
 
 } // namespace
+
+TEST(ModuleRowText, NumbersAndNamesCutAt255Characters)
+{
+    EXPECT_EQ(ModuleRowText(MAKEINTRESOURCEW(65535)), L"Icon [65535]");
+    EXPECT_EQ(ModuleRowText(L"MAINICON"), L"Icon [MAINICON]");
+    const std::wstring longName(300, L'N');
+    EXPECT_EQ(ModuleRowText(longName.c_str()), (L"Icon [" + longName).substr(0, 255));
+}
 
 TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled)
 {

@@ -15,25 +15,19 @@ using gmtest::DataModule;
 
 namespace {
 
-struct Row {
-    std::wstring text;
-    std::wstring name; // "#N" for an integer name
-};
-
+// Every name the module lists: numbers as "#N", strings as they are.
 class CollectedRows : public IconGroupRows {
 public:
-    void AddRow(const std::wstring &text, const wchar_t *name) override {
-        rows.push_back({text, IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name});
+    void AddRow(const wchar_t *name) override {
+        names.push_back(IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name);
     }
-    std::vector<Row> rows;
+    std::vector<std::wstring> Sorted() const {
+        std::vector<std::wstring> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    std::vector<std::wstring> names;
 };
-
-std::vector<std::wstring> SortedTexts(const std::vector<Row> &rows) {
-    std::vector<std::wstring> texts;
-    for (const Row &r : rows) texts.push_back(r.text);
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
 
 class ModuleIcons : public testing::Test {
 protected:
@@ -44,26 +38,12 @@ protected:
 
 } // namespace
 
-TEST_F(ModuleIcons, ListsEveryGroupWithItsRowText) {
+TEST_F(ModuleIcons, ListsEveryGroupByItsName) {
     ASSERT_TRUE(data.get()) << "the test build makes glyph_test_icons.dll beside the tests";
     CollectedRows collected;
     EXPECT_TRUE(engine.ListIconGroups(module.c_str(), collected));
-    EXPECT_EQ(SortedTexts(collected.rows),
-              (std::vector<std::wstring>{L"Icon [10]", L"Icon [2]", L"Icon [BADGROUP]", L"Icon [BADIMAGE]",
-                                         L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]"}));
-    for (const Row &r : collected.rows) {
-        // Each row carries the name the group is loaded by.
-        const std::wstring inside = r.text.substr(6, r.text.size() - 7);
-        EXPECT_EQ(r.name, inside == L"10" || inside == L"2" ? L"#" + inside : inside);
-    }
-}
-
-TEST_F(ModuleIcons, RowTextIsCutAt255Characters) {
-    EXPECT_EQ(IconGroupRowText(MAKEINTRESOURCEW(65535)), L"Icon [65535]");
-    const std::wstring longName(300, L'N');
-    const std::wstring text = IconGroupRowText(longName.c_str());
-    EXPECT_EQ(text.size(), 255u);
-    EXPECT_EQ(text, (L"Icon [" + longName).substr(0, 255));
+    EXPECT_EQ(collected.Sorted(), (std::vector<std::wstring>{L"#10", L"#2", L"BADGROUP", L"BADIMAGE", L"EMPTY",
+                                                             L"MAINICON", L"MISSING"}));
 }
 
 TEST_F(ModuleIcons, FileThatIsNoModuleListsNothing) {
@@ -73,7 +53,7 @@ TEST_F(ModuleIcons, FileThatIsNoModuleListsNothing) {
     for (const std::wstring &path : {text, folder / L"missing.dll", std::wstring()}) {
         CollectedRows collected;
         EXPECT_FALSE(engine.ListIconGroups(path.c_str(), collected));
-        EXPECT_TRUE(collected.rows.empty());
+        EXPECT_TRUE(collected.names.empty());
         EXPECT_EQ(engine.LoadIconGroup(MAKEINTRESOURCEW(10), path.c_str()), nullptr);
     }
 }
@@ -194,18 +174,13 @@ TEST(ModuleIconsOfTheSystem, Shell32ListsEveryGroupItDeclaresAndReadsItsPngImage
     CFcmIcon engine;
     CollectedRows collected;
     EXPECT_TRUE(engine.ListIconGroups(shell32.c_str(), collected));
-    ASSERT_EQ(collected.rows.size(), declared.size());
-    std::vector<std::wstring> names;
-    for (const Row &r : collected.rows) names.push_back(r.name);
     std::vector<std::wstring> expected = declared;
-    std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(collected.Sorted(), expected);
 
     // A group whose entry is a PNG image (found through the platform) is read at that image's size.
     bool foundPng = false;
-    for (const Row &r : collected.rows) {
-        const std::wstring &name = r.name;
+    for (const std::wstring &name : collected.names) {
         const wchar_t *resource =
             name[0] == L'#' ? MAKEINTRESOURCEW(std::stoi(name.substr(1))) : name.c_str();
         const auto ids = data.GroupIconIds(resource);
@@ -214,7 +189,7 @@ TEST(ModuleIconsOfTheSystem, Shell32ListsEveryGroupItDeclaresAndReadsItsPngImage
             if (!gmtest::StartsWithPng(bytes) || bytes.size() < 24) continue;
             const int width = bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
             const int height = bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23];
-            SCOPED_TRACE(r.text);
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
             const auto group = engine.LoadIconGroup(resource, shell32.c_str());
             ASSERT_TRUE(group);
             ASSERT_EQ(group->set.imageCount, ids.size());
