@@ -28,6 +28,14 @@ inline std::ostream &operator<<(std::ostream &out, const FormatRow &r)
 
 class ModuleSourceTest : public MainDialogTest {
 protected:
+    // "From Picture File" with path typed into the open-file dialog.
+    bool OpenPicture(const std::wstring &path)
+    {
+        gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerOpenFile(path));
+        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
+        return answer.Finish();
+    }
+
     // "From Exe,Dll,Ocx" with path typed into the open-file dialog.
     bool OpenModule(const std::wstring &path)
     {

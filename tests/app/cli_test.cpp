@@ -518,6 +518,24 @@ struct ErrorCase {
     std::wstring message;
 };
 
+// Each case fails with its exit code and one line on standard error, and leaves
+// the file at output as it was.
+template <size_t N>
+void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output)
+{
+    const std::string before = "the previous icon";
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gmtest::WriteBytes(output, before));
+        const CliRun run = RunCliProgram(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
+        EXPECT_EQ(run.out, L"");
+        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
+    }
+}
+
 TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
 {
     const std::wstring picture = MakePicture(L"good.png");
@@ -546,18 +564,8 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
         {"an output folder that does not exist", {picture, noFolder, L"-f", L"16x16@24"}, 5,
          L"cannot write \"" + noFolder + L"\": " + SystemText(ERROR_PATH_NOT_FOUND)},
     };
-    const std::string before = "the previous icon";
-    for (const ErrorCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(gmtest::WriteBytes(output, before));
-        const CliRun run = RunCliProgram(c.args);
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
-        EXPECT_EQ(run.out, L"");
-        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
-        EXPECT_FALSE(Exists(noFolder));
-    }
+    ExpectEachFailure(cases, output);
+    EXPECT_FALSE(Exists(noFolder));
 }
 
 TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)
@@ -868,17 +876,7 @@ TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
         {"groups without images", {L"--module", module, output, L"-g", L"EMPTY"}, 7,
          L"the groups given hold no image" + nothingWritten},
     };
-    const std::string before = "the previous icon";
-    for (const ErrorCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(gmtest::WriteBytes(output, before));
-        const CliRun run = RunCliProgram(c.args);
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
-        EXPECT_EQ(run.out, L"");
-        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
-    }
+    ExpectEachFailure(cases, output);
 }
 
 } // namespace

@@ -122,11 +122,7 @@ TEST(ModuleRowText, NumbersAndNamesCutAt255Characters)
 TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled)
 {
     ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"red.png"), 40, 40, 0xFFFF0000));
-    {
-        gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerOpenFile(temp.File(L"red.png")));
-        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
-        ASSERT_TRUE(answer.Finish());
-    }
+    ASSERT_TRUE(OpenPicture(temp.File(L"red.png")));
     ASSERT_TRUE(Enabled(IDC_SIZE_16));
 
     ASSERT_TRUE(OpenModule(module));
@@ -245,11 +241,7 @@ TEST_F(ModuleSource, GroupThatCannotBeReadChangesNothing)
 TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
 {
     ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"blue.png"), 40, 40, 0xFF0000FF));
-    {
-        gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerOpenFile(temp.File(L"blue.png")));
-        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
-        ASSERT_TRUE(answer.Finish());
-    }
+    ASSERT_TRUE(OpenPicture(temp.File(L"blue.png")));
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
     Save(temp.File(L"both.ico"));

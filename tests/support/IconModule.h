@@ -51,15 +51,7 @@ public:
     // Every icon group name the module declares: numbers as "#N", strings as they are.
     std::vector<std::wstring> IconGroupNames() const {
         std::vector<std::wstring> names;
-        if (m_module)
-            EnumResourceNamesW(
-                m_module, RT_GROUP_ICON,
-                [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) -> BOOL {
-                    reinterpret_cast<std::vector<std::wstring> *>(out)->push_back(
-                        IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name);
-                    return TRUE;
-                },
-                reinterpret_cast<LONG_PTR>(&names));
+        if (m_module) EnumResourceNamesW(m_module, RT_GROUP_ICON, AddName, reinterpret_cast<LONG_PTR>(&names));
         return names;
     }
 
@@ -75,6 +67,13 @@ public:
     }
 
 private:
+    // A lambda would not do: 32-bit callbacks are stdcall.
+    static BOOL CALLBACK AddName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+        reinterpret_cast<std::vector<std::wstring> *>(names)->push_back(
+            IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name);
+        return TRUE;
+    }
+
     HMODULE m_module;
 };
 
