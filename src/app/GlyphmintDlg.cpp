@@ -149,7 +149,10 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
 
 bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp)
 {
-    if (id == IDC_MODULE_ICONS && code == LBN_SELCHANGE) return OnModuleIconSelChange(), true;
+    if (id == IDC_MODULE_ICONS && code == LBN_SELCHANGE) {
+        OnModuleIconSelChange();
+        return true;
+    }
     return CDialog::OnCommand(code, id, lp);
 }
 

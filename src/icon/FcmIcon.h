@@ -1,6 +1,7 @@
 // CFcmIcon: the icon engine. It turns a bitmap into icon images of a given
-// size and depth and writes sets of images as .ico files. It keeps nothing
-// between calls: make one on the stack around the calls.
+// size and depth, reads the icon groups of executable modules, and writes sets
+// of images as .ico files. It keeps nothing between calls: make one on the
+// stack around the calls.
 //
 // The road of a picture to an icon file, one step per stage:
 //   bitmap         the source picture (CImage), any size and depth
@@ -10,6 +11,8 @@
 //   icon set       BuildImages (IconBuild.h): one image per format, all or none
 //   file           SaveIconFile, through WriteIconFile: directory, entries, images
 // The window's Save and preview and glyphmint-cli all enter at BuildImages.
+// Images taken from a module (LoadIconGroup) skip the first four stages: they
+// join the set as the module holds them.
 #pragma once
 
 #include "icon/IconImage.h"
