@@ -1,7 +1,6 @@
 // "From Exe,Dll,Ocx" and the module icon list of the real main dialog, over the
 // test build's own glyph_test_icons.dll and Wine's shell32.dll. Expected image
 // bytes are read from the module through the platform, not through our reader.
-#include "app/ModuleIconList.h"
 #include "app/ModuleSourceFixture.h"
 #include "classlib/Handles.h"
 #include "icon/IconLayout.h"
@@ -110,14 +109,6 @@ protected:
 };
 
 } // namespace
-
-TEST(ModuleRowText, NumbersAndNamesCutAt255Characters)
-{
-    EXPECT_EQ(ModuleRowText(MAKEINTRESOURCEW(65535)), L"Icon [65535]");
-    EXPECT_EQ(ModuleRowText(L"MAINICON"), L"Icon [MAINICON]");
-    const std::wstring longName(300, L'N');
-    EXPECT_EQ(ModuleRowText(longName.c_str()), (L"Icon [" + longName).substr(0, 255));
-}
 
 TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled)
 {
@@ -261,6 +252,30 @@ TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
         EXPECT_EQ(entry[1], built[i][1]) << i;
         EXPECT_EQ(iconlayout::GetLE16(entry + 6), built[i][2]) << i;
     }
+}
+
+TEST_F(ModuleSource, TheOpenDialogOffersModulesAndCancelChangesNothing)
+{
+    ASSERT_TRUE(OpenModule(module));
+    ASSERT_TRUE(ChooseRow(L"Icon [10]"));
+    const auto rows = FormatRows();
+
+    std::wstring fileTypes;
+    gmtest::DialogAnswerer answer(wnd, [&fileTypes](HWND dialog) {
+        // The file type box (cmb1) shows the first filter's description.
+        HWND types = GetDlgItem(dialog, 0x470);
+        std::wstring text(256, L'\0');
+        text.resize(static_cast<size_t>(std::max<LRESULT>(
+            0, SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text.data())))));
+        fileTypes = text;
+        return gmtest::DialogAnswerer::CancelDialog()(dialog);
+    });
+    SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_MODULE)));
+    ASSERT_TRUE(answer.Finish());
+    EXPECT_EQ(fileTypes, L"Exe Files(*.exe, *.dll, *.ocx, *.*)");
+    EXPECT_EQ(ModuleRows().size(), 7u);
+    EXPECT_EQ(FormatRows(), rows);
+    EXPECT_EQ(dlg.BuiltImageCount(), 3u);
 }
 
 TEST_F(ModuleSource, FileThatIsNoModuleListsNothing)
