@@ -2,13 +2,16 @@
 // program's output.
 #include "app/Cli.h"
 
+#include "app/ModuleIconList.h"
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Image.h"
 #include "classlib/String.h"
+#include "icon/FcmIcon.h"
 #include "icon/IconBuild.h"
 #include "icon/IconLayout.h"
 
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -62,6 +65,66 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// Why text is not a group name (empty when it is one, then stored in name).
+std::wstring GroupProblem(std::wstring_view text, std::wstring &name)
+{
+    const std::wstring quoted = L"\"" + std::wstring(text) + L"\"";
+    std::wstring_view inner = text;
+    if (StartsWith(inner, L"Icon [") && inner.size() >= 7 && inner.back() == L']')
+        inner = inner.substr(6, inner.size() - 7);
+    if (!inner.empty() && inner[0] == L'#') {
+        inner.remove_prefix(1);
+        if (!AllDigits(inner)) return L"bad group " + quoted + L": after # comes a number from 1 to 65535";
+    }
+    if (inner.empty()) return L"bad group " + quoted + L": give its number or name as --list shows it, such as 1";
+    if (AllDigits(inner)) {
+        const int32_t id = PositiveNumber(inner);
+        if (id < 1 || id > 0xFFFF) return L"bad group " + quoted + L": a numbered group is 1 to 65535";
+        // The platform's resource functions read "#N" as the number N.
+        name = L"#" + std::to_wstring(id);
+        return {};
+    }
+    name = std::wstring(inner);
+    return {};
+}
+
+// A group name as the rows show it: 10 for "#10", MAINICON as it is.
+std::wstring ShownGroupName(const std::wstring &name)
+{
+    return !name.empty() && name[0] == L'#' ? name.substr(1) : name;
+}
+
+// A module's rows in the order of the window's module icon list, a sorted
+// list box: each row goes in front of the first one that is not less than it,
+// compared as the list box compares, case-insensitively in the user's locale.
+class SortedGroupRows : public IconGroupRows {
+public:
+    struct Row {
+        std::wstring text;
+        std::wstring name; // "#N" or the string, as ParseCliGroup gives it
+    };
+
+    void AddRow(const wchar_t *name) override
+    {
+        Row row{ModuleRowText(name),
+                IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name};
+        size_t at = 0;
+        while (at < rows.size() && CompareStringW(GetUserDefaultLCID(), NORM_IGNORECASE, rows[at].text.c_str(), -1,
+                                                  row.text.c_str(), -1) == CSTR_LESS_THAN)
+            ++at;
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+    }
+
+    bool Holds(const std::wstring &name) const
+    {
+        for (const Row &row : rows)
+            if (CompareStringOrdinal(row.name.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
+        return false;
+    }
+
+    std::vector<Row> rows;
+};
+
 // A console gets the text as it is; a pipe or file gets UTF-8, which scripts read.
 void WriteText(DWORD stdHandle, const std::wstring &text)
 {
@@ -80,6 +143,14 @@ void WriteText(DWORD stdHandle, const std::wstring &text)
     WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
+const wchar_t *ValueExample(const std::wstring &option)
+{
+    if (option == L"--transparent") return L"FF00FF";
+    if (option == L"--module") return L"shell32.dll";
+    if (option == L"-g" || option == L"--group") return L"1";
+    return L"32x32@24";
+}
+
 void WriteError(const std::wstring &line)
 {
     WriteText(STD_ERROR_HANDLE, std::wstring(kProgramName) + L": " + line + L"\n");
@@ -92,6 +163,13 @@ std::optional<IconFormat> ParseCliFormat(std::wstring_view text)
     IconFormat format;
     if (!FormatProblem(text, format).empty()) return std::nullopt;
     return format;
+}
+
+std::optional<std::wstring> ParseCliGroup(std::wstring_view text)
+{
+    std::wstring name;
+    if (!GroupProblem(text, name).empty()) return std::nullopt;
+    return name;
 }
 
 std::optional<COLORREF> ParseCliColor(std::wstring_view text)
@@ -127,6 +205,7 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
     std::vector<std::wstring> paths;
     std::wstring transparencyOption; // the first one given, to refuse a second
     bool optionsEnded = false;
+    bool moduleGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring &arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != L'-') {
@@ -147,8 +226,9 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        const bool takesValue = name == L"-f" || name == L"--format" || name == L"--transparent";
-        if (!takesValue && name != L"--no-transparent") {
+        const bool takesValue = name == L"-f" || name == L"--format" || name == L"--transparent" ||
+                                name == L"-g" || name == L"--group" || name == L"--module";
+        if (!takesValue && name != L"--no-transparent" && name != L"--list") {
             result.error = L"unknown option \"" + arg + L"\"";
             return result;
         }
@@ -159,11 +239,43 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
         if (takesValue && !hasValue) {
             // Nothing valid starts with '-': a following option means the value was left out.
             if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == L'-')) {
-                result.error = L"option " + name + L" needs a value, such as " +
-                               (name == L"--transparent" ? L"FF00FF" : L"32x32@24");
+                result.error = L"option " + name + L" needs a value, such as " + ValueExample(name);
                 return result;
             }
             value = args[++i];
+        }
+
+        if (name == L"--list") {
+            if (options.listGroups) {
+                result.error = L"option --list is given twice";
+                return result;
+            }
+            options.listGroups = true;
+            continue;
+        }
+        if (name == L"--module") {
+            if (moduleGiven) {
+                result.error = L"option --module is given twice";
+                return result;
+            }
+            if (value.empty()) {
+                result.error = std::wstring(L"option --module needs a value, such as ") + ValueExample(name);
+                return result;
+            }
+            moduleGiven = true;
+            options.modulePath = value;
+            continue;
+        }
+        if (name == L"-g" || name == L"--group") {
+            std::wstring group;
+            std::wstring problem = GroupProblem(value, group);
+            if (!problem.empty()) {
+                result.error = problem;
+                return result;
+            }
+            // A group given twice is written twice, as choosing its row twice does.
+            options.groups.push_back(group);
+            continue;
         }
 
         if (name == L"-f" || name == L"--format") {
@@ -199,6 +311,30 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
         }
     }
 
+    if (moduleGiven) {
+        // A module's images are taken as they are: nothing is built.
+        if (!options.formats.empty())
+            result.error = L"-f cannot be used with --module: a module's images are taken as they are";
+        else if (!transparencyOption.empty())
+            result.error = transparencyOption + L" cannot be used with --module: a module's images are taken as they are";
+        else if (options.listGroups && !options.groups.empty())
+            result.error = L"--list and -g cannot be combined";
+        else if (options.listGroups && !paths.empty())
+            result.error = L"unexpected argument \"" + paths[0] + L"\": --list takes no output path";
+        else if (!options.listGroups && paths.empty())
+            result.error = L"missing the output path";
+        else if (!options.listGroups && paths.size() > 1)
+            result.error = L"unexpected argument \"" + paths[1] + L"\": give one output path";
+        else if (!options.listGroups && options.groups.empty())
+            result.error = L"no group given: add one or more -g NAME, such as -g 1 (--list shows the names)";
+        else if (!options.listGroups)
+            options.outputPath = paths[0];
+        return result;
+    }
+    if (options.listGroups || !options.groups.empty()) {
+        result.error = std::wstring(options.listGroups ? L"--list" : L"-g") + L" needs --module, such as --module shell32.dll";
+        return result;
+    }
     if (paths.empty()) {
         result.error = L"missing the picture and the output path";
         return result;
@@ -225,9 +361,13 @@ const wchar_t *CliUsageText()
 {
     return L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
            L"                     [--transparent RRGGBB | --no-transparent]\n"
+           L"       glyphmint-cli --module <module> --list\n"
+           L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
            L"\n"
            L"Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
-           L"Save Icon does: the same picture and formats give the same file.\n"
+           L"Save Icon does: the same picture and formats give the same file. Or takes the\n"
+           L"icon groups of an exe, dll or ocx module as they are, as choosing them in\n"
+           L"Glyphmint's module icon list does. The module is read as data, never run.\n"
            L"\n"
            L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
            L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
@@ -235,28 +375,51 @@ const wchar_t *CliUsageText()
            L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
            L"                          (default FF00FF, magenta)\n"
            L"  --no-transparent        no colour becomes transparent\n"
+           L"  --module PATH           take icon groups from this module instead of a picture\n"
+           L"  --list                  print the module's groups, one row a line, as\n"
+           L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
+           L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
+           L"                          MAINICON); repeat for more groups, written in the\n"
+           L"                          order given\n"
            L"  -h, --help              show this help\n"
            L"  --                      what follows are paths, even when they start with -\n"
            L"\n"
-           L"Example: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+           L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+           L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
            L"\n"
-           L"Exit codes: 0 written; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
+           L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
            L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-           L"file could not be written (a file already there is left as it was).\n";
+           L"file could not be written (a file already there is left as it was); 6 the\n"
+           L"module could not be read; 7 a group is not in the module, cannot be read or\n"
+           L"holds no image (nothing is written).\n";
 }
 
-int RunCli(const CliOptions &options, std::wstring &error)
+namespace {
+
+// Why the path cannot be read as a file (empty when it can); what names the file.
+std::wstring UnreadableFile(const wchar_t *path, const wchar_t *what)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return CString::Formatted(L"cannot read the %s \"%s\": %s", what, path, SystemErrorText(GetLastError()).c_str());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return CString::Formatted(L"cannot read the %s \"%s\": it is a folder", what, path);
+    return {};
+}
+
+int WriteIcon(const std::wstring &outputPath, std::span<const IconImage> images, std::wstring &error)
+{
+    const std::wstring problem = WriteIconFile(outputPath.c_str(), images);
+    if (problem.empty()) return kCliOk;
+    error = CString::Formatted(L"cannot write \"%s\": %s", outputPath.c_str(), problem.c_str());
+    return kCliNotWritten;
+}
+
+int RunPicture(const CliOptions &options, std::wstring &error)
 {
     const wchar_t *picturePath = options.picturePath.c_str();
-    const DWORD attributes = GetFileAttributesW(picturePath);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath, SystemErrorText(GetLastError()).c_str());
-        return kCliBadPicture;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = CString::Formatted(L"cannot read the picture \"%s\": it is a folder", picturePath);
-        return kCliBadPicture;
-    }
+    error = UnreadableFile(picturePath, L"picture");
+    if (!error.empty()) return kCliBadPicture;
     CImage picture;
     const HRESULT loaded = picture.Load(picturePath);
     if (FAILED(loaded) || picture.IsNull()) {
@@ -274,12 +437,62 @@ int RunCli(const CliOptions &options, std::wstring &error)
                                    failed.height, failed.colorBits, BuildFailureText(built.failure));
         return kCliFormatNotBuilt;
     }
-    const std::wstring problem = WriteIconFile(options.outputPath.c_str(), built.images);
-    if (!problem.empty()) {
-        error = CString::Formatted(L"cannot write \"%s\": %s", options.outputPath.c_str(), problem.c_str());
-        return kCliNotWritten;
+    return WriteIcon(options.outputPath, built.images, error);
+}
+
+// Lists the module's groups or writes the groups given, each group's images as
+// the module holds them, in the order given.
+int RunModule(const CliOptions &options, std::wstring &output, std::wstring &error)
+{
+    const wchar_t *modulePath = options.modulePath.c_str();
+    error = UnreadableFile(modulePath, L"module");
+    if (!error.empty()) return kCliBadModule;
+
+    CFcmIcon engine;
+    SortedGroupRows listed;
+    if (!engine.ListIconGroups(modulePath, listed)) {
+        const DWORD reason = GetLastError();
+        // A module without icon groups lists nothing, as the window's list stays empty.
+        if (reason != ERROR_RESOURCE_TYPE_NOT_FOUND && reason != ERROR_RESOURCE_DATA_NOT_FOUND) {
+            error = CString::Formatted(L"cannot read the module \"%s\": it is not an exe, dll or ocx module that can be read",
+                                       modulePath);
+            return kCliBadModule;
+        }
     }
-    return kCliOk;
+    if (options.listGroups) {
+        for (const SortedGroupRows::Row &row : listed.rows) output += row.text + L"\n";
+        return kCliOk;
+    }
+
+    std::vector<IconImage> images;
+    for (const std::wstring &name : options.groups) {
+        const std::wstring shown = ShownGroupName(name);
+        if (!listed.Holds(name)) {
+            error = CString::Formatted(L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written",
+                                       modulePath, shown.c_str());
+            return kCliBadGroup;
+        }
+        const auto group = engine.LoadIconGroup(name.c_str(), modulePath);
+        if (!group) {
+            error = CString::Formatted(L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; "
+                                       L"nothing was written",
+                                       shown.c_str(), modulePath);
+            return kCliBadGroup;
+        }
+        for (IconImage &image : group->images) images.push_back(std::move(image));
+    }
+    if (images.empty()) {
+        error = L"the groups given hold no image; nothing was written";
+        return kCliBadGroup;
+    }
+    return WriteIcon(options.outputPath, images, error);
+}
+
+} // namespace
+
+int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error)
+{
+    return options.modulePath.empty() ? RunPicture(options, error) : RunModule(options, output, error);
 }
 
 int CliMain(int argc, wchar_t **argv)
@@ -304,8 +517,9 @@ int CliMain(int argc, wchar_t **argv)
         WriteError(L"GDI+ could not be started");
         return kCliNoGdiplus;
     }
-    std::wstring error;
-    const int code = RunCli(parsed.options, error);
+    std::wstring output, error;
+    const int code = RunCli(parsed.options, output, error);
+    WriteText(STD_OUTPUT_HANDLE, output);
     if (code != kCliOk) WriteError(error);
     return code;
 }

@@ -4,6 +4,12 @@
 // picture and formats in the same order give the same .ico file byte for byte.
 //
 //   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
+//   glyphmint-cli --module <module> --list
+//   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
+//
+// The module source takes the images of icon groups unchanged, as choosing
+// their rows in the window's module icon list does, and lists the rows as that
+// list shows them.
 #pragma once
 
 #include "icon/IconFormat.h"
@@ -23,6 +29,8 @@ enum CliExitCode : int {
     kCliBadPicture = 3,     // the picture could not be read or decoded
     kCliFormatNotBuilt = 4, // an image could not be built; nothing was written
     kCliNotWritten = 5,     // the .ico file could not be written
+    kCliBadModule = 6,      // the module could not be read as a module
+    kCliBadGroup = 7,       // a group is not in the module, cannot be read, or none holds an image
 };
 
 struct CliOptions {
@@ -33,6 +41,12 @@ struct CliOptions {
     std::vector<IconFormat> formats;
     // 0x00BBGGRR as the window's swatch keeps it; CLR_INVALID for none.
     COLORREF transparentColor = RGB(255, 0, 255);
+
+    // The module source (--module): its groups listed (--list) or written, in
+    // the order given, to outputPath.
+    std::wstring modulePath;
+    bool listGroups = false;
+    std::vector<std::wstring> groups; // resource names: "#10", "MAINICON"
 };
 
 struct CliParseResult {
@@ -45,14 +59,19 @@ struct CliParseResult {
 std::optional<IconFormat> ParseCliFormat(std::wstring_view text);
 // "RRGGBB" in hex, optionally after '#', as a COLORREF.
 std::optional<COLORREF> ParseCliColor(std::wstring_view text);
+// A group as -g names it: its name inside a row text (10, MAINICON) or the whole
+// row text (Icon [10]); "#N" is also the number N (1 to 65535). The result is
+// the name as the platform's resource functions take it: "#10" or "MAINICON".
+std::optional<std::wstring> ParseCliGroup(std::wstring_view text);
 // The arguments after the program's name. --help wins over everything else.
 CliParseResult ParseCliArguments(const std::vector<std::wstring> &args);
 
 const wchar_t *CliUsageText();
 
-// Loads, builds and writes as the options say. On failure error holds the
-// one-line reason (without the program's name). GDI+ must be running.
-int RunCli(const CliOptions &options, std::wstring &error);
+// Loads, builds and writes, or lists, as the options say. output is what goes
+// to standard output (the listing). On failure error holds the one-line reason
+// (without the program's name). GDI+ must be running.
+int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error);
 
 // The whole program: parses, starts GDI+, runs, prints the help on standard
 // output and errors on standard error; the exit code.

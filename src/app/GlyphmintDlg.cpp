@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "classlib/CommonDialogs.h"
 #include "icon/IconBuild.h"
+#include "icon/IconFromImage.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -146,6 +147,15 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
     return CDialog::OnMessage(msg, wp, lp, result);
 }
 
+bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp)
+{
+    if (id == IDC_MODULE_ICONS && code == LBN_SELCHANGE) {
+        OnModuleIconSelChange();
+        return true;
+    }
+    return CDialog::OnCommand(code, id, lp);
+}
+
 bool CGlyphmintDlg::OnButtonClicked(UINT id)
 {
     for (const BitCountControl &radio : kBitCountControls) {
@@ -165,6 +175,7 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_ADD_SIZE: OnAddSize(); return true;
     case IDC_DELETE_SIZE: OnDeleteSize(); return true;
     case IDC_FROM_FILE: OnFromPictureFile(); return true;
+    case IDC_FROM_MODULE: OnFromModule(); return true;
     case IDC_FROM_SCREEN: OnFromScreen(); return true;
     case IDC_FROM_CLIPBOARD: OnFromClipboard(); return true;
     case IDC_FROM_WEB: OnFromWebImage(); return true;
@@ -228,13 +239,7 @@ void CGlyphmintDlg::UpdateIconPreview()
     BuiltImages built = BuildImages(m_imgSource.GetHandle(), {&preview, 1}, ChosenTransparentColor());
 
     gm::Icon icon;
-    if (built.ok()) {
-        const IconImage &image = built.images.front();
-        icon.reset(CreateIconFromResourceEx(image.imageBytes, image.imageSize, TRUE, 0x00030000, image.header->biWidth,
-                                            image.header->biHeight / 2, 0));
-        if (!icon && image.header->biBitCount != 16)
-            icon.reset(CreateIconFromResource(image.imageBytes, image.imageSize, TRUE, 0x00030000));
-    }
+    if (built.ok()) icon = IconFromImage(built.images.front());
     // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);

@@ -56,6 +56,8 @@ public:
 protected:
     // WM_INITDIALOG: binds the controls and sets the start-up defaults.
     BOOL OnInitDialog() override;
+    // Notifications other than clicks: the module icon list's selection change.
+    bool OnCommand(UINT code, UINT id, LPARAM lp) override;
     // Clicks of the dialog's buttons, radios and check boxes.
     bool OnButtonClicked(UINT id) override;
     // Every message of the dialog; what this dialog does not handle goes to CDialog.
@@ -67,6 +69,9 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
+    // Icons from executables (ModuleSource.cpp).
+    void OnFromModule();
+    void OnModuleIconSelChange();
     void OnFromScreen();
     void OnFromClipboard();
     void OnFromWebImage();

@@ -14,7 +14,7 @@
 
 namespace gm {
 
-enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Internet, Count };
+enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Internet, Module, Count };
 
 // Live handles of one kind (or of all kinds) held by owner types right now.
 long LiveHandles(HandleKind kind);
@@ -71,6 +71,7 @@ using Cursor   = UniqueHandle<HCURSOR,  HandleKind::Cursor,   DestroyCursor>;
 using MemoryDC = UniqueHandle<HDC,      HandleKind::MemoryDC, DeleteDC>;
 // A kernel object handle; CreateFileW's INVALID_HANDLE_VALUE must not be wrapped.
 using File     = UniqueHandle<HANDLE,   HandleKind::File,     CloseHandle>;
+using Module   = UniqueHandle<HMODULE,  HandleKind::Module,   FreeLibrary>;
 
 // GetDC/ReleaseDC for a window (null: the whole screen) for one scope.
 class WindowDC {

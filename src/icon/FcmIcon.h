@@ -1,6 +1,7 @@
 // CFcmIcon: the icon engine. It turns a bitmap into icon images of a given
-// size and depth and writes sets of images as .ico files. It keeps nothing
-// between calls: make one on the stack around the calls.
+// size and depth, reads the icon groups of executable modules, and writes sets
+// of images as .ico files. It keeps nothing between calls: make one on the
+// stack around the calls.
 //
 // The road of a picture to an icon file, one step per stage:
 //   bitmap         the source picture (CImage), any size and depth
@@ -10,9 +11,12 @@
 //   icon set       BuildImages (IconBuild.h): one image per format, all or none
 //   file           SaveIconFile, through WriteIconFile: directory, entries, images
 // The window's Save and preview and glyphmint-cli all enter at BuildImages.
+// Images taken from a module (LoadIconGroup) skip the first four stages: they
+// join the set as the module holds them.
 #pragma once
 
 #include "icon/IconImage.h"
+#include "icon/ModuleIcons.h"
 
 #include <windows.h>
 
@@ -75,4 +79,22 @@ public:
     bool SaveIconFile(const wchar_t *path, std::span<const IconImage> images);
     // The 6-byte directory header, written as three 2-byte fields.
     bool WriteDirectoryHeader(HANDLE file, uint16_t imageCount);
+
+    // Icons of executable modules. The module is loaded as data only, never
+    // run, and only for the length of one call.
+
+    // One AddRow per icon group of the module; false, with the system's error
+    // code, when the module cannot be loaded or lists no icon group.
+    bool ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows);
+    // The EnumResourceNamesW callback of ListIconGroups; rows is the IconGroupRows.
+    static BOOL CALLBACK AddIconGroupRow(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR rows);
+    // The images of the group called name (an integer identifier or a string),
+    // each a copy of its resource; null when the name is null or the module,
+    // the group or any of its images cannot be read.
+    std::unique_ptr<IconGroupSet> LoadIconGroup(const wchar_t *name, const wchar_t *modulePath);
+    // Sets width, height, colorBits and the part pointers from imageBytes. A PNG
+    // image has no header and no rows: header, xorBits and andBits stay null.
+    // False, with the pointers null, for a missing record or bytes that cannot
+    // be read as an icon image.
+    bool LocateImageParts(IconImage *image);
 };

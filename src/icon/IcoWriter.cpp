@@ -4,6 +4,7 @@
 
 #include "classlib/Handles.h"
 #include "icon/IconLayout.h"
+#include "icon/ModuleIconFormat.h"
 
 #include <string>
 #include <vector>
@@ -15,11 +16,15 @@ bool WriteAll(HANDLE file, const void *bytes, DWORD count) {
     return WriteFile(file, bytes, count, &written, nullptr) && written == count;
 }
 
-// The entry is read from the image's own header and a patched copy of it is
-// written, so the header must be the first bytes of a block at least that long.
+// A PNG image (taken from a module) has no bitmap header: it is written whole,
+// and its entry says 1 plane at its own depth.
+bool IsPng(const IconImage &image) { return moduleicon::IsPngImage(image.imageBytes, image.imageSize); }
+
+// The entry of a bitmap image is read from its own header and a patched copy of
+// it is written, so the header must be the first bytes of a block at least that long.
 bool HoldsImageBytes(const IconImage &image) {
-    return image.imageBytes && image.imageSize >= iconlayout::kInfoHeaderBytes &&
-           reinterpret_cast<const BYTE *>(image.header) == image.imageBytes;
+    return image.imageBytes && (IsPng(image) || (image.imageSize >= iconlayout::kInfoHeaderBytes &&
+                                                 reinterpret_cast<const BYTE *>(image.header) == image.imageBytes));
 }
 
 std::wstring FullPath(const wchar_t *path) {
@@ -125,11 +130,18 @@ bool CFcmIcon::SaveIconFile(const wchar_t *path, std::span<const IconImage> imag
     if (!WriteDirectoryHeader(temp.handle(), static_cast<uint16_t>(count))) return false;
     for (uint32_t i = 0; i < count; ++i) {
         const IconImage &image = images[i];
-        const auto entry = iconlayout::IcoDirectoryEntry({image.width, image.height, image.header->biPlanes,
-                                                          image.header->biBitCount, image.imageSize, (*offsets)[i]});
+        const bool png = IsPng(image);
+        const auto entry = iconlayout::IcoDirectoryEntry(
+            {image.width, image.height, png ? moduleicon::kPngPlanes : image.header->biPlanes,
+             png ? static_cast<uint16_t>(image.colorBits) : image.header->biBitCount, image.imageSize, (*offsets)[i]});
         if (!WriteAll(temp.handle(), entry.data(), static_cast<DWORD>(entry.size()))) return false;
     }
     for (const IconImage &image : images) {
+        // A PNG image has no biSizeImage: its bytes go out as they are.
+        if (IsPng(image)) {
+            if (!WriteAll(temp.handle(), image.imageBytes, image.imageSize)) return false;
+            continue;
+        }
         const BITMAPINFOHEADER header = WrittenHeader(image);
         if (!WriteAll(temp.handle(), &header, iconlayout::kInfoHeaderBytes) ||
             !WriteAll(temp.handle(), image.imageBytes + iconlayout::kInfoHeaderBytes,

@@ -4,6 +4,7 @@
 // the same picture and the same formats chosen by a user.
 #include "app/Cli.h"
 #include "app/MainDialogFixture.h"
+#include "app/ModuleSourceFixture.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -183,6 +184,62 @@ TEST(CliArguments, FormatAndColourTexts)
     EXPECT_EQ(ParseCliColor(L"FFFFFF"), RGB(255, 255, 255));
     for (const wchar_t *bad : {L"", L"#", L"FFFFF", L"FFFFFFF", L"##FFFFFF", L"FF FF0", L"0xFFFF", L"-FFFFF"})
         EXPECT_FALSE(ParseCliColor(bad)) << Narrow(bad);
+}
+
+TEST(CliArguments, ModuleSourceListsOrNamesGroupsInOrder)
+{
+    const CliParseResult list = ParseCliArguments({L"--module", L"app.exe", L"--list"});
+    ASSERT_TRUE(list.ok()) << Narrow(list.error);
+    EXPECT_EQ(list.options.modulePath, L"app.exe");
+    EXPECT_TRUE(list.options.listGroups);
+    EXPECT_TRUE(list.options.outputPath.empty());
+
+    // Numbers in every spelling the rows suggest, names, a row text, a group twice.
+    const CliParseResult groups = ParseCliArguments({L"-g", L"10", L"--module=my app.dll", L"out.ico", L"--group",
+                                                     L"MainIcon", L"-g", L"Icon [2]", L"-g", L"#0007", L"--group=10",
+                                                     L"-g", L"Icon [NAME WITH SPACES]"});
+    ASSERT_TRUE(groups.ok()) << Narrow(groups.error);
+    EXPECT_EQ(groups.options.modulePath, L"my app.dll");
+    EXPECT_EQ(groups.options.outputPath, L"out.ico");
+    EXPECT_FALSE(groups.options.listGroups);
+    EXPECT_EQ(groups.options.groups,
+              (std::vector<std::wstring>{L"#10", L"MainIcon", L"#2", L"#7", L"#10", L"NAME WITH SPACES"}));
+    EXPECT_TRUE(groups.options.formats.empty());
+}
+
+TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong)
+{
+    const std::wstring asTheyAre = L" cannot be used with --module: a module's images are taken as they are";
+    const BadCase cases[] = {
+        {{L"--module"}, L"option --module needs a value, such as shell32.dll"},
+        {{L"--module=", L"--list"}, L"option --module needs a value, such as shell32.dll"},
+        {{L"--module", L"a.dll", L"--module", L"b.dll", L"--list"}, L"option --module is given twice"},
+        {{L"--module", L"a.dll", L"--list", L"--list"}, L"option --list is given twice"},
+        {{L"--module", L"a.dll", L"--list=yes"}, L"option --list takes no value"},
+        {{L"--module", L"a.dll", L"--list", L"-g", L"1"}, L"--list and -g cannot be combined"},
+        {{L"--module", L"a.dll", L"--list", L"out.ico"}, L"unexpected argument \"out.ico\": --list takes no output path"},
+        {{L"--module", L"a.dll", L"-g", L"1"}, L"missing the output path"},
+        {{L"--module", L"a.dll", L"a.ico", L"b.ico", L"-g", L"1"}, L"unexpected argument \"b.ico\": give one output path"},
+        {{L"--module", L"a.dll", L"out.ico"}, L"no group given: add one or more -g NAME, such as -g 1 (--list shows the names)"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"-f", L"16x16@24"}, L"-f" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--no-transparent"}, L"--no-transparent" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g"}, L"option -g needs a value, such as 1"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"0"}, L"bad group \"0\": a numbered group is 1 to 65535"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"65536"}, L"bad group \"65536\": a numbered group is 1 to 65535"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"99999999999"},
+         L"bad group \"99999999999\": a numbered group is 1 to 65535"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"#x1"}, L"bad group \"#x1\": after # comes a number from 1 to 65535"},
+        {{L"--module", L"a.dll", L"out.ico", L"--group="},
+         L"bad group \"\": give its number or name as --list shows it, such as 1"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"Icon []"},
+         L"bad group \"Icon []\": give its number or name as --list shows it, such as 1"},
+        {{L"in.png", L"out.ico", L"-g", L"1"}, L"-g needs --module, such as --module shell32.dll"},
+        {{L"--list"}, L"--list needs --module, such as --module shell32.dll"},
+    };
+    for (const BadCase &c : cases) {
+        const CliParseResult r = ParseCliArguments(c.args);
+        EXPECT_EQ(r.error, c.error);
+    }
 }
 
 // ---- The real program --------------------------------------------------------
@@ -482,6 +539,24 @@ struct ErrorCase {
     std::wstring message;
 };
 
+// Each case fails with its exit code and one line on standard error, and leaves
+// the file at output as it was.
+template <size_t N>
+void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output)
+{
+    const std::string before = "the previous icon";
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gmtest::WriteBytes(output, before));
+        const CliRun run = RunCliProgram(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
+        EXPECT_EQ(run.out, L"");
+        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
+    }
+}
+
 TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
 {
     const std::wstring picture = MakePicture(L"good.png");
@@ -510,18 +585,8 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
         {"an output folder that does not exist", {picture, noFolder, L"-f", L"16x16@24"}, 5,
          L"cannot write \"" + noFolder + L"\": " + SystemText(ERROR_PATH_NOT_FOUND)},
     };
-    const std::string before = "the previous icon";
-    for (const ErrorCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(gmtest::WriteBytes(output, before));
-        const CliRun run = RunCliProgram(c.args);
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
-        EXPECT_EQ(run.out, L"");
-        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
-        EXPECT_FALSE(Exists(noFolder));
-    }
+    ExpectEachFailure(cases, output);
+    EXPECT_FALSE(Exists(noFolder));
 }
 
 TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)
@@ -749,6 +814,90 @@ TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
         EXPECT_EQ(fromCli.size(), c.size) << "command line";
         EXPECT_EQ(Hex(Fnv1a(fromCli)), c.fnv1a) << "command line";
     }
+}
+
+// ---- The module source, against the window ------------------------------------
+
+class CliAndWindowModule : public ModuleSourceTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Exists(CliPath()));
+        ModuleSourceTest::SetUp();
+    }
+
+    // The rows glyphmint-cli --list prints.
+    std::vector<std::wstring> ListedRows(const std::wstring &path)
+    {
+        const CliRun run = RunCliProgram({L"--module", path, L"--list"});
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.err, L"");
+        std::vector<std::wstring> rows;
+        size_t start = 0;
+        for (size_t end; (end = run.out.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+            rows.push_back(run.out.substr(start, end - start));
+        EXPECT_EQ(start, run.out.size()) << "every row ends its line";
+        return rows;
+    }
+};
+
+TEST_F(CliAndWindowModule, ListsTheRowsTheWindowShows)
+{
+    for (const std::wstring &path : {module, gmtest::SystemModulePath(L"shell32.dll")}) {
+        SCOPED_TRACE(Narrow(path));
+        ASSERT_TRUE(OpenModule(path));
+        const std::vector<std::wstring> shown = ModuleRows();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(ListedRows(path), shown);
+    }
+}
+
+TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
+{
+    ASSERT_TRUE(OpenModule(module));
+    const wchar_t *rows[] = {L"Icon [10]", L"Icon [MAINICON]", L"Icon [2]", L"Icon [10]"};
+    for (const wchar_t *row : rows) ASSERT_TRUE(ChooseRow(row));
+    const std::wstring windowFile = temp.File(L"window.ico");
+    Save(windowFile);
+    ASSERT_TRUE(Exists(windowFile));
+
+    const std::wstring cliFile = temp.File(L"cli.ico");
+    const CliRun run = RunCliProgram({L"--module", module, cliFile, L"-g", L"10", L"-g", L"mainicon", L"-g",
+                                      L"Icon [2]", L"-g", L"#10"});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_EQ(run.out, L"");
+    EXPECT_EQ(Directory(FileBytes(cliFile)).size(), 3u + 2 + 3 + 3);
+    EXPECT_TRUE(FileBytes(cliFile) == FileBytes(windowFile)) << "the two files differ";
+}
+
+TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
+{
+    const std::wstring missing = temp.File(L"missing.dll");
+    const std::wstring notModule = temp.File(L"notes.dll");
+    ASSERT_TRUE(gmtest::WriteBytes(notModule, std::string(2048, 'x')));
+    const std::wstring output = temp.File(L"kept.ico");
+    const std::wstring nothingWritten = L"; nothing was written";
+    const ErrorCase cases[] = {
+        {"missing module", {L"--module", missing, L"--list"}, 6,
+         L"cannot read the module \"" + missing + L"\": " + SystemText(ERROR_FILE_NOT_FOUND)},
+        {"a folder as module", {L"--module", temp.Path(), output, L"-g", L"1"}, 6,
+         L"cannot read the module \"" + temp.Path() + L"\": it is a folder"},
+        {"not a module", {L"--module", notModule, L"--list"}, 6,
+         L"cannot read the module \"" + notModule + L"\": it is not an exe, dll or ocx module that can be read"},
+        {"a group the module does not have, after a good one", {L"--module", module, output, L"-g", L"10", L"-g", L"11"}, 7,
+         L"the module \"" + module + L"\" has no group \"11\" (--list shows its groups)" + nothingWritten},
+        {"a damaged group", {L"--module", module, output, L"-g", L"BADGROUP"}, 7,
+         L"cannot read the group \"BADGROUP\" of \"" + module + L"\": it or one of its images is damaged" + nothingWritten},
+        {"a damaged image", {L"--module", module, output, L"-g", L"2", L"-g", L"BADIMAGE"}, 7,
+         L"cannot read the group \"BADIMAGE\" of \"" + module + L"\": it or one of its images is damaged" + nothingWritten},
+        {"an image the group names is missing", {L"--module", module, output, L"-g", L"MISSING"}, 7,
+         L"cannot read the group \"MISSING\" of \"" + module + L"\": it or one of its images is damaged" + nothingWritten},
+        {"groups without images", {L"--module", module, output, L"-g", L"EMPTY"}, 7,
+         L"the groups given hold no image" + nothingWritten},
+    };
+    ExpectEachFailure(cases, output);
 }
 
 } // namespace
