@@ -189,7 +189,7 @@ TEST(ResampleDib, KeepsTheSourcesOwnTableWhenDepthsMatch) {
         ASSERT_TRUE(source);
 
         CFcmIcon engine;
-        const PackedDib target = engine.ResampleDib(source, w, h, bits, kNone);
+        const PackedDib target = engine.ResampleDib(IconSource::Borrow(source), w, h, bits).dib;
         ASSERT_TRUE(target);
         const auto *targetTable = reinterpret_cast<const RGBQUAD *>(target.header() + 1);
         for (int i = 0; i < entries; ++i) ASSERT_EQ(FromQuad(targetTable[i]), FromQuad(table[i])) << "entry " << i;
