@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 int DibStride(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
@@ -61,7 +63,30 @@ bool TopRow(HBITMAP bitmap, uint8_t **row, std::ptrdiff_t *step) {
     return true;
 }
 
+// Whether any entry of an indexed picture's palette is not fully opaque.
+bool PaletteHasAlpha(Gdiplus::Bitmap &picture) {
+    if (!Gdiplus::IsIndexedPixelFormat(picture.GetPixelFormat())) return false;
+    const INT bytes = picture.GetPaletteSize();
+    if (bytes < static_cast<INT>(sizeof(Gdiplus::ColorPalette))) return false;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+    if (!block) return false;
+    auto *palette = reinterpret_cast<Gdiplus::ColorPalette *>(block.get());
+    if (picture.GetPalette(palette, bytes) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < palette->Count; ++i)
+        if ((palette->Entries[i] >> 24) != 0xFF) return true;
+    return false;
+}
+
 } // namespace
+
+bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t *p = top + y * stride + 3;
+        for (int x = 0; x < width; ++x, p += 4)
+            if (*p) return true;
+    }
+    return false;
+}
 
 HRESULT CImage::Load(const wchar_t *path) {
     Destroy();
@@ -72,13 +97,23 @@ HRESULT CImage::Load(const wchar_t *path) {
     const int height = static_cast<int>(source.GetHeight());
     if (width <= 0 || height <= 0) return E_FAIL;
 
-    const bool alpha = Gdiplus::IsAlphaPixelFormat(source.GetPixelFormat());
-    const int bpp = alpha ? 32 : 24;
+    // Transparency comes in three shapes: an alpha format, a palette with
+    // transparent entries (a GIF's transparent index, a PNG's tRNS), or a
+    // 32-bit BMP whose fourth bytes GDI+ leaves in a format it calls opaque.
+    const Gdiplus::PixelFormat format = source.GetPixelFormat();
+    bool alpha = Gdiplus::IsAlphaPixelFormat(format) || PaletteHasAlpha(source);
     Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData data{};
-    if (source.LockBits(&all, Gdiplus::ImageLockModeRead, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB,
-                        &data) != Gdiplus::Ok)
-        return E_FAIL;
+    if (!alpha && format == PixelFormat32bppRGB) {
+        if (source.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return E_FAIL;
+        alpha = AnyFourthByte(static_cast<const uint8_t *>(data.Scan0), data.Stride, width, height);
+        source.UnlockBits(&data);
+    }
+    const int bpp = alpha ? 32 : 24;
+    // A 32-bit BMP is read in its own format so that its fourth bytes come through as they are.
+    const Gdiplus::PixelFormat lockFormat =
+        !alpha ? PixelFormat24bppRGB : format == PixelFormat32bppRGB ? PixelFormat32bppRGB : PixelFormat32bppARGB;
+    if (source.LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok) return E_FAIL;
 
     void *bits = nullptr;
     gm::Bitmap dib = CreateDib(width, height, bpp, &bits);
@@ -119,6 +154,7 @@ HBITMAP CImage::Detach() {
 
 void CImage::Destroy() {
     m_bitmap.reset();
+    m_premultiplied.reset();
     m_width = m_height = m_bpp = 0;
     m_hasAlpha = false;
 }
@@ -148,26 +184,29 @@ bool CImage::Draw(HDC dst, const RECT &dstRect, const RECT &srcRect) const {
 }
 
 bool CImage::DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const {
-    // AlphaBlend wants premultiplied colours; the held picture keeps its own.
-    uint8_t *top = nullptr;
-    std::ptrdiff_t step = 0;
-    if (!TopRow(m_bitmap.get(), &top, &step)) return false;
-    const int width = srcRect.right - srcRect.left;
-    const int height = srcRect.bottom - srcRect.top;
-    void *bits = nullptr;
-    gm::Bitmap premultiplied = CreateDib(width, height, 32, &bits);
-    if (!premultiplied || !bits) return false;
-    const std::ptrdiff_t stride = DibStride(width, 32);
-    PremultiplyRows(top + srcRect.top * step + srcRect.left * 4, step,
-                    static_cast<uint8_t *>(bits) + (height - 1) * stride, -stride, width, height);
+    // AlphaBlend wants premultiplied colours; the held picture keeps its own
+    // (the icon engine reads them). The copy is made once per picture, not at
+    // every paint.
+    if (!m_premultiplied) {
+        uint8_t *top = nullptr;
+        std::ptrdiff_t step = 0;
+        if (!TopRow(m_bitmap.get(), &top, &step)) return false;
+        void *bits = nullptr;
+        gm::Bitmap premultiplied = CreateDib(m_width, m_height, 32, &bits);
+        if (!premultiplied || !bits) return false;
+        const std::ptrdiff_t stride = DibStride(m_width, 32);
+        PremultiplyRows(top, step, static_cast<uint8_t *>(bits) + (m_height - 1) * stride, -stride, m_width, m_height);
+        m_premultiplied = std::move(premultiplied);
+    }
 
     gm::MemoryDC mem(::CreateCompatibleDC(dst));
     if (!mem) return false;
-    gm::SelectScope select(mem.get(), premultiplied.get());
+    gm::SelectScope select(mem.get(), m_premultiplied.get());
     if (!select.ok()) return false;
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ::AlphaBlend(dst, dstRect.left, dstRect.top, dstRect.right - dstRect.left, dstRect.bottom - dstRect.top,
-                        mem.get(), 0, 0, width, height, blend) != FALSE;
+                        mem.get(), srcRect.left, srcRect.top, srcRect.right - srcRect.left,
+                        srcRect.bottom - srcRect.top, blend) != FALSE;
 }
 
 HRESULT CImage::Save(const wchar_t *path) const {

@@ -15,9 +15,10 @@ public:
     CImage(CImage &&) = default;
     CImage &operator=(CImage &&) = default;
 
-    // Decodes a picture file. A picture with an alpha channel is held at 32 bits,
-    // non-premultiplied, and HasAlpha() says so; any other at 24 bits. On failure
-    // the holder is empty.
+    // Decodes a picture file. A picture with transparency (an alpha channel, a
+    // palette with transparent entries, a 32-bit BMP whose fourth bytes are not
+    // all 0) is held at 32 bits, non-premultiplied, and HasAlpha() says so; any
+    // other at 24 bits. On failure the holder is empty.
     HRESULT Load(const wchar_t *path);
     // Takes ownership of a bitmap (DIB section or device-dependent); no alpha.
     void Attach(HBITMAP bitmap);
@@ -44,6 +45,8 @@ private:
     bool DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
 
     gm::Bitmap m_bitmap;
+    // The picture premultiplied for AlphaBlend, made at its first blended draw.
+    mutable gm::Bitmap m_premultiplied;
     int m_width = 0;
     int m_height = 0;
     int m_bpp = 0;
@@ -55,6 +58,8 @@ int DibStride(int width, int bitsPerPixel);
 // Copies rows of rowBytes bytes; a negative stride walks upwards (bottom-up DIBs).
 void CopyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
               std::size_t rowBytes, int rows);
+// Whether any fourth byte of 32-bit rows is not 0; a negative stride walks upwards.
+bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int rows);
 // Copies BGRA rows, multiplying each colour by its pixel's alpha (rounded), as AlphaBlend wants it.
 void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
                      int width, int rows);
