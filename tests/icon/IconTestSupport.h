@@ -163,7 +163,9 @@ inline void ExpectLoadedAsBuilt(const std::wstring &path, const IconImage &img) 
             const COLORREF loaded = AsColorRef(colors[at]);
             if (img.colorBits == 16) ASSERT_TRUE(SameIn5Bits(loaded, built)) << x << "," << y;
             else ASSERT_EQ(loaded, built) << x << "," << y;
-            if (img.colorBits == 32) ASSERT_EQ(colors[at] >> 24, BuiltAlpha(img, x, y)) << x << "," << y;
+            if (img.colorBits == 32) {
+                ASSERT_EQ(colors[at] >> 24, BuiltAlpha(img, x, y)) << x << "," << y;
+            }
             ASSERT_EQ((masks[at] & 0xFFFFFF) == 0xFFFFFF, MaskBit(img, x, y)) << x << "," << y;
         }
 }

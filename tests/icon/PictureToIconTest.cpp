@@ -215,15 +215,21 @@ TEST(PictureToIcon, EveryPixelIsTheConversionOfOneSourcePixelAndReadsBackSo) {
         for (COLORREF transparent : {kNone, RGB(255, 0, 255)}) {
             for (int bits : kDepths) {
                 for (const auto &size : sizes) {
-                    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << "x" << bits << (transparent == kNone ? ", no transparent colour" : ", magenta transparent"));
+                    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << "x" << bits
+                                                    << (transparent == kNone ? ", none transparent" : ", magenta transparent"));
                     IconImage img(size.w, size.h, bits);
                     ASSERT_TRUE(CFcmIcon().MakeIconImage(source, transparent, img));
                     const int masked = ExpectEveryPixelFromItsSource(p, img, transparent);
                     // The picture's own transparency shows at every depth, with or without the colour.
-                    if (p.transparency) EXPECT_GT(masked, 0);
-                    if (!p.transparency && transparent == kNone) EXPECT_EQ(masked, 0);
+                    if (p.transparency) {
+                        EXPECT_GT(masked, 0);
+                    } else if (transparent == kNone) {
+                        EXPECT_EQ(masked, 0);
+                    }
                     // Light and dark blocks stay apart at 1 bit.
-                    if (bits == 1) EXPECT_EQ(ColorsOf(img).size(), 2u);
+                    if (bits == 1) {
+                        EXPECT_EQ(ColorsOf(img).size(), 2u);
+                    }
 
                     // Reading through the bitmap gives the same bytes as the source read once.
                     IconImage again(size.w, size.h, bits);
