@@ -2,6 +2,8 @@
 // program's output.
 #include "app/Cli.h"
 
+#include "app/StageTimes.h"
+
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Image.h"
 #include "classlib/String.h"
@@ -245,8 +247,10 @@ const wchar_t *CliUsageText()
            L"file could not be written (a file already there is left as it was).\n";
 }
 
-int RunCli(const CliOptions &options, std::wstring &error)
+int RunCli(const CliOptions &options, std::wstring &error, StageTimes *times)
 {
+    StageTimes off(false);
+    StageTimes &stages = times ? *times : off;
     const wchar_t *picturePath = options.picturePath.c_str();
     const DWORD attributes = GetFileAttributesW(picturePath);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -265,14 +269,18 @@ int RunCli(const CliOptions &options, std::wstring &error)
                                                            : L"it is not a jpg, bmp, gif or png picture that can be decoded");
         return kCliBadPicture;
     }
+    stages.Mark(L"decode");
 
     // Every image is built before the file is touched: a failure writes nothing.
     CFcmIcon engine;
+    // Read once for every image.
+    const IconSource source = engine.ReadSource(picture.GetHandle());
+    stages.Mark(L"read");
     std::vector<IconImage> images;
     images.reserve(options.formats.size());
     for (const IconFormat &format : options.formats) {
         IconImage image(format.width, format.height, format.colorBits);
-        if (!engine.MakeIconImage(picture.GetHandle(), options.transparentColor, image)) {
+        if (!engine.MakeIconImage(source, options.transparentColor, image)) {
             const bool fits = iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits).has_value();
             error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written",
                                        format.width, format.height, format.colorBits,
@@ -280,6 +288,7 @@ int RunCli(const CliOptions &options, std::wstring &error)
             return kCliFormatNotBuilt;
         }
         images.push_back(std::move(image));
+        stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
     }
 
     IconResource set;
@@ -292,11 +301,13 @@ int RunCli(const CliOptions &options, std::wstring &error)
                                    reason ? SystemErrorText(reason).c_str() : L"the icon file could not be written");
         return kCliNotWritten;
     }
+    stages.Mark(L"write");
     return kCliOk;
 }
 
 int CliMain(int argc, wchar_t **argv)
 {
+    StageTimes times;
     // A script must never be stopped by a system dialog (a drive that is not ready).
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
@@ -317,8 +328,10 @@ int CliMain(int argc, wchar_t **argv)
         WriteError(L"GDI+ could not be started");
         return kCliNoGdiplus;
     }
+    times.Mark(L"GDI+");
     std::wstring error;
-    const int code = RunCli(parsed.options, error);
+    const int code = RunCli(parsed.options, error, &times);
     if (code != kCliOk) WriteError(error);
+    if (times.enabled()) WriteError(times.Line());
     return code;
 }

@@ -19,12 +19,14 @@ bool CGlyphmintDlg::BuildIconImages()
     size_t waiting = m_builtImages.size();
     std::vector<int> builtRows;
     CFcmIcon engine;
+    // Read once for every row.
+    const IconSource source = engine.ReadSource(m_imgSource.GetHandle());
     for (int row = 0; row < m_lstFormats.GetItemCount(); ++row) {
         auto *format = reinterpret_cast<IconFormat *>(m_lstFormats.GetItemData(row));
         if (!format) continue;
         format->transparentColor = m_btnTransparent.GetCheck() == BST_CHECKED ? m_clrTransparent : 0xFFFFFFFF;
         auto image = std::make_unique<IconImage>(format->width, format->height, format->colorBits);
-        if (!engine.MakeIconImage(m_imgSource.GetHandle(), format->transparentColor, *image)) {
+        if (!engine.MakeIconImage(source, format->transparentColor, *image)) {
             // A half-built set must never reach the file: drop this build's images and say which format failed.
             m_builtImages.resize(waiting);
             ShowMessage(m_hWnd,

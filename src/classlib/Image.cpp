@@ -1,6 +1,7 @@
 #include "classlib/Image.h"
 
 #include "classlib/GdiplusRuntime.h"
+#include "classlib/WicJpeg.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>
@@ -91,6 +92,21 @@ bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int row
 HRESULT CImage::Load(const wchar_t *path) {
     Destroy();
     if (!path) return E_INVALIDARG;
+    {
+        gm::Bitmap jpeg;
+        int width = 0, height = 0;
+        switch (DecodeJpegWithWic(path, jpeg, width, height)) {
+        case WicJpegResult::Decoded:
+            m_bitmap = std::move(jpeg);
+            m_width = width;
+            m_height = height;
+            m_bpp = 24;
+            return S_OK;
+        case WicJpegResult::OutOfMemory: return E_OUTOFMEMORY;
+        case WicJpegResult::Failed: // GDI+ may still read it
+        case WicJpegResult::NotJpeg: break;
+        }
+    }
     Gdiplus::Bitmap source(path);
     if (source.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
     const int width = static_cast<int>(source.GetWidth());
