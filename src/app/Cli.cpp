@@ -7,7 +7,7 @@
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Image.h"
 #include "classlib/String.h"
-#include "icon/FcmIcon.h"
+#include "icon/IconBuild.h"
 #include "icon/IconLayout.h"
 
 #include <cstdint>
@@ -272,33 +272,23 @@ int RunCli(const CliOptions &options, std::wstring &error, StageTimes *times)
     stages.Mark(L"decode");
 
     // Every image is built before the file is touched: a failure writes nothing.
-    CFcmIcon engine;
     // Read once for every image.
-    const IconSource source = engine.ReadSource(picture.GetHandle());
+    const IconSource source = CFcmIcon().ReadSource(picture.GetHandle());
     stages.Mark(L"read");
-    std::vector<IconImage> images;
-    images.reserve(options.formats.size());
-    for (const IconFormat &format : options.formats) {
-        IconImage image(format.width, format.height, format.colorBits);
-        if (!engine.MakeIconImage(source, options.transparentColor, image)) {
-            const bool fits = iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits).has_value();
-            error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written",
-                                       format.width, format.height, format.colorBits,
-                                       fits ? L"not enough memory or GDI resources" : L"it is too large for an icon image");
-            return kCliFormatNotBuilt;
-        }
-        images.push_back(std::move(image));
-        stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
+    const BuiltImages built =
+        BuildImages(source, options.formats, options.transparentColor, [&](size_t i) {
+            const IconFormat &format = options.formats[i];
+            stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
+        });
+    if (!built.ok()) {
+        const IconFormat &failed = options.formats[built.failedFormat];
+        error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written", failed.width,
+                                   failed.height, failed.colorBits, BuildFailureText(built.failure));
+        return kCliFormatNotBuilt;
     }
-
-    IconResource set;
-    set.imageCount = static_cast<uint32_t>(images.size());
-    set.images = images.data();
-    SetLastError(ERROR_SUCCESS);
-    if (!engine.SaveIconFile(options.outputPath.c_str(), set)) {
-        const DWORD reason = GetLastError();
-        error = CString::Formatted(L"cannot write \"%s\": %s", options.outputPath.c_str(),
-                                   reason ? SystemErrorText(reason).c_str() : L"the icon file could not be written");
+    const std::wstring problem = WriteIconFile(options.outputPath.c_str(), built.images);
+    if (!problem.empty()) {
+        error = CString::Formatted(L"cannot write \"%s\": %s", options.outputPath.c_str(), problem.c_str());
         return kCliNotWritten;
     }
     stages.Mark(L"write");

@@ -1,12 +1,12 @@
 // glyphmint-cli: the command-line twin of Save Icon, for scripts and batch work.
 // It loads the picture with the window's loader and builds and writes the images
-// with the same engine, so the same picture and formats in the same order give
-// the same .ico file byte for byte.
+// through the window's own build path (BuildImages, WriteIconFile), so the same
+// picture and formats in the same order give the same .ico file byte for byte.
 //
 //   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
 #pragma once
 
-#include "app/IconFormat.h"
+#include "icon/IconFormat.h"
 
 #include <windows.h>
 

@@ -10,9 +10,6 @@
 
 namespace {
 
-const int kBits[6] = {1, 4, 8, 16, 24, 32};
-const int kSides[6] = {16, 20, 24, 32, 64, 128};
-
 // Combo entry data: width in the low 16 bits, height in the high 16 bits.
 DWORD_PTR PackSize(int width, int height)
 {
@@ -23,19 +20,21 @@ DWORD_PTR PackSize(int width, int height)
 
 int CGlyphmintDlg::GetCheckedBitCount()
 {
-    for (int i = 0; i < 6; ++i)
-        if (m_btnBitCount[i].GetCheck() == BST_CHECKED) return kBits[i];
-    m_btnBitCount[4].SetCheck(BST_CHECKED);
-    return 24;
+    for (size_t i = 0; i < std::size(kBitCountControls); ++i)
+        if (m_btnBitCount[i].GetCheck() == BST_CHECKED) return kBitCountControls[i].bits;
+    CheckBitCountRadio(kDefaultBitCount);
+    return kDefaultBitCount;
 }
 
 void CGlyphmintDlg::CheckBitCountRadio(int bits)
 {
-    for (CButton &radio : m_btnBitCount) radio.SetCheck(BST_UNCHECKED);
-    int index = 4;
-    for (int i = 0; i < 6; ++i)
-        if (kBits[i] == bits) index = i;
-    m_btnBitCount[index].SetCheck(BST_CHECKED);
+    // A depth that is not an icon depth checks the default one.
+    const bool known = std::any_of(std::begin(kBitCountControls), std::end(kBitCountControls),
+                                   [&](const BitCountControl &radio) { return radio.bits == bits; });
+    for (size_t i = 0; i < std::size(kBitCountControls); ++i) {
+        const bool checked = kBitCountControls[i].bits == (known ? bits : kDefaultBitCount);
+        m_btnBitCount[i].SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
+    }
 }
 
 void CGlyphmintDlg::ShowSizesForBitCount(int bits)
@@ -43,14 +42,16 @@ void CGlyphmintDlg::ShowSizesForBitCount(int bits)
     m_editCustomWidth.SetWindowText(L"");
     m_editCustomHeight.SetWindowText(L"");
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
+    m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
-    for (const IconFormat &format : m_chosenFormats) {
+    for (const IconFormat &format : m_lstFormats.Chosen()) {
         if (format.colorBits != bits) continue;
-        const int *side = std::find(std::begin(kSides), std::end(kSides), format.width);
-        if (format.width == format.height && side != std::end(kSides)) {
-            m_btnSize[side - kSides].SetCheck(BST_CHECKED);
+        const auto box = std::find_if(std::begin(kSizeControls), std::end(kSizeControls),
+                                      [&](const SizeControl &size) { return size.side == format.width; });
+        if (format.width == format.height && box != std::end(kSizeControls)) {
+            m_btnSize[box - std::begin(kSizeControls)].SetCheck(BST_CHECKED);
         } else {
-            m_btnSize[6].SetCheck(BST_CHECKED);
+            m_btnCustomSize.SetCheck(BST_CHECKED);
             int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
             m_cmbCustomSizes.SetItemData(entry, PackSize(format.width, format.height));
         }
@@ -58,51 +59,20 @@ void CGlyphmintDlg::ShowSizesForBitCount(int bits)
     m_cmbCustomSizes.SetCurSel(0);
 }
 
-void CGlyphmintDlg::UpdateFormatRows(const IconFormat &format, bool remove)
+void CGlyphmintDlg::OnSizeCheck(size_t box)
 {
-    CString sizeText = CString::Formatted(L"%dx%d", format.width, format.height);
-    CString bitText = CString::Formatted(L"%d", format.colorBits);
-    if (remove) {
-        for (int row = 0; row < m_lstFormats.GetItemCount(); ++row) {
-            if (m_lstFormats.GetItemText(row, 0) == sizeText && m_lstFormats.GetItemText(row, 1) == bitText) {
-                DeleteFormatRow(row);
-                return;
-            }
-        }
-        return;
-    }
-    auto owned = std::make_unique<IconFormat>(format);
-    int row = m_lstFormats.InsertItem(0, sizeText.c_str(), 0);
-    if (row < 0) return;
-    m_lstFormats.SetItemText(row, 1, bitText.c_str());
-    // The row owns its format from here on: DeleteFormatRow releases it.
-    m_lstFormats.SetItemData(row, reinterpret_cast<LPARAM>(owned.release()));
-}
-
-void CGlyphmintDlg::ToggleFormat(const IconFormat &format, bool remove)
-{
-    UpdateFormatRows(format, remove);
-    auto found = std::find_if(m_chosenFormats.begin(), m_chosenFormats.end(),
-                              [&](const IconFormat &f) { return f.SameFormat(format); });
-    if (remove) {
-        if (found != m_chosenFormats.end()) m_chosenFormats.erase(found);
-    } else {
-        m_chosenFormats.push_back(format);
-    }
-}
-
-void CGlyphmintDlg::OnSizeCheck(UINT id)
-{
-    int index = static_cast<int>(id - IDC_SIZE_16);
     IconFormat format;
-    format.width = format.height = kSides[index];
+    format.width = format.height = kSizeControls[box].side;
     format.colorBits = GetCheckedBitCount();
-    ToggleFormat(format, m_btnSize[index].GetCheck() != BST_CHECKED);
+    if (m_btnSize[box].GetCheck() == BST_CHECKED)
+        m_lstFormats.Add(format);
+    else
+        m_lstFormats.Remove(format);
 }
 
 void CGlyphmintDlg::OnCustomSizeCheck()
 {
-    BOOL enable = m_btnSize[6].GetCheck() == BST_CHECKED;
+    BOOL enable = m_btnCustomSize.GetCheck() == BST_CHECKED;
     m_editCustomWidth.EnableWindow(enable);
     m_editCustomHeight.EnableWindow(enable);
     m_btnAddSize.EnableWindow(enable);
@@ -126,16 +96,14 @@ void CGlyphmintDlg::OnAddSize()
         return;
     }
     format.colorBits = GetCheckedBitCount();
-    for (const IconFormat &f : m_chosenFormats)
-        if (f.SameFormat(format)) return;
+    if (m_lstFormats.IsChosen(format)) return;
 
     int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%sx%s", widthText.c_str(), heightText.c_str()).c_str());
     if (entry >= 0) {
         m_cmbCustomSizes.SetCurSel(entry);
         m_cmbCustomSizes.SetItemData(entry, PackSize(format.width, format.height));
     }
-    m_chosenFormats.push_back(format);
-    UpdateFormatRows(format, false);
+    m_lstFormats.Add(format);
 }
 
 void CGlyphmintDlg::OnDeleteSize()
@@ -147,12 +115,7 @@ void CGlyphmintDlg::OnDeleteSize()
     format.width = static_cast<int>(data & 0xFFFF);
     format.height = static_cast<int>((data >> 16) & 0xFFFF);
     format.colorBits = GetCheckedBitCount();
-    auto found = std::find_if(m_chosenFormats.begin(), m_chosenFormats.end(),
-                              [&](const IconFormat &f) { return f.SameFormat(format); });
-    if (found != m_chosenFormats.end()) {
-        m_chosenFormats.erase(found);
-        UpdateFormatRows(format, true);
-    }
+    if (m_lstFormats.IsChosen(format)) m_lstFormats.Remove(format);
     m_cmbCustomSizes.DeleteString(entry);
     m_cmbCustomSizes.SetCurSel(0);
 }

@@ -2,7 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "classlib/CommonDialogs.h"
-#include "icon/FcmIcon.h"
+#include "icon/IconBuild.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -10,9 +10,6 @@
 #include <windowsx.h>
 
 namespace {
-
-const UINT kBitCountIds[6] = {IDC_BITS_1, IDC_BITS_4, IDC_BITS_8, IDC_BITS_16, IDC_BITS_24, IDC_BITS_32};
-const UINT kSizeIds[7] = {IDC_SIZE_16, IDC_SIZE_20, IDC_SIZE_24, IDC_SIZE_32, IDC_SIZE_64, IDC_SIZE_128, IDC_SIZE_CUSTOM};
 
 gm::Icon LoadIconAt(UINT id, int size)
 {
@@ -32,22 +29,28 @@ CGlyphmintDlg::~CGlyphmintDlg() = default;
 BOOL CGlyphmintDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_editSavePath.Attach(GetDlgItem(IDC_SAVE_PATH));
-    m_stcPreviewFrame.Attach(GetDlgItem(IDC_PREVIEW_FRAME));
-    for (int i = 0; i < 6; ++i) m_btnBitCount[i].Attach(GetDlgItem(kBitCountIds[i]));
-    for (int i = 0; i < 7; ++i) m_btnSize[i].Attach(GetDlgItem(kSizeIds[i]));
-    m_editCustomHeight.Attach(GetDlgItem(IDC_CUSTOM_HEIGHT));
-    m_editCustomWidth.Attach(GetDlgItem(IDC_CUSTOM_WIDTH));
-    m_btnTransparent.Attach(GetDlgItem(IDC_TRANSPARENT));
-    m_cmbCustomSizes.Attach(GetDlgItem(IDC_CUSTOM_SIZES));
-    m_btnAddSize.Attach(GetDlgItem(IDC_ADD_SIZE));
-    m_btnDeleteSize.Attach(GetDlgItem(IDC_DELETE_SIZE));
-    m_lstFormats.Attach(GetDlgItem(IDC_FORMAT_LIST));
+    Bind(m_editSavePath, IDC_SAVE_PATH);
+    Bind(m_stcPreviewFrame, IDC_PREVIEW_FRAME);
+    for (size_t i = 0; i < std::size(kBitCountControls); ++i) Bind(m_btnBitCount[i], kBitCountControls[i].id);
+    for (size_t i = 0; i < std::size(kSizeControls); ++i) Bind(m_btnSize[i], kSizeControls[i].id);
+    Bind(m_btnCustomSize, IDC_SIZE_CUSTOM);
+    Bind(m_editCustomHeight, IDC_CUSTOM_HEIGHT);
+    Bind(m_editCustomWidth, IDC_CUSTOM_WIDTH);
+    Bind(m_btnTransparent, IDC_TRANSPARENT);
+    Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
+    Bind(m_btnAddSize, IDC_ADD_SIZE);
+    Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
     m_lstModuleIcons.Attach(GetDlgItem(IDC_MODULE_ICONS));
-    m_stcIconPreview.Attach(GetDlgItem(IDC_ICON_PREVIEW));
-    m_progress.Attach(GetDlgItem(IDC_PROGRESS));
+    Bind(m_stcIconPreview, IDC_ICON_PREVIEW);
+    Bind(m_progress, IDC_PROGRESS);
     m_link.SetURL(GLYPHMINT_HOME_URL);
     m_link.SubclassDlgItem(IDC_HYPERLINK, this);
+
+    // The dialog cannot be resized: the swatch (a square as high as the check
+    // box, 4 pixels right of it) and the preview area stay where they start.
+    const RECT check = ChildRectInParent(m_btnTransparent.GetSafeHwnd());
+    m_rcColorSwatch = {check.right + 4, check.top, check.right + 4 + (check.bottom - check.top), check.bottom};
+    m_rcPreview = ChildRectInParent(m_stcPreviewFrame.GetSafeHwnd());
 
     CString aboutText;
     if (aboutText.LoadString(IDS_ABOUTBOX) && !aboutText.empty()) {
@@ -60,7 +63,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
 
-    m_btnBitCount[4].SetCheck(BST_CHECKED);
+    CheckBitCountRadio(kDefaultBitCount);
 
     m_editCustomWidth.EnableWindow(FALSE);
     m_editCustomHeight.EnableWindow(FALSE);
@@ -72,10 +75,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     m_imlFormatIcons.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
     m_imlFormatIcons.Add(LoadIconAt(IDR_MAINFRAME, 16).get());
     m_imlFormatIcons.Add(LoadIconAt(IDI_TICK, 16).get());
-    m_lstFormats.SetImageList(m_imlFormatIcons, LVSIL_SMALL);
-    m_lstFormats.SetExtendedStyle(m_lstFormats.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    m_lstFormats.InsertColumn(0, L"Icon Size", LVCFMT_LEFT, 160);
-    m_lstFormats.InsertColumn(1, L"Icon Bit Color", LVCFMT_LEFT, 160);
+    m_lstFormats.Attach(GetDlgItem(IDC_FORMAT_LIST), m_imlFormatIcons);
 
     wchar_t exePath[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, exePath, MAX_PATH);
@@ -106,8 +106,7 @@ void CGlyphmintDlg::SetUpIconButtons()
     };
     for (const auto &b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
-        // The button owns both handles from here on and destroys them as icons.
-        b.button->SetIcons(LoadIconAt(b.icon, 16).release(), LoadIconAt(b.icon, 16).release());
+        b.button->SetIcons(LoadIconAt(b.icon, 16), LoadIconAt(b.icon, 16));
     }
     for (const auto &b : buttons) b.button->SetCaptionAlign(0);
     for (const auto &b : buttons) b.button->SetFlatLook(false);
@@ -147,32 +146,30 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
     return CDialog::OnMessage(msg, wp, lp, result);
 }
 
-BOOL CGlyphmintDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+bool CGlyphmintDlg::OnButtonClicked(UINT id)
 {
-    UINT id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
+    for (const BitCountControl &radio : kBitCountControls) {
+        if (static_cast<UINT>(radio.id) == id) {
+            ShowSizesForBitCount(radio.bits);
+            return true;
+        }
+    }
+    for (size_t box = 0; box < std::size(kSizeControls); ++box) {
+        if (static_cast<UINT>(kSizeControls[box].id) == id) {
+            OnSizeCheck(box);
+            return true;
+        }
+    }
     switch (id) {
-    case IDC_BITS_1: case IDC_BITS_4: case IDC_BITS_8:
-    case IDC_BITS_16: case IDC_BITS_24: case IDC_BITS_32: {
-        static const int bits[6] = {1, 4, 8, 16, 24, 32};
-        if (code == BN_CLICKED) ShowSizesForBitCount(bits[id - IDC_BITS_1]);
-        return TRUE;
+    case IDC_SIZE_CUSTOM: OnCustomSizeCheck(); return true;
+    case IDC_ADD_SIZE: OnAddSize(); return true;
+    case IDC_DELETE_SIZE: OnDeleteSize(); return true;
+    case IDC_FROM_FILE: OnFromPictureFile(); return true;
+    case IDC_BUILD_ICON: BuildIconImages(); return true;
+    case IDC_SAVE_ICON: OnSaveIcon(); return true;
+    case IDC_ABOUT: OnAbout(); return true;
     }
-    case IDC_SIZE_16: case IDC_SIZE_20: case IDC_SIZE_24:
-    case IDC_SIZE_32: case IDC_SIZE_64: case IDC_SIZE_128:
-        if (code == BN_CLICKED) OnSizeCheck(id);
-        return TRUE;
-    case IDC_SIZE_CUSTOM:
-        if (code == BN_CLICKED) OnCustomSizeCheck();
-        return TRUE;
-    case IDC_ADD_SIZE: OnAddSize(); return TRUE;
-    case IDC_DELETE_SIZE: OnDeleteSize(); return TRUE;
-    case IDC_FROM_FILE: OnFromPictureFile(); return TRUE;
-    case IDC_BUILD_ICON: BuildIconImages(); return TRUE;
-    case IDC_SAVE_ICON: OnSaveIcon(); return TRUE;
-    case IDC_ABOUT: OnAbout(); return TRUE;
-    }
-    return CDialog::OnCommand(wParam, lParam);
+    return CDialog::OnButtonClicked(id);
 }
 
 void CGlyphmintDlg::OnAbout()
@@ -184,32 +181,17 @@ void CGlyphmintDlg::OnAbout()
 void CGlyphmintDlg::ResetSelection()
 {
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
+    m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
-    m_chosenFormats.clear();
-    ReleaseBuiltImages();
-    for (int row = m_lstFormats.GetItemCount() - 1; row >= 0; --row) DeleteFormatRow(row);
-    for (int i = m_lstModuleIcons.GetCount() - 1; i >= 0; --i) {
-        // Entries hold either a small resource id or a heap copy of a resource name.
-        DWORD_PTR data = m_lstModuleIcons.GetItemData(i);
-        if (data > 0xFFFF) delete reinterpret_cast<CString *>(data);
-        m_lstModuleIcons.DeleteString(i);
-    }
-}
-
-void CGlyphmintDlg::ReleaseBuiltImages()
-{
     m_builtImages.clear();
-}
-
-void CGlyphmintDlg::DeleteFormatRow(int row)
-{
-    std::unique_ptr<IconFormat> owned(reinterpret_cast<IconFormat *>(m_lstFormats.GetItemData(row)));
-    m_lstFormats.DeleteItem(row);
+    m_lstFormats.Clear();
+    m_lstModuleIcons.Reset();
 }
 
 void CGlyphmintDlg::EnableSizeChecks(bool enable)
 {
     for (CButton &box : m_btnSize) box.EnableWindow(enable ? TRUE : FALSE);
+    m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
 }
 
 void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
@@ -232,67 +214,53 @@ void CGlyphmintDlg::OnFromPictureFile()
     ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
 }
 
+COLORREF CGlyphmintDlg::ChosenTransparentColor() const
+{
+    return m_btnTransparent.GetCheck() == BST_CHECKED ? m_clrTransparent : CLR_INVALID;
+}
+
 void CGlyphmintDlg::UpdateIconPreview()
 {
-    IconImage image(32, 32, 24);
-    COLORREF transparent = m_btnTransparent.GetCheck() == BST_CHECKED ? m_clrTransparent : 0xFFFFFFFF;
-    CFcmIcon engine;
-    engine.MakeIconImage(m_imgSource.GetHandle(), transparent, image);
+    const IconFormat preview{32, 32, 24};
+    BuiltImages built = BuildImages(m_imgSource.GetHandle(), {&preview, 1}, ChosenTransparentColor());
 
     gm::Icon icon;
-    if (image.imageBytes) {
-        auto *bytes = reinterpret_cast<PBYTE>(image.imageBytes);
-        icon.reset(CreateIconFromResourceEx(bytes, image.imageSize, TRUE, 0x00030000, image.header->biWidth,
+    if (built.ok()) {
+        const IconImage &image = built.images.front();
+        icon.reset(CreateIconFromResourceEx(image.imageBytes, image.imageSize, TRUE, 0x00030000, image.header->biWidth,
                                             image.header->biHeight / 2, 0));
         if (!icon && image.header->biBitCount != 16)
-            icon.reset(CreateIconFromResource(bytes, image.imageSize, TRUE, 0x00030000));
+            icon.reset(CreateIconFromResource(image.imageBytes, image.imageSize, TRUE, 0x00030000));
     }
     // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);
-    image.ReleaseBytes();
-}
-
-RECT CGlyphmintDlg::ChildRectInClient(HWND child) const
-{
-    RECT rc = {};
-    ::GetWindowRect(child, &rc);
-    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&rc), 2);
-    return rc;
 }
 
 void CGlyphmintDlg::OnPaint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
+    gm::PaintDC dc(m_hWnd);
     if (IsIconic(m_hWnd)) {
-        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
         RECT client;
-        ::GetClientRect(m_hWnd, &client);
+        GetClientRect(&client);
         int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
         int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
-        DrawIcon(dc, x, y, m_hAppIcon.get());
-    } else {
-        RECT check = ChildRectInClient(m_btnTransparent.GetSafeHwnd());
-        m_rcColorSwatch = {check.right + 4, check.top, check.right + 4 + (check.bottom - check.top), check.bottom};
-        gm::Brush swatch(CreateSolidBrush(m_clrTransparent));
-        FillRect(dc, &m_rcColorSwatch, swatch.get());
-
-        m_rcPreview = ChildRectInClient(m_stcPreviewFrame.GetSafeHwnd());
-        if (!m_imgSource.IsNull()) {
-            RECT src = {0, 0, m_imgSource.GetWidth(), m_imgSource.GetHeight()};
-            m_imgSource.Draw(dc, m_rcPreview, src);
-        } else {
-            gm::Bitmap placeholder(static_cast<HBITMAP>(
-                LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_PLACEHOLDER), IMAGE_BITMAP, 0, 0, 0)));
-            if (placeholder) {
-                CImage picture;
-                picture.Attach(placeholder.release());
-                picture.Draw(dc, m_rcPreview, RECT{0, 0, 160, 160});
-            }
-        }
+        DrawIcon(dc.get(), x, y, m_hAppIcon.get());
+        return;
     }
-    EndPaint(m_hWnd, &ps);
+    gm::Brush swatch(CreateSolidBrush(m_clrTransparent));
+    FillRect(dc.get(), &m_rcColorSwatch, swatch.get());
+
+    if (!m_imgSource.IsNull()) {
+        RECT src = {0, 0, m_imgSource.GetWidth(), m_imgSource.GetHeight()};
+        m_imgSource.Draw(dc.get(), m_rcPreview, src);
+    } else {
+        CImage placeholder;
+        placeholder.Attach(gm::Bitmap(static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_PLACEHOLDER), IMAGE_BITMAP, 0, 0, 0))));
+        if (!placeholder.IsNull()) placeholder.Draw(dc.get(), m_rcPreview, RECT{0, 0, 160, 160});
+    }
 }
 
 void CGlyphmintDlg::OnLButtonDown(POINT pt)

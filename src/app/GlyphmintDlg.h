@@ -1,12 +1,12 @@
 // The main dialog: picture source and preview, format options, build and save.
 //
-// It owns the source picture, the format rows (each row's item data is a heap
-// IconFormat the row owns), the list of chosen formats, the images waiting to be
-// written and the module icon list entries. ResetSelection releases all of it
-// but the picture.
+// It owns the source picture, the format rows with the chosen formats
+// (CFormatRows), the images waiting to be written and the module icon rows
+// (CModuleIconList). ResetSelection releases all of it but the picture.
 #pragma once
 
-#include "app/IconFormat.h"
+#include "app/FormatRows.h"
+#include "app/ModuleIconList.h"
 #include "classlib/Controls.h"
 #include "classlib/Dialog.h"
 #include "classlib/Handles.h"
@@ -14,11 +14,12 @@
 #include "classlib/String.h"
 #include "controls/ButtonST.h"
 #include "controls/HyperLink.h"
+#include "icon/IconFormat.h"
 #include "icon/IconImage.h"
 
 #include <functional>
+#include <iterator>
 #include <list>
-#include <memory>
 #include <vector>
 
 class CGlyphmintDlg : public CDialog {
@@ -37,8 +38,6 @@ public:
     int GetCheckedBitCount();
     void CheckBitCountRadio(int bits);
     void ShowSizesForBitCount(int bits);
-    void ToggleFormat(const IconFormat &format, bool remove);
-    void UpdateFormatRows(const IconFormat &format, bool remove);
 
     // Building and saving.
     // False when a format could not be built; then nothing is added and a message was shown.
@@ -48,7 +47,7 @@ public:
     // Read by tests and by the paint code.
     const CImage &SourceImage() const { return m_imgSource; }
     COLORREF TransparentColor() const { return m_clrTransparent; }
-    const std::list<IconFormat> &ChosenFormats() const { return m_chosenFormats; }
+    const std::list<IconFormat> &ChosenFormats() const { return m_lstFormats.Chosen(); }
     size_t BuiltImageCount() const { return m_builtImages.size(); }
     HICON AppIcon() const { return m_hAppIcon.get(); }
     HICON PreviewIcon() const { return m_iconPreview.get(); }
@@ -56,8 +55,8 @@ public:
 protected:
     // WM_INITDIALOG: binds the controls and sets the start-up defaults.
     BOOL OnInitDialog() override;
-    // WM_COMMAND from the dialog's controls.
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Clicks of the dialog's buttons, radios and check boxes.
+    bool OnButtonClicked(UINT id) override;
     // Every message of the dialog; what this dialog does not handle goes to CDialog.
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
 
@@ -68,22 +67,24 @@ private:
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
     void OnAbout();
-    void OnSizeCheck(UINT id);
+    void OnSizeCheck(size_t box);
     void OnCustomSizeCheck();
     void OnAddSize();
     void OnDeleteSize();
-    void ReleaseBuiltImages();
-    void DeleteFormatRow(int row);
-    RECT ChildRectInClient(HWND child) const;
+    // m_clrTransparent while "Transparent Color" is checked, otherwise none (CLR_INVALID).
+    COLORREF ChosenTransparentColor() const;
 
     gm::Icon m_hAppIcon;
+    // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
     RECT m_rcPreview = {};
     CEdit m_editSavePath;
     CImage m_imgSource;
     CStatic m_stcPreviewFrame;
     CImageList m_imlFormatIcons;
-    CButton m_btnBitCount[6];
-    CButton m_btnSize[7];
+    // In the order of kBitCountControls and kSizeControls.
+    CButton m_btnBitCount[std::size(kBitCountControls)];
+    CButton m_btnSize[std::size(kSizeControls)];
+    CButton m_btnCustomSize;
     CEdit m_editCustomHeight;
     CEdit m_editCustomWidth;
     RECT m_rcColorSwatch = {};
@@ -91,16 +92,16 @@ private:
     CButton m_btnTransparent;
     CComboBox m_cmbCustomSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
-    CListCtrl m_lstFormats;
+    CFormatRows m_lstFormats;
     CString m_strModulePath;
-    std::vector<std::unique_ptr<IconImage>> m_builtImages;
-    CListBox m_lstModuleIcons;
+    // Images waiting to be written, in the order they were added.
+    std::vector<IconImage> m_builtImages;
+    CModuleIconList m_lstModuleIcons;
     CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,
         m_btnAbout, m_btnSave, m_btnExit;
     CStatic m_stcIconPreview;
     CProgressCtrl m_progress;
     CHyperLink m_link;
-    std::list<IconFormat> m_chosenFormats;
     DWORD m_dwRequestFlags = 0x20200010;
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;

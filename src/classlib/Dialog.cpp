@@ -67,7 +67,6 @@ CDialog::~CDialog() {
     if (m_hWnd) {
         // The window must not reach this object any more while it goes away.
         HWND wnd = m_hWnd;
-        ::SetWindowLongPtrW(wnd, DWLP_USER, 0);
         UnbindPermanent();
         ::DestroyWindow(wnd);
     }
@@ -113,13 +112,13 @@ void CDialog::EndDialog(INT_PTR result) {
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // Messages before WM_INITDIALOG (WM_SETFONT) find no object yet.
     CDialog *self = nullptr;
     if (msg == WM_INITDIALOG) {
         self = reinterpret_cast<CDialog *>(lp);
-        ::SetWindowLongPtrW(wnd, DWLP_USER, lp);
         self->BindPermanent(wnd);
     } else {
-        self = reinterpret_cast<CDialog *>(::GetWindowLongPtrW(wnd, DWLP_USER));
+        self = static_cast<CDialog *>(FromHandlePermanent(wnd));
     }
     if (!self) return FALSE;
 
@@ -129,12 +128,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         handled = self->OnMessage(msg, wp, lp, result);
     } catch (...) {
         // The dialog manager's default handling takes over.
+        ReportSwallowedException("a dialog procedure");
         handled = false;
     }
-    if (msg == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(wnd, DWLP_USER, 0);
-        self->UnbindPermanent();
-    }
+    if (msg == WM_NCDESTROY) self->UnbindPermanent();
     if (!handled) return FALSE;
     if (ReturnsAnswerDirectly(msg)) return static_cast<INT_PTR>(result);
     ::SetWindowLongPtrW(wnd, DWLP_MSGRESULT, result);
@@ -153,7 +150,7 @@ bool CDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
         return true;
     case WM_COMMAND:
         if (lp && ReflectToChild(reinterpret_cast<HWND>(lp), msg, wp, lp, result)) return true;
-        if (!OnCommand(wp, lp)) return false;
+        if (!OnCommand(HIWORD(wp), LOWORD(wp), lp)) return false;
         result = 0;
         return true;
     case WM_NOTIFY:
@@ -177,18 +174,22 @@ bool CDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     }
 }
 
-BOOL CDialog::OnCommand(WPARAM wp, LPARAM lp) {
-    // Buttons, menus and accelerators; other notifications of controls 1 and 2 are not commands.
-    if (HIWORD(wp) != BN_CLICKED && lp != 0) return FALSE;
-    switch (LOWORD(wp)) {
+bool CDialog::OnCommand(UINT code, UINT id, LPARAM lp) {
+    // Menus and accelerators come without a control; a control's other notifications are not clicks.
+    if (code != BN_CLICKED && lp != 0) return false;
+    return OnButtonClicked(id);
+}
+
+bool CDialog::OnButtonClicked(UINT id) {
+    switch (id) {
     case IDOK:
         OnOK();
-        return TRUE;
+        return true;
     case IDCANCEL:
         OnCancel();
-        return TRUE;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
 }
 

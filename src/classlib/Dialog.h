@@ -1,8 +1,11 @@
 // CDialog: a modal or modeless dialog built from a dialog template.
 //
-// One static dialog procedure binds the object at WM_INITDIALOG and hands every
-// message to OnMessage(); derived dialogs override OnMessage with a switch over
-// the messages they handle and pass the rest to CDialog::OnMessage.
+// One static dialog procedure binds the object at WM_INITDIALOG (the same
+// binding as CWnd's) and hands every message to OnMessage(); derived dialogs
+// override OnMessage with a switch over the messages they handle and pass the
+// rest to CDialog::OnMessage. Commands fan out to typed hooks: OnCommand(code,
+// id, lParam), then OnButtonClicked(id) for clicks, menus and accelerators,
+// then OnOK/OnCancel, so no handler repeats the notification test.
 #pragma once
 
 #include "classlib/Wnd.h"
@@ -28,9 +31,14 @@ public:
     virtual bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result);
     // Called at WM_INITDIALOG; FALSE when it has set the focus itself.
     virtual BOOL OnInitDialog() { return TRUE; }
-    // Called for WM_COMMAND a child did not consume; TRUE when handled.
-    virtual BOOL OnCommand(WPARAM wp, LPARAM lp);
-    // Called by OnCommand for IDOK (Enter) and IDCANCEL (Escape, close box).
+    // Called for WM_COMMAND a child did not consume: the notification code, the
+    // id, and the control's handle (0 for menus and accelerators). True when
+    // handled; the default hands clicks, menus and accelerators to OnButtonClicked.
+    virtual bool OnCommand(UINT code, UINT id, LPARAM lp);
+    // Called by OnCommand for a click, menu item or accelerator; true when
+    // handled. The default runs OnOK for IDOK and OnCancel for IDCANCEL.
+    virtual bool OnButtonClicked(UINT id);
+    // Called by OnButtonClicked for IDOK (Enter) and IDCANCEL (Escape, close box).
     virtual void OnOK();
     virtual void OnCancel();
     // Called by message loops for messages of this dialog and its controls.

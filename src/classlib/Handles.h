@@ -91,6 +91,24 @@ private:
     HDC dc_;
 };
 
+// BeginPaint/EndPaint for one WM_PAINT of a window.
+class PaintDC {
+public:
+    explicit PaintDC(HWND wnd) : wnd_(wnd), dc_(BeginPaint(wnd, &ps_)) {}
+    ~PaintDC() { EndPaint(wnd_, &ps_); }
+    PaintDC(const PaintDC &) = delete;
+    PaintDC &operator=(const PaintDC &) = delete;
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+    // The part of the window to paint.
+    const RECT &area() const { return ps_.rcPaint; }
+
+private:
+    HWND wnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
 // Selects an object into a DC for one scope and puts the previous one back.
 // A bitmap can be selected into one DC at a time, so it must be deselected
 // before the bitmap or the DC goes away.

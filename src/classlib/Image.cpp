@@ -13,26 +13,6 @@
 #include <new>
 #include <utility>
 
-int DibStride(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
-
-void CopyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
-              std::size_t rowBytes, int rows) {
-    for (int y = 0; y < rows; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, rowBytes);
-}
-
-void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
-                     int width, int rows) {
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t *s = src + y * srcStride;
-        uint8_t *d = dst + y * dstStride;
-        for (int x = 0; x < width; ++x, s += 4, d += 4) {
-            const unsigned a = s[3];
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * a + 127) / 255);
-            d[3] = static_cast<uint8_t>(a);
-        }
-    }
-}
-
 namespace {
 
 // A bottom-up DIB section, the orientation GDI itself uses.
@@ -80,15 +60,6 @@ bool PaletteHasAlpha(Gdiplus::Bitmap &picture) {
 
 } // namespace
 
-bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int rows) {
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t *p = top + y * stride + 3;
-        for (int x = 0; x < width; ++x, p += 4)
-            if (*p) return true;
-    }
-    return false;
-}
-
 HRESULT CImage::Load(const wchar_t *path) {
     Destroy();
     if (!path) return E_INVALIDARG;
@@ -133,14 +104,16 @@ HRESULT CImage::Load(const wchar_t *path) {
 
     void *bits = nullptr;
     gm::Bitmap dib = CreateDib(width, height, bpp, &bits);
-    if (dib && bits) {
+    // A section GDI could make has rows that fit 32 bits.
+    const auto rowBytes = DibStride(static_cast<uint64_t>(width), static_cast<uint64_t>(bpp));
+    if (dib && bits && rowBytes) {
         // GDI+ hands rows top-down in BGR(A) order; the DIB stores them bottom-up.
-        const std::ptrdiff_t stride = DibStride(width, bpp);
+        const std::ptrdiff_t stride = *rowBytes;
         CopyRows(static_cast<const uint8_t *>(data.Scan0), data.Stride, static_cast<uint8_t *>(bits) + (height - 1) * stride,
                  -stride, static_cast<std::size_t>(width) * (bpp / 8), height);
     }
     source.UnlockBits(&data);
-    if (!dib || !bits) return E_OUTOFMEMORY;
+    if (!dib || !bits || !rowBytes) return E_OUTOFMEMORY;
 
     m_bitmap = std::move(dib);
     m_width = width;
@@ -150,20 +123,20 @@ HRESULT CImage::Load(const wchar_t *path) {
     return S_OK;
 }
 
-void CImage::Attach(HBITMAP bitmap) {
+void CImage::Attach(gm::Bitmap bitmap) {
     Destroy();
     if (!bitmap) return;
-    m_bitmap.reset(bitmap);
+    m_bitmap = std::move(bitmap);
     BITMAP bm{};
-    if (::GetObjectW(bitmap, sizeof(bm), &bm)) {
+    if (::GetObjectW(m_bitmap.get(), sizeof(bm), &bm)) {
         m_width = bm.bmWidth;
         m_height = std::abs(bm.bmHeight);
         m_bpp = bm.bmBitsPixel * bm.bmPlanes;
     }
 }
 
-HBITMAP CImage::Detach() {
-    HBITMAP bitmap = m_bitmap.release();
+gm::Bitmap CImage::Detach() {
+    gm::Bitmap bitmap = std::move(m_bitmap);
     Destroy();
     return bitmap;
 }
@@ -209,8 +182,9 @@ bool CImage::DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) cons
         if (!TopRow(m_bitmap.get(), &top, &step)) return false;
         void *bits = nullptr;
         gm::Bitmap premultiplied = CreateDib(m_width, m_height, 32, &bits);
-        if (!premultiplied || !bits) return false;
-        const std::ptrdiff_t stride = DibStride(m_width, 32);
+        const auto rowBytes = DibStride(static_cast<uint64_t>(m_width), 32);
+        if (!premultiplied || !bits || !rowBytes) return false;
+        const std::ptrdiff_t stride = *rowBytes;
         PremultiplyRows(top, step, static_cast<uint8_t *>(bits) + (m_height - 1) * stride, -stride, m_width, m_height);
         m_premultiplied = std::move(premultiplied);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classlib/Handles.h"
+#include "classlib/PixelRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,10 @@ public:
     // all 0) is held at 32 bits, non-premultiplied, and HasAlpha() says so; any
     // other at 24 bits. On failure the holder is empty.
     HRESULT Load(const wchar_t *path);
-    // Takes ownership of a bitmap (DIB section or device-dependent); no alpha.
-    void Attach(HBITMAP bitmap);
+    // Takes over a bitmap (DIB section or device-dependent); no alpha.
+    void Attach(gm::Bitmap bitmap);
     // Gives the bitmap away; the holder is empty afterwards.
-    HBITMAP Detach();
+    gm::Bitmap Detach();
     void Destroy();
 
     bool IsNull() const { return !m_bitmap; }
@@ -52,14 +53,3 @@ private:
     int m_bpp = 0;
     bool m_hasAlpha = false;
 };
-
-// Bytes in one row of a DIB: rows are padded to 4 bytes.
-int DibStride(int width, int bitsPerPixel);
-// Copies rows of rowBytes bytes; a negative stride walks upwards (bottom-up DIBs).
-void CopyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
-              std::size_t rowBytes, int rows);
-// Whether any fourth byte of 32-bit rows is not 0; a negative stride walks upwards.
-bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int rows);
-// Copies BGRA rows, multiplying each colour by its pixel's alpha (rounded), as AlphaBlend wants it.
-void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
-                     int width, int rows);

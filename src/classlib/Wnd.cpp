@@ -1,24 +1,31 @@
 #include "classlib/Wnd.h"
 
+#include <commctrl.h>
+
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-// A window property rather than GWLP_USERDATA: controls may use that slot themselves.
+// A window property rather than GWLP_USERDATA or DWLP_USER: controls and
+// dialogs may use those slots themselves.
 const wchar_t kObjectProp[] = L"Glyphmint.CWnd";
+// Our one entry in a window's subclass chain; the object comes as its reference data.
+constexpr UINT_PTR kSubclassId = 0x474D; // "GM"
 }
 
 CWnd::~CWnd() {
-    if (m_origProc) UnsubclassWindow();
+    if (m_subclassed) UnsubclassWindow();
 }
 
 void CWnd::Attach(HWND wnd) {
-    if (m_origProc) UnsubclassWindow();
+    if (m_subclassed) UnsubclassWindow();
     m_hWnd = wnd;
 }
 
 HWND CWnd::Detach() {
-    if (m_origProc) return UnsubclassWindow();
+    if (m_subclassed) return UnsubclassWindow();
     return std::exchange(m_hWnd, nullptr);
 }
 
@@ -45,14 +52,11 @@ bool CWnd::SubclassWindow(HWND wnd) {
         UnbindPermanent();
         throw;
     }
-    // The old procedure is stored before the swap: the next message may already use it.
-    m_origProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd, GWLP_WNDPROC));
-    if (!m_origProc ||
-        !::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc))) {
-        m_origProc = nullptr;
+    if (!::SetWindowSubclass(wnd, &CWnd::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
         UnbindPermanent();
         return false;
     }
+    m_subclassed = true;
     return true;
 }
 
@@ -62,37 +66,37 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd *parent) {
 }
 
 HWND CWnd::UnsubclassWindow() {
-    if (!m_origProc) return nullptr;
-    ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_origProc));
-    m_origProc = nullptr;
+    if (!m_subclassed) return nullptr;
+    // Only our entry leaves the chain: whoever subclassed after us keeps theirs.
+    ::RemoveWindowSubclass(m_hWnd, &CWnd::SubclassProc, kSubclassId);
+    m_subclassed = false;
     HWND wnd = m_hWnd;
     UnbindPermanent();
     return wnd;
 }
 
-LRESULT CALLBACK CWnd::SubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-    CWnd *self = FromHandlePermanent(wnd);
-    if (!self || !self->m_origProc) return ::DefWindowProcW(wnd, msg, wp, lp);
+LRESULT CALLBACK CWnd::SubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto *self = reinterpret_cast<CWnd *>(ref);
+    if (!self || !self->m_subclassed) return ::DefSubclassProc(wnd, msg, wp, lp);
 
-    // Kept locally: the handler may unsubclass the window while it runs.
-    const WNDPROC orig = self->m_origProc;
     CurrentMessage cur{msg, wp, lp, false};
     CurrentMessage *outer = std::exchange(self->m_current, &cur);
     LRESULT result = 0;
     try {
         result = self->WindowProc(msg, wp, lp);
     } catch (...) {
+        ReportSwallowedException("a subclassed window's procedure");
         if (!cur.defaultCalled) {
             cur.defaultCalled = true;
-            result = ::CallWindowProcW(orig, wnd, msg, wp, lp);
+            result = ::DefSubclassProc(wnd, msg, wp, lp);
         }
     }
     self->m_current = outer;
 
     if (msg == WM_NCDESTROY) {
-        // The original procedure frees its own state here; it must see the message.
-        if (!cur.defaultCalled) ::CallWindowProcW(orig, wnd, msg, wp, lp);
-        if (self->m_origProc) self->UnsubclassWindow();
+        // The rest of the chain frees its own state here; it must see the message.
+        if (!cur.defaultCalled) ::DefSubclassProc(wnd, msg, wp, lp);
+        if (self->m_subclassed) self->UnsubclassWindow();
     }
     return result;
 }
@@ -106,7 +110,7 @@ LRESULT CWnd::Default() {
 }
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (m_origProc) return ::CallWindowProcW(m_origProc, m_hWnd, msg, wp, lp);
+    if (m_subclassed) return ::DefSubclassProc(m_hWnd, msg, wp, lp);
     return ::DefWindowProcW(m_hWnd, msg, wp, lp);
 }
 
@@ -125,16 +129,15 @@ std::wstring CWnd::GetWindowText() const {
     return std::wstring(buf.data(), got > 0 ? static_cast<size_t>(got) : 0);
 }
 
-void CWnd::ScreenToClient(RECT *rect) const {
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(rect), 2);
-}
-
-void CWnd::ClientToScreen(RECT *rect) const {
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT *>(rect), 2);
-}
-
 void CWnd::SetFont(HFONT font, BOOL redraw) const {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(redraw, 0));
+}
+
+RECT ChildRectInParent(HWND child) {
+    RECT rc = {};
+    ::GetWindowRect(child, &rc);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT *>(&rc), 2);
+    return rc;
 }
 
 bool PreTranslateThroughParents(MSG *msg) {
@@ -144,10 +147,28 @@ bool PreTranslateThroughParents(MSG *msg) {
                 if (obj->PreTranslateMessage(msg)) return true;
             } catch (...) {
                 // A failing filter leaves the message to the ordinary dispatch.
+                ReportSwallowedException("PreTranslateMessage");
             }
         }
         if (!(::GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CHILD)) break;
         wnd = ::GetParent(wnd);
     }
     return false;
+}
+
+void ReportSwallowedException(const char *where) noexcept {
+#ifdef NDEBUG
+    (void)where;
+#else
+    std::string text = std::string("Glyphmint: an exception stopped at ") + where + ": ";
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        text += e.what();
+    } catch (...) {
+        text += "not a std::exception";
+    }
+    text += "\n";
+    ::OutputDebugStringA(text.c_str());
+#endif
 }

@@ -55,11 +55,8 @@ void CButtonST::ClearIcons() {
     }
 }
 
-bool CButtonST::SetIcons(HICON iconActive, HICON iconNormal) {
-    // Owned from here on, so every way out below frees them. The same handle
-    // twice is held once: slot 0 then serves every state.
-    gm::Icon active(iconActive);
-    gm::Icon normal(iconNormal != iconActive ? iconNormal : nullptr);
+bool CButtonST::SetIcons(gm::Icon active, gm::Icon normal) {
+    // Every way out below frees them.
 
     ClearIcons();
     if (active) {

@@ -19,7 +19,7 @@ public:
     // them when they are replaced and when the button goes. A null slot-0 icon
     // empties both slots. False when an icon's size cannot be read (the icons
     // are destroyed then).
-    bool SetIcons(HICON iconActive, HICON iconNormal);
+    bool SetIcons(gm::Icon iconActive, gm::Icon iconNormal);
     // 0: caption left-aligned, 1: caption centred.
     void SetCaptionAlign(BYTE align);
     void SetFlatLook(bool flat);

@@ -105,15 +105,8 @@ void CHyperLink::CreateFonts() {
     m_underlinedFont.reset(::CreateFontIndirectW(&lf));
 }
 
-RECT CHyperLink::WindowRectInParent() const {
-    RECT rc;
-    GetWindowRect(&rc);
-    ::MapWindowPoints(nullptr, GetParent(), reinterpret_cast<POINT *>(&rc), 2);
-    return rc;
-}
-
 void CHyperLink::FitToText() {
-    const RECT window = WindowRectInParent();
+    const RECT window = ChildRectInParent(m_hWnd);
     RECT client;
     GetClientRect(&client);
 
@@ -162,7 +155,7 @@ BOOL CHyperLink::PreTranslateMessage(MSG *msg) {
 // Copies what the parent shows under the control into the control, so the
 // text appears on the parent's own background, whatever it is.
 void CHyperLink::PaintParentBackground(HDC dc) const {
-    const RECT rc = WindowRectInParent();
+    const RECT rc = ChildRectInParent(m_hWnd);
     const int width = rc.right - rc.left;
     const int height = rc.bottom - rc.top;
     gm::MemoryDC mem(::CreateCompatibleDC(dc));
@@ -208,7 +201,7 @@ void CHyperLink::OnTimer() {
     SetFont(m_plainFont.get(), TRUE);
     // The parent repaints the area first: the control copies what the parent
     // shows, so repainting the control alone would keep the old underline.
-    RECT area = WindowRectInParent();
+    RECT area = ChildRectInParent(m_hWnd);
     area.bottom += 10;
     ::InvalidateRect(GetParent(), &area, TRUE);
 }
@@ -216,7 +209,7 @@ void CHyperLink::OnTimer() {
 void CHyperLink::OnMouseLeave() {
     m_trackingLeave = false;
     m_hovering = false;
-    const RECT rc = WindowRectInParent();
+    const RECT rc = ChildRectInParent(m_hWnd);
     ::InvalidateRect(GetParent(), &rc, TRUE);
 }
 

@@ -76,5 +76,4 @@ private:
     void OnTimer();
     void OnMouseLeave();
     void OnClicked();
-    RECT WindowRectInParent() const;
 };

@@ -129,7 +129,7 @@ IconSource IconSource::Own(PackedDib dib) {
     IconSource source;
     if (!dib) return source;
     const BITMAPINFOHEADER *h = dib.header();
-    const auto stride = iconlayout::DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
+    const auto stride = DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
     if (!stride || h->biWidth < 1 || h->biHeight < 1) return source;
     source.owned_ = std::move(dib);
     source.pixels_ = Borrow(source.owned_).pixels_;
@@ -140,7 +140,7 @@ IconSource IconSource::Borrow(const PackedDib &dib) {
     IconSource source;
     if (!dib) return source;
     const BITMAPINFOHEADER *h = dib.header();
-    const auto stride = iconlayout::DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
+    const auto stride = DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
     if (!stride || h->biWidth < 1 || h->biHeight < 1) return source;
     const BYTE *rows = CFcmIcon().DibPixels(h);
     iconpixels::SourcePixels &p = source.pixels_;
@@ -264,7 +264,7 @@ bool CFcmIcon::FillColorTable(const IconSource &source, BITMAPINFOHEADER *target
 ResampledDib CFcmIcon::ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount) {
     ResampledDib result;
     const auto layout = iconlayout::PackedDibLayout(width, height, static_cast<uint32_t>(bitCount));
-    const auto andStride = iconlayout::DibStride(static_cast<uint32_t>(width), 1);
+    const auto andStride = DibStride(static_cast<uint32_t>(width), 1);
     if (!source || !layout || !andStride || !iconlayout::IsIconBitCount(bitCount)) return result;
 
     PackedDib target = PackedDib::Allocate(layout->totalBytes);

@@ -1,6 +1,17 @@
 // CFcmIcon: the icon engine. It turns a bitmap into icon images of a given
 // size and depth and writes sets of images as .ico files. It keeps nothing
 // between calls: make one on the stack around the calls.
+//
+// The road of a picture to an icon file, one step per stage:
+//   bitmap         the source picture (CImage), any size and depth
+//   source         ReadSource, once for all formats: a 24/32-bit DIB section's
+//                  own pixels (and alpha), or ReadScreenDib's packed DIB read
+//                  at the screen's depth
+//   resampled DIB  ResampleDib: scaled to one format's size and depth
+//   icon image     MakeIconImage: XOR rows and the AND mask (IconImage)
+//   icon set       BuildImages (IconBuild.h): one image per format, all or none
+//   file           SaveIconFile, through WriteIconFile: directory, entries, images
+// The window's Save and preview and glyphmint-cli all enter at BuildImages.
 #pragma once
 
 #include "icon/IconImage.h"
@@ -11,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // A bottom-up packed DIB (header, colour table, rows) in one heap block.
 class PackedDib {
@@ -105,8 +117,9 @@ public:
     // Writes the set as one .ico file at path. True only when the whole file was
     // written and has replaced any file there; otherwise the old file is left as
     // it was and nothing else stays behind. Every image's biSizeImage is written
-    // as 0 and is the same in memory afterwards.
+    // as 0; the images themselves are only read.
     bool SaveIconFile(const wchar_t *path, const IconResource &set);
+    bool SaveIconFile(const wchar_t *path, std::span<const IconImage> images);
     // The 6-byte directory header, written as three 2-byte fields.
     bool WriteDirectoryHeader(HANDLE file, uint16_t imageCount);
 };

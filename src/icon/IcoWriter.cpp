@@ -15,8 +15,8 @@ bool WriteAll(HANDLE file, const void *bytes, DWORD count) {
     return WriteFile(file, bytes, count, &written, nullptr) && written == count;
 }
 
-// The entry is read from the image's own header and biSizeImage is patched in
-// it, so the header must be the first bytes of a block at least that long.
+// The entry is read from the image's own header and a patched copy of it is
+// written, so the header must be the first bytes of a block at least that long.
 bool HoldsImageBytes(const IconImage &image) {
     return image.imageBytes && image.imageSize >= iconlayout::kInfoHeaderBytes &&
            reinterpret_cast<const BYTE *>(image.header) == image.imageBytes;
@@ -84,20 +84,12 @@ private:
     gm::File file_;
 };
 
-// Gives an image's biSizeImage its kept value back however the write ends.
-class SizeImageZeroed {
-public:
-    explicit SizeImageZeroed(BITMAPINFOHEADER *header) : header_(header), kept_(header->biSizeImage) {
-        header_->biSizeImage = 0;
-    }
-    ~SizeImageZeroed() { header_->biSizeImage = kept_; }
-    SizeImageZeroed(const SizeImageZeroed &) = delete;
-    SizeImageZeroed &operator=(const SizeImageZeroed &) = delete;
-
-private:
-    BITMAPINFOHEADER *header_;
-    DWORD kept_;
-};
+// The image's header as the file stores it: biSizeImage 0.
+BITMAPINFOHEADER WrittenHeader(const IconImage &image) {
+    BITMAPINFOHEADER header = *image.header;
+    header.biSizeImage = 0;
+    return header;
+}
 
 } // namespace
 
@@ -107,15 +99,20 @@ bool CFcmIcon::WriteDirectoryHeader(HANDLE file, uint16_t imageCount) {
 }
 
 bool CFcmIcon::SaveIconFile(const wchar_t *path, const IconResource &set) {
+    if (set.imageCount != 0 && !set.images) return false;
+    return SaveIconFile(path, std::span<const IconImage>(set.images, set.imageCount));
+}
+
+bool CFcmIcon::SaveIconFile(const wchar_t *path, std::span<const IconImage> images) {
     if (!path || !*path) return false;
-    const uint32_t count = set.imageCount;
     // A set the format cannot describe, or a record without its bytes, is
     // refused before any file is touched.
-    if (count > iconlayout::kIcoMaxImages || (count != 0 && !set.images)) return false;
+    if (images.size() > iconlayout::kIcoMaxImages) return false;
+    const uint32_t count = static_cast<uint32_t>(images.size());
     std::vector<uint32_t> sizes(count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!HoldsImageBytes(set.images[i])) return false;
-        sizes[i] = set.images[i].imageSize;
+        if (!HoldsImageBytes(images[i])) return false;
+        sizes[i] = images[i].imageSize;
     }
     const auto offsets = iconlayout::IcoImageOffsets(sizes.data(), count);
     if (!offsets) return false;
@@ -127,15 +124,17 @@ bool CFcmIcon::SaveIconFile(const wchar_t *path, const IconResource &set) {
 
     if (!WriteDirectoryHeader(temp.handle(), static_cast<uint16_t>(count))) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        const IconImage &image = set.images[i];
+        const IconImage &image = images[i];
         const auto entry = iconlayout::IcoDirectoryEntry({image.width, image.height, image.header->biPlanes,
                                                           image.header->biBitCount, image.imageSize, (*offsets)[i]});
         if (!WriteAll(temp.handle(), entry.data(), static_cast<DWORD>(entry.size()))) return false;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        const IconImage &image = set.images[i];
-        SizeImageZeroed zeroed(image.header);
-        if (!WriteAll(temp.handle(), image.imageBytes, image.imageSize)) return false;
+    for (const IconImage &image : images) {
+        const BITMAPINFOHEADER header = WrittenHeader(image);
+        if (!WriteAll(temp.handle(), &header, iconlayout::kInfoHeaderBytes) ||
+            !WriteAll(temp.handle(), image.imageBytes + iconlayout::kInfoHeaderBytes,
+                      image.imageSize - iconlayout::kInfoHeaderBytes))
+            return false;
     }
     return temp.Commit(target);
 }

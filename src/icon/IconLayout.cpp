@@ -13,14 +13,6 @@ bool IsIconBitCount(int32_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-std::optional<uint32_t> DibStride(uint64_t width, uint64_t bitsPerPixel) {
-    if (bitsPerPixel != 0 && width > (std::numeric_limits<uint64_t>::max() - 31) / bitsPerPixel)
-        return std::nullopt;
-    const uint64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
-    if (stride > kMax32) return std::nullopt;
-    return static_cast<uint32_t>(stride);
-}
-
 uint32_t ColorTableEntries(uint32_t clrUsed, uint32_t bitCount) {
     if (clrUsed != 0) return clrUsed;
     switch (bitCount) {
@@ -47,7 +39,7 @@ std::optional<DibLayout> PackedDibLayout(int64_t width, int64_t height, uint32_t
     if (width < 1 || height < 1 || width > std::numeric_limits<int32_t>::max() ||
         height > std::numeric_limits<int32_t>::max())
         return std::nullopt;
-    const auto stride = DibStride(static_cast<uint64_t>(width), bitsPerPixel);
+    const auto stride = ::DibStride(static_cast<uint64_t>(width), bitsPerPixel);
     if (!stride) return std::nullopt;
     const uint64_t pixelBytes = uint64_t{*stride} * static_cast<uint64_t>(height);
     if (pixelBytes > kMaxSectionBytes) return std::nullopt;
@@ -64,8 +56,8 @@ std::optional<IconImageLayout> IconImageLayoutFor(int64_t width, int64_t height,
     // biHeight holds twice the height.
     if (height > std::numeric_limits<int32_t>::max() / 2 || width > std::numeric_limits<int32_t>::max())
         return std::nullopt;
-    const auto xorStride = DibStride(static_cast<uint64_t>(width), static_cast<uint64_t>(colorBits));
-    const auto andStride = DibStride(static_cast<uint64_t>(width), 1);
+    const auto xorStride = ::DibStride(static_cast<uint64_t>(width), static_cast<uint64_t>(colorBits));
+    const auto andStride = ::DibStride(static_cast<uint64_t>(width), 1);
     if (!xorStride || !andStride) return std::nullopt;
     const uint64_t h = static_cast<uint64_t>(height);
     const uint64_t xorBytes = uint64_t{*xorStride} * h;

@@ -4,6 +4,8 @@
 // because image sizes come from the user (custom sizes) and from module headers.
 #pragma once
 
+#include "classlib/PixelRows.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +21,6 @@ constexpr uint32_t kIcoMaxImages = 0xFFFF; // the count is a 16-bit field
 
 // 1, 4, 8, 16, 24 or 32: the depths an icon image is built at.
 bool IsIconBitCount(int32_t bits);
-
-// Bytes of one DIB row, padded to 4 bytes; nullopt when it does not fit 32 bits.
-std::optional<uint32_t> DibStride(uint64_t width, uint64_t bitsPerPixel);
 
 // Colour-table entries of a DIB: biClrUsed when set, else 2, 16 or 256 for
 // 1, 4 or 8 bits per pixel, else none.

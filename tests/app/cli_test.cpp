@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -585,29 +587,11 @@ protected:
         ASSERT_EQ(dlg.TransparentColor(), colour);
     }
 
-    gmtest::TempDir temp;
-};
-
-TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
-{
-    const COLORREF green = RGB(10, 200, 30);
-    // Bands of red, blue, magenta and the green above, so every transparency case has holes to make.
-    auto bands = [](int x, int y) {
-        const uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF0AC81Eu, 0xFFF0F0F0u};
-        return colours[(x / 13 + y / 17) % 5];
-    };
-    const SameFileCase cases[] = {
-        {"two depths, the newest row first", L"bands.png", {{24, 16, 16}, {32, 32, 32}}, Transparency::Default},
-        {"every depth, custom sizes, a jpeg, no transparent colour",
-         L"bands.jpg",
-         {{8, 20, 30}, {1, 16, 16}, {4, 24, 24}, {16, 64, 64}, {32, 128, 128}, {24, 32, 32}, {8, 48, 48}},
-         Transparency::None},
-        {"a colour picked in the window", L"bands.bmp", {{32, 32, 32}, {8, 20, 20}, {24, 37, 23}}, Transparency::Chosen},
-    };
-    for (const SameFileCase &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Saves the case's choices from the window and runs the command line with the
+    // same picture, colour and formats; the two files' bytes, window first.
+    void SaveBoth(const SameFileCase &c, std::string &fromWindow, std::string &fromCli)
+    {
         const std::wstring picture = temp.File(c.pictureName);
-        ASSERT_TRUE(gmtest::WritePicture(picture, 150, 110, bands));
         // A new source also clears the formats of the case before.
         dlg.ChangeSource([&](CImage &image) { image.Load(picture.c_str()); });
         ASSERT_FALSE(dlg.SourceImage().IsNull());
@@ -619,8 +603,10 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
         }
         if (c.transparency == Transparency::None) args.push_back(L"--no-transparent");
         if (c.transparency == Transparency::Chosen) {
-            PickColour(green);
+            PickColour(kChosenGreen);
             args.insert(args.end(), {L"--transparent", L"0AC81E"});
+        } else if (dlg.TransparentColor() != RGB(255, 0, 255)) {
+            PickColour(RGB(255, 0, 255));
         }
 
         for (const Choice &choice : c.choices) Choose(choice);
@@ -640,14 +626,107 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
 
-        const std::string fromWindow = FileBytes(windowFile);
-        const std::string fromCli = FileBytes(args[1]);
+        fromWindow = FileBytes(windowFile);
+        fromCli = FileBytes(args[1]);
+        DeleteFileW(windowFile.c_str());
+        DeleteFileW(args[1].c_str());
+    }
+
+    static constexpr COLORREF kChosenGreen = RGB(10, 200, 30);
+    gmtest::TempDir temp;
+};
+
+// Bands of red, blue, magenta, green and light grey, so every transparency case has holes to make.
+uint32_t Bands(int x, int y)
+{
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF0AC81Eu, 0xFFF0F0F0u};
+    return colours[(x / 13 + y / 17) % 5];
+}
+
+TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
+{
+    const SameFileCase cases[] = {
+        {"two depths, the newest row first", L"bands.png", {{24, 16, 16}, {32, 32, 32}}, Transparency::Default},
+        {"every depth, custom sizes, a jpeg, no transparent colour",
+         L"bands.jpg",
+         {{8, 20, 30}, {1, 16, 16}, {4, 24, 24}, {16, 64, 64}, {32, 128, 128}, {24, 32, 32}, {8, 48, 48}},
+         Transparency::None},
+        {"a colour picked in the window", L"bands.bmp", {{32, 32, 32}, {8, 20, 20}, {24, 37, 23}}, Transparency::Chosen},
+    };
+    for (const SameFileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gmtest::WritePicture(temp.File(c.pictureName), 150, 110, Bands));
+        std::string fromWindow, fromCli;
+        SaveBoth(c, fromWindow, fromCli);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(Directory(fromWindow).size(), c.choices.size());
         EXPECT_EQ(fromCli.size(), fromWindow.size());
         EXPECT_TRUE(fromCli == fromWindow) << "the two files differ";
+    }
+}
 
-        DeleteFileW(windowFile.c_str());
-        DeleteFileW(args[1].c_str());
+// FNV-1a over the whole file: a short, stable name for its exact bytes.
+uint64_t Fnv1a(const std::string &bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : bytes) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+struct KnownFile {
+    SameFileCase choices;
+    std::function<uint32_t(int, int)> picture;
+    int width, height;
+    size_t size;
+    const char *fnv1a;
+};
+
+// Files the window and the command line wrote for these choices, kept as their
+// size and hash: any change of the bytes written, on either road, shows here.
+TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
+{
+    // Alpha that fades across the picture: a 32-bit source read through GDI.
+    auto faded = [](int x, int y) {
+        const uint32_t alpha = static_cast<uint32_t>(x * 255 / 47);
+        return alpha << 24 | (Bands(x, y) & 0xFFFFFFu);
+    };
+    // A picture smaller than most images: every one is scaled up.
+    auto tiny = [](int x, int y) { return (x + y) % 3 == 0 ? 0xFFFF00FFu : 0xFF204080u; };
+    const KnownFile cases[] = {
+        {{"every depth at the box sizes, magenta", L"bands.png",
+          {{1, 16, 16}, {4, 20, 20}, {8, 24, 24}, {16, 32, 32}, {24, 64, 64}, {32, 128, 128}}, Transparency::Default},
+         Bands, 150, 110, 85118, "58fb85af24289184"},
+        {{"custom sizes and no transparent colour", L"bands.bmp",
+          {{24, 20, 30}, {8, 37, 23}, {32, 1, 1}, {1, 33, 7}, {4, 16, 16}}, Transparency::None},
+         Bands, 150, 110, 4718, "f8a40828780469be"},
+        {{"a colour picked in the window", L"bands.gif", {{32, 32, 32}, {8, 20, 20}, {16, 48, 48}, {4, 24, 24}},
+          Transparency::Chosen},
+         Bands, 150, 110, 11398, "17d5bd9d46237d1c"},
+        {{"a picture with alpha", L"faded.png", {{32, 48, 48}, {24, 16, 16}, {8, 32, 32}}, Transparency::Default},
+         faded, 48, 40, 12782, "c8d22e5b48dfd63e"},
+        {{"a tiny picture scaled up", L"tiny.png", {{1, 64, 64}, {24, 128, 128}, {16, 17, 19}}, Transparency::Default},
+         tiny, 5, 3, 53166, "5affdb308a6d2277"},
+    };
+    for (const KnownFile &c : cases) {
+        SCOPED_TRACE(c.choices.name);
+        ASSERT_TRUE(gmtest::WritePicture(temp.File(c.choices.pictureName), c.width, c.height, c.picture));
+        std::string fromWindow, fromCli;
+        SaveBoth(c.choices, fromWindow, fromCli);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(fromWindow.size(), c.size) << "window";
+        EXPECT_EQ(Hex(Fnv1a(fromWindow)), c.fnv1a) << "window";
+        EXPECT_EQ(fromCli.size(), c.size) << "command line";
+        EXPECT_EQ(Hex(Fnv1a(fromCli)), c.fnv1a) << "command line";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     explicit RecordingDialog(const DLGTEMPLATE *t, CWnd *parent = nullptr) : CDialog(t, parent) {}
 
     std::vector<std::wstring> calls;
+    std::vector<UINT> notifications; // codes the edit sent
     std::wstring editTextAtInit;
     CEdit m_edit;
 
@@ -42,16 +44,20 @@ public:
         editTextAtInit = m_edit.GetWindowText();
         return TRUE;
     }
-    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
-        switch (LOWORD(wp)) {
+    bool OnCommand(UINT code, UINT id, LPARAM lp) override {
+        if (id == kEdit) notifications.push_back(code);
+        return CDialog::OnCommand(code, id, lp);
+    }
+    bool OnButtonClicked(UINT id) override {
+        switch (id) {
         case kActionButton:
             calls.push_back(L"action");
-            return TRUE;
+            return true;
         case kThrowButton:
             calls.push_back(L"throw");
             throw std::runtime_error("handler failure");
         default:
-            return CDialog::OnCommand(wp, lp);
+            return CDialog::OnButtonClicked(id);
         }
     }
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override {
@@ -159,6 +165,35 @@ TEST(DialogTest, ModelessDialogIsFoundByHandleAndDestroyedByOK) {
     EXPECT_FALSE(::IsWindow(wnd));
     EXPECT_EQ(dlg.m_hWnd, nullptr);
     EXPECT_EQ(dlg.calls, (std::vector<std::wstring>{L"init", L"action", L"ok"}));
+}
+
+TEST(DialogTest, CommandsReachTypedHooksAndOnlyClicksAreClicks) {
+    const DialogTemplate t = MakeTemplate();
+    RecordingDialog dlg(t.Get());
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    const HWND wnd = dlg.m_hWnd;
+    const HWND action = ::GetDlgItem(wnd, kActionButton);
+
+    // A button's other notifications are not clicks.
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(kActionButton, BN_SETFOCUS), reinterpret_cast<LPARAM>(action));
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_KILLFOCUS),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(wnd, IDOK)));
+    EXPECT_EQ(dlg.calls, std::vector<std::wstring>{L"init"});
+    EXPECT_TRUE(::IsWindow(wnd));
+
+    // A control's notification arrives with its code and id.
+    gmtest::TypeText(::GetDlgItem(wnd, kEdit), L"typed");
+    EXPECT_NE(std::find(dlg.notifications.begin(), dlg.notifications.end(), static_cast<UINT>(EN_CHANGE)),
+              dlg.notifications.end());
+    EXPECT_EQ(dlg.calls, std::vector<std::wstring>{L"init"});
+
+    // An accelerator (code 1, no control) and a menu item (code 0) are clicks.
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(kActionButton, 1), 0);
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(kActionButton, 0), 0);
+    EXPECT_EQ(dlg.calls, (std::vector<std::wstring>{L"init", L"action", L"action"}));
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, 1), 0);
+    EXPECT_FALSE(::IsWindow(wnd));
+    EXPECT_EQ(dlg.calls.back(), L"ok");
 }
 
 TEST(DialogTest, DestroyingTheObjectDestroysItsModelessWindow) {

@@ -176,14 +176,14 @@ TEST(ImageTest, AttachTakesAnExistingBitmapAndDetachGivesItBack) {
     const HBITMAP raw = ddb.get();
 
     CImage img;
-    img.Attach(ddb.release());
+    img.Attach(std::move(ddb));
     EXPECT_EQ(img.GetHandle(), raw);
     EXPECT_EQ(img.GetWidth(), 30);
     EXPECT_EQ(img.GetHeight(), 12);
     EXPECT_EQ(img.GetBPP(), ::GetDeviceCaps(screen.get(), BITSPIXEL));
     EXPECT_FALSE(img.HasAlpha());
 
-    gm::Bitmap back(img.Detach());
+    gm::Bitmap back = img.Detach();
     EXPECT_EQ(back.get(), raw);
     EXPECT_TRUE(img.IsNull());
     EXPECT_EQ(img.GetWidth(), 0);
@@ -328,11 +328,19 @@ TEST(ImageTest, LoadDrawDestroyCyclesGiveBackEveryHandle) {
     EXPECT_EQ(gm::LiveHandles(), before);
 }
 
-TEST(ImagePixelsTest, StridePadsRowsToFourBytes) {
-    const struct {
-        int width, bpp, stride;
-    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {3, 4, 4}, {9, 4, 8}, {1, 24, 4}, {5, 24, 16}, {400, 24, 1200}, {7, 32, 28}};
-    for (const auto &c : cases) EXPECT_EQ(DibStride(c.width, c.bpp), c.stride) << c.width << "x" << c.bpp;
+TEST(ImagePixelsTest, StridePadsRowsToFourBytesAndRefusesWhatDoesNotFit) {
+    struct Case { uint64_t width, bits; std::optional<uint32_t> stride; };
+    const Case cases[] = {
+        {1, 1, 4}, {1, 32, 4}, {32, 1, 4}, {33, 1, 8}, {3, 24, 12}, {5, 16, 12}, {7, 4, 4}, {9, 4, 8},
+        {400, 24, 1200}, {7, 32, 28},
+        {0x3FFFFFFF, 32, 0xFFFFFFFCu},   // the largest row that fits
+        {0x40000000, 32, std::nullopt},  // one pixel more does not
+        {0xFFFFFFFFFFFFFFFFull, 32, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.bits);
+        EXPECT_EQ(DibStride(c.width, c.bits), c.stride);
+    }
 }
 
 TEST(ImagePixelsTest, PremultiplyRoundsAndKeepsAlpha) {
@@ -353,10 +361,8 @@ public:
 
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override {
         if (msg != WM_PAINT) return CDialog::OnMessage(msg, wp, lp, result);
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        m_picture.Draw(dc, kArea);
-        ::EndPaint(m_hWnd, &ps);
+        gm::PaintDC dc(m_hWnd);
+        m_picture.Draw(dc.get(), kArea);
         result = 0;
         return true;
     }

@@ -2,6 +2,7 @@
 #include "classlib/Handles.h"
 #include "support/Harness.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +34,9 @@ class Host : public CDialog {
 public:
     explicit Host(const DLGTEMPLATE *t) : CDialog(t) {}
     std::vector<int> commands;
-    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
-        if (HIWORD(wp) == BN_CLICKED) commands.push_back(LOWORD(wp));
-        return CDialog::OnCommand(wp, lp);
+    bool OnButtonClicked(UINT id) override {
+        commands.push_back(static_cast<int>(id));
+        return CDialog::OnButtonClicked(id);
     }
 };
 
@@ -124,6 +125,45 @@ TEST(SubclassTest, SubclassedControlSeesItsMessagesAndDefaultReachesTheOriginal)
     spy.seen.clear();
     EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 0);
     EXPECT_TRUE(spy.seen.empty());
+}
+
+namespace {
+constexpr UINT kLaterPing = WM_APP + 21;
+
+// A subclass another component sets after ours, through the same comctl32 chain.
+LRESULT CALLBACK LaterSubclass(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR seen) {
+    ++*reinterpret_cast<int *>(seen);
+    if (msg == kLaterPing) return 99;
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+} // namespace
+
+TEST(SubclassTest, LeavingKeepsWhoeverSubclassedAfterUs) {
+    const DialogTemplate t = MakeTemplate();
+    Host host(t.Get());
+    ASSERT_TRUE(host.CreateIndirect(t.Get()));
+    const HWND edit = host.GetDlgItem(kEdit);
+    const LONG_PTR originalProc = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+
+    Spy spy;
+    ASSERT_TRUE(spy.SubclassWindow(edit));
+    int laterSeen = 0;
+    ASSERT_TRUE(::SetWindowSubclass(edit, LaterSubclass, 7, reinterpret_cast<DWORD_PTR>(&laterSeen)));
+    // Both see a message: the later one first, then ours, then the edit's own.
+    EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 77);
+    EXPECT_EQ(laterSeen, 1);
+    EXPECT_TRUE(spy.Saw(kPing));
+
+    EXPECT_EQ(spy.UnsubclassWindow(), edit);
+    spy.seen.clear();
+    EXPECT_EQ(::SendMessageW(edit, kLaterPing, 0, 0), 99);
+    EXPECT_EQ(laterSeen, 2);
+    ::SetWindowTextW(edit, L"still an edit");
+    EXPECT_EQ(gmtest::WindowText(edit), L"still an edit");
+    EXPECT_TRUE(spy.seen.empty());
+
+    ASSERT_TRUE(::RemoveWindowSubclass(edit, LaterSubclass, 7));
+    EXPECT_EQ(::GetWindowLongPtrW(edit, GWLP_WNDPROC), originalProc);
 }
 
 TEST(SubclassTest, ExceptionInAHandlerFallsBackToTheOriginalProcedure) {

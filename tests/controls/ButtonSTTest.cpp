@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(button.SubclassDlgItem(id, &m_stage));
         gm::Icon a = host::SolidIcon(active);
         gm::Icon n = normal == CLR_NONE ? gm::Icon() : host::SolidIcon(normal);
-        ASSERT_TRUE(button.SetIcons(a.release(), n.release()));
+        ASSERT_TRUE(button.SetIcons(std::move(a), std::move(n)));
         button.SetCaptionAlign(0);
         button.SetFlatLook(flat);
     }
@@ -332,12 +332,12 @@ TEST_F(ButtonSTTest, IconsAreDestroyedWhenReplacedAndWithTheButton) {
         gm::Icon a = host::SolidIcon(kRed), b = host::SolidIcon(kGreen);
         first = a.get();
         second = b.get();
-        ASSERT_TRUE(button.SetIcons(a.release(), b.release()));
+        ASSERT_TRUE(button.SetIcons(std::move(a), std::move(b)));
         EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Icon), base + 2);
 
         gm::Icon c = host::SolidIcon(kBlue);
         third = c.get();
-        ASSERT_TRUE(button.SetIcons(c.release(), nullptr));
+        ASSERT_TRUE(button.SetIcons(std::move(c), gm::Icon()));
         EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Icon), base + 1);
         ICONINFO info{};
         EXPECT_FALSE(::GetIconInfo(first, &info));
@@ -355,7 +355,7 @@ TEST_F(ButtonSTTest, NoIconEmptiesBothSlots) {
     SetUpButton(button, kCaption, kRed, kGreen);
     gm::Icon normal = host::SolidIcon(kBlue);
     // Without a slot-0 icon the slot-1 icon is not kept either.
-    EXPECT_TRUE(button.SetIcons(nullptr, normal.release()));
+    EXPECT_TRUE(button.SetIcons(gm::Icon(), std::move(normal)));
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Icon), base);
     const gmtest::PixelGrid px = Shot(kCaption);
     EXPECT_FALSE(host::Contains(px, kRed));
@@ -374,7 +374,7 @@ TEST_F(ButtonSTTest, AnUnreadableIconIsRefusedAndBothAreDestroyed) {
     }
     gm::Icon good = host::SolidIcon(kRed);
     const HICON goodHandle = good.get();
-    EXPECT_FALSE(button.SetIcons(good.release(), stale));
+    EXPECT_FALSE(button.SetIcons(std::move(good), gm::Icon(stale)));
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Icon), base);
     ICONINFO info{};
     EXPECT_FALSE(::GetIconInfo(goodHandle, &info));

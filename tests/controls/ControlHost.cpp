@@ -68,10 +68,10 @@ BOOL Stage::OnInitDialog() {
     return FALSE;
 }
 
-BOOL Stage::OnCommand(WPARAM wp, LPARAM lp) {
-    if (lp) m_commands.emplace_back(LOWORD(wp), HIWORD(wp));
+bool Stage::OnCommand(UINT code, UINT id, LPARAM lp) {
+    if (lp) m_commands.emplace_back(static_cast<int>(id), static_cast<int>(code));
     // The stage stays up: no OK or Cancel ends it.
-    return TRUE;
+    return true;
 }
 
 bool Stage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {

@@ -37,7 +37,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+    bool OnCommand(UINT code, UINT id, LPARAM lp) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
 
 private:

@@ -8,20 +8,6 @@
 
 using namespace iconlayout;
 
-TEST(IconLayout, RowStridePadsToFourBytesAndRefusesWhatDoesNotFit) {
-    struct Case { uint64_t width, bits; std::optional<uint32_t> stride; };
-    const Case cases[] = {
-        {1, 1, 4}, {1, 32, 4}, {32, 1, 4}, {33, 1, 8}, {3, 24, 12}, {5, 16, 12}, {7, 4, 4}, {9, 4, 8},
-        {0x3FFFFFFF, 32, 0xFFFFFFFCu},   // the largest row that fits
-        {0x40000000, 32, std::nullopt},  // one pixel more does not
-        {0xFFFFFFFFFFFFFFFFull, 32, std::nullopt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.bits);
-        EXPECT_EQ(DibStride(c.width, c.bits), c.stride);
-    }
-}
-
 TEST(IconLayout, ColorTableFollowsClrUsedThenBitCountAndKeeps16Bits) {
     struct Case { uint32_t clrUsed, bits, entries; uint16_t bytes; };
     const Case cases[] = {

@@ -1,7 +1,5 @@
-// One wanted output image of the icon file.
+// One wanted output image of an icon file: its size and depth.
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 

@@ -1,0 +1,50 @@
+// The one build path from a picture to icon images and from images to a file.
+// The window's Save, its icon preview and glyphmint-cli all come through here,
+// so the same picture and formats give the same bytes on every road.
+#pragma once
+
+#include "icon/FcmIcon.h"
+#include "icon/IconFormat.h"
+#include "icon/IconImage.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Why a build stopped.
+enum class BuildFailure {
+    None,
+    NoPicture,      // no bitmap was given
+    TooLarge,       // the format's bytes do not fit an icon image
+    OutOfResources, // memory or GDI objects ran out
+};
+
+struct BuiltImages {
+    std::vector<IconImage> images; // one per format in the formats' order; empty after a failure
+    BuildFailure failure = BuildFailure::None;
+    size_t failedFormat = 0; // the format that could not be built
+    bool ok() const { return failure == BuildFailure::None; }
+};
+
+// Builds one image per format from the whole picture, read once, scaled
+// without keeping its aspect ratio; pixels of exactly transparentColor
+// (CLR_INVALID: none) become transparent, and so do those the picture's own
+// alpha makes transparent. All or nothing: a format that fails drops the
+// images built before it. The formats' own transparentColor is not read.
+BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor);
+// The same from a picture already read (CFcmIcon::ReadSource); afterEach, when
+// given, is called with a format's index as soon as its image is built.
+BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
+                        const std::function<void(size_t)> &afterEach = {});
+
+// The reason in words, such as "it is too large for an icon image".
+const wchar_t *BuildFailureText(BuildFailure failure);
+
+// Writes the images, in order, as one .ico file at path; a file already there
+// is replaced only by a complete new one. Empty when written; otherwise why
+// not, in words (the system's text when the system gave a reason).
+std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> images);
