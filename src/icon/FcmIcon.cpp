@@ -44,6 +44,14 @@ void FillHeader(BITMAPINFOHEADER &h, int32_t width, int32_t height, int32_t bits
     h.biCompression = BI_RGB;
 }
 
+// The depth the screen's pixels are read at (1, 4, 8, 24 or 32); 0 without a display.
+int32_t DisplayReadDepth() {
+    // CreateDC's display DC is deleted like a memory DC.
+    gm::MemoryDC display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+    if (!display) return 0;
+    return iconlayout::ScreenReadDepth(GetDeviceCaps(display.get(), PLANES) * GetDeviceCaps(display.get(), BITSPIXEL));
+}
+
 // Whether a DIB section of 24 or 32 bits stores its bottom row first. GetObject
 // reports a positive height either way, so one row that differs from its mirror
 // row is read back through GetDIBits (bottom-up) and compared.
@@ -127,12 +135,9 @@ bool CFcmIcon::MakeIconImage(const IconSource &source, COLORREF transparentColor
 
 IconSource IconSource::Own(PackedDib dib) {
     IconSource source;
-    if (!dib) return source;
-    const BITMAPINFOHEADER *h = dib.header();
-    const auto stride = DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
-    if (!stride || h->biWidth < 1 || h->biHeight < 1) return source;
     source.owned_ = std::move(dib);
     source.pixels_ = Borrow(source.owned_).pixels_;
+    if (!source) return {};
     return source;
 }
 
@@ -173,13 +178,8 @@ IconSource IconSource::BorrowSection(const DIBSECTION &section, bool bottomUp, b
 
 IconSource CFcmIcon::ReadSource(HBITMAP bitmap) {
     if (!bitmap) return {};
-    int32_t depth;
-    {
-        gm::MemoryDC display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-        if (!display) return {};
-        depth = iconlayout::ScreenReadDepth(GetDeviceCaps(display.get(), PLANES) *
-                                            GetDeviceCaps(display.get(), BITSPIXEL));
-    }
+    const int32_t depth = DisplayReadDepth();
+    if (!depth) return {};
     // At 24 bits and more the screen's read gives a DIB section's own colours
     // unchanged: use them where they are, and keep a 32-bit section's alpha.
     DIBSECTION section{};
@@ -187,25 +187,18 @@ IconSource CFcmIcon::ReadSource(HBITMAP bitmap) {
         section.dsBm.bmPlanes == 1 && section.dsBmih.biCompression == BI_RGB &&
         (section.dsBm.bmBitsPixel == 24 || section.dsBm.bmBitsPixel == 32)) {
         GdiFlush();
+        // Most 32-bit bitmaps leave the fourth bytes 0: such a picture is opaque.
         const bool hasAlpha = section.dsBm.bmBitsPixel == 32 &&
-                              iconpixels::AnyAlpha(static_cast<const uint8_t *>(section.dsBm.bmBits),
-                                                   static_cast<uint32_t>(section.dsBm.bmWidthBytes),
-                                                   static_cast<uint32_t>(section.dsBm.bmWidth),
-                                                   static_cast<uint32_t>(section.dsBm.bmHeight));
+                              AnyFourthByte(static_cast<const uint8_t *>(section.dsBm.bmBits),
+                                            section.dsBm.bmWidthBytes, section.dsBm.bmWidth, section.dsBm.bmHeight);
         return IconSource::BorrowSection(section, StoredBottomUp(bitmap, section), hasAlpha);
     }
     return IconSource::Own(ReadScreenDib(bitmap));
 }
 
 PackedDib CFcmIcon::ReadScreenDib(HBITMAP bitmap) {
-    int32_t depth;
-    {
-        // CreateDC's display DC is deleted like a memory DC.
-        gm::MemoryDC display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-        if (!display) return {};
-        depth = iconlayout::ScreenReadDepth(GetDeviceCaps(display.get(), PLANES) *
-                                            GetDeviceCaps(display.get(), BITSPIXEL));
-    }
+    const int32_t depth = DisplayReadDepth();
+    if (!depth) return {};
 
     BITMAP bm{};
     if (!GetObjectW(bitmap, sizeof bm, &bm)) return {};

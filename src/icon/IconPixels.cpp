@@ -49,15 +49,6 @@ uint32_t SampleIndex(uint32_t i, uint32_t targetSize, uint32_t sourceSize) {
     return index < sourceSize ? static_cast<uint32_t>(index) : sourceSize - 1;
 }
 
-bool AnyAlpha(const uint8_t *rows, uint32_t stride, uint32_t width, uint32_t height) {
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t *row = rows + static_cast<size_t>(y) * stride;
-        for (uint32_t x = 0; x < width; ++x)
-            if (row[4 * size_t{x} + 3]) return true;
-    }
-    return false;
-}
-
 bool SameColors(const uint8_t *a, const uint8_t *b, uint32_t width, uint32_t bitCount) {
     const size_t bytes = bitCount / 8;
     for (uint32_t x = 0; x < width; ++x, a += bytes, b += bytes)

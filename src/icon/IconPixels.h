@@ -55,10 +55,6 @@ struct TargetPixels {
 // Enlarging repeats pixels, reducing drops whole rows and columns.
 uint32_t SampleIndex(uint32_t i, uint32_t targetSize, uint32_t sourceSize);
 
-// Whether any fourth byte of 32-bit rows is not 0: a 32-bit picture whose
-// fourth bytes are all 0 is opaque (most 32-bit bitmaps leave them 0).
-bool AnyAlpha(const uint8_t *rows, uint32_t stride, uint32_t width, uint32_t height);
-
 // The first row y of the upper half whose colours differ from those of row
 // height - 1 - y (fourth bytes of 32-bit pixels left out); height when the rows
 // mirror each other. Reading that one row through the platform tells which

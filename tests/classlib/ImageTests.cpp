@@ -189,22 +189,7 @@ TEST(ImageTest, AttachTakesAnExistingBitmapAndDetachGivesItBack) {
     EXPECT_EQ(img.GetWidth(), 0);
 }
 
-TEST(ImageTest, DrawBlendsAlphaPicturesOverTheBackground) {
-    TempDir dir;
-    const std::wstring path = dir.File(L"bands.png");
-    ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, ThreeBands));
-    CImage img;
-    ASSERT_EQ(img.Load(path.c_str()), S_OK);
-
-    Canvas canvas(60, 30);
-    ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}));
-    // Stretched three times; sample the middle of each band.
-    EXPECT_EQ(canvas.At(10, 15), RGB(255, 255, 255));
-    EXPECT_TRUE(ColorNear(canvas.At(31, 15), RGB(127, 255, 127), 2));
-    EXPECT_EQ(canvas.At(52, 15), RGB(0, 0, 255));
-}
-
-TEST(ImageTest, RepaintsReuseOnePremultipliedCopyPerPicture) {
+TEST(ImageTest, DrawBlendsAlphaPicturesOverTheBackgroundFromOneCopy) {
     TempDir dir;
     const std::wstring path = dir.File(L"bands.png");
     ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, ThreeBands));
@@ -215,6 +200,12 @@ TEST(ImageTest, RepaintsReuseOnePremultipliedCopyPerPicture) {
     const long held = gm::LiveHandles(gm::HandleKind::Bitmap);
 
     ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}));
+    // Stretched three times; sample the middle of each band.
+    EXPECT_EQ(canvas.At(10, 15), RGB(255, 255, 255));
+    EXPECT_TRUE(ColorNear(canvas.At(31, 15), RGB(127, 255, 127), 2));
+    EXPECT_EQ(canvas.At(52, 15), RGB(0, 0, 255));
+
+    // The premultiplied copy is made at the first paint and kept for the next ones.
     const long afterFirst = gm::LiveHandles(gm::HandleKind::Bitmap);
     EXPECT_EQ(afterFirst, held + 1);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}));
