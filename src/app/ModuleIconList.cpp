@@ -50,8 +50,10 @@ int CModuleIconList::AddRow(const std::wstring &name)
 
 int CModuleIconList::AddRow(const wchar_t *resourceName)
 {
+    // A null name is no group: integer names start at 1.
+    if (!resourceName) return -1;
     if (IS_INTRESOURCE(resourceName)) return AddRow(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(resourceName)));
-    return resourceName ? AddRow(std::wstring(resourceName)) : -1;
+    return AddRow(std::wstring(resourceName));
 }
 
 const wchar_t *CModuleIconList::ResourceName(int row) const

@@ -38,14 +38,6 @@ int CListCtrl::InsertColumn(int index, const wchar_t *heading, int format, int w
     return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col)));
 }
 
-int CListCtrl::InsertItem(int index, const wchar_t *text) const {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = index;
-    item.pszText = const_cast<wchar_t *>(text);
-    return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
 int CListCtrl::InsertItem(int index, const wchar_t *text, int image) const {
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -105,13 +97,6 @@ BOOL CListCtrl::SetItemData(int row, LPARAM data) const {
     item.iItem = row;
     item.lParam = data;
     return SetItem(&item);
-}
-
-BOOL CListCtrl::SetItemState(int row, UINT state, UINT mask) const {
-    LVITEMW item{};
-    item.state = state;
-    item.stateMask = mask;
-    return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
 }
 
 HIMAGELIST CListCtrl::SetImageList(const CImageList &list, int which) const {

@@ -17,24 +17,9 @@ class CButton : public CWnd {
 public:
     int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
     void SetCheck(int check) const { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
-    UINT GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
-    // The previous icon comes back to the caller, who owns both.
-    HICON SetIcon(HICON icon) const {
-        return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
-    }
-    HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
-    void SetButtonStyle(UINT style, BOOL redraw = TRUE) const { SendMessage(BM_SETSTYLE, style, MAKELPARAM(redraw, 0)); }
-    UINT GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFF); }
 };
 
-class CEdit : public CWnd {
-public:
-    void SetSel(int start, int end, BOOL noScroll = FALSE) const {
-        SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
-        if (!noScroll) SendMessage(EM_SCROLLCARET);
-    }
-    void LimitText(int maxChars = 0) const { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars)); }
-};
+class CEdit : public CWnd {};
 
 class CStatic : public CWnd {
 public:
@@ -48,9 +33,6 @@ public:
 class CListBox : public CWnd {
 public:
     int AddString(const wchar_t *text) const { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-    int InsertString(int index, const wchar_t *text) const {
-        return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-    }
     int DeleteString(int index) const { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index))); }
     void ResetContent() const { SendMessage(LB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
@@ -66,9 +48,6 @@ public:
 class CComboBox : public CWnd {
 public:
     int AddString(const wchar_t *text) const { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-    int InsertString(int index, const wchar_t *text) const {
-        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-    }
     int DeleteString(int index) const { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index))); }
     void ResetContent() const { SendMessage(CB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
@@ -91,7 +70,6 @@ public:
     bool Create(int cx, int cy, UINT flags, int initial, int grow);
     void DeleteImageList() { m_list.reset(); }
     int Add(HICON icon) const { return m_list ? ImageList_AddIcon(m_list.get(), icon) : -1; }
-    int GetImageCount() const { return m_list ? ImageList_GetImageCount(m_list.get()) : 0; }
     HIMAGELIST GetSafeHandle() const { return m_list.get(); }
 
 private:
@@ -101,7 +79,6 @@ private:
 class CListCtrl : public CWnd {
 public:
     int InsertColumn(int index, const wchar_t *heading, int format = LVCFMT_LEFT, int width = -1) const;
-    int InsertItem(int index, const wchar_t *text) const;
     int InsertItem(int index, const wchar_t *text, int image) const;
     BOOL SetItemText(int row, int column, const wchar_t *text) const;
     std::wstring GetItemText(int row, int column) const;
@@ -110,13 +87,6 @@ public:
     BOOL SetItem(const LVITEMW *item) const { return static_cast<BOOL>(SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item))); }
     LPARAM GetItemData(int row) const;
     BOOL SetItemData(int row, LPARAM data) const;
-    BOOL SetItemState(int row, UINT state, UINT mask) const;
-    UINT GetItemState(int row, UINT mask) const {
-        return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(row), mask));
-    }
-    int GetNextItem(int start, UINT flags) const {
-        return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(flags, 0)));
-    }
     BOOL DeleteItem(int row) const { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(row))); }
     BOOL DeleteAllItems() const { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
     int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }

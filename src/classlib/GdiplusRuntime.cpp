@@ -31,6 +31,9 @@ const wchar_t *EncoderMimeTypeForPath(std::wstring_view path) {
     return nullptr;
 }
 
+namespace {
+
+// The installed GDI+ encoder for a file name's extension.
 bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid) {
     const wchar_t *mime = EncoderMimeTypeForPath(path);
     if (!mime) return false;
@@ -47,6 +50,8 @@ bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid) {
     }
     return false;
 }
+
+} // namespace
 
 bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path) {
     CLSID encoder;

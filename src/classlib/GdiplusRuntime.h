@@ -25,8 +25,6 @@ private:
 // The MIME type of the encoder for a file name's extension (.bmp .png .jpg
 // .jpeg .gif, any case), or null for any other name.
 const wchar_t *EncoderMimeTypeForPath(std::wstring_view path);
-// The installed GDI+ encoder for a file name's extension.
-bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid);
 // Saves a GDI+ bitmap with the encoder for the path's extension. GIF goes
 // through an 8-bit palette copy first: Wine's GIF encoder takes nothing else.
 bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path);

@@ -21,7 +21,6 @@ public:
     // The string resource of this module; false (and empty) when there is none.
     bool LoadString(UINT id);
 
-    const wchar_t *GetString() const { return c_str(); }
     bool IsEmpty() const { return empty(); }
 };
 

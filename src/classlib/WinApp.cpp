@@ -19,6 +19,7 @@ int RunApp(CWinApp &app) {
     try {
         if (!app.InitInstance()) return 0;
     } catch (...) {
+        ReportSwallowedException("InitInstance");
         return 1;
     }
     MSG msg;

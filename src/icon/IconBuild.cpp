@@ -4,6 +4,20 @@
 #include "icon/FcmIcon.h"
 #include "icon/IconLayout.h"
 
+namespace {
+
+// MakeIconImage answers only false: the format itself tells its faults apart
+// from a shortage of memory or GDI objects.
+BuildFailure WhyNotBuilt(const IconFormat &format) {
+    if (format.width < 1 || format.height < 1 || !iconlayout::IsIconBitCount(format.colorBits))
+        return BuildFailure::NotAnIconFormat;
+    if (!iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits))
+        return BuildFailure::TooLarge;
+    return BuildFailure::OutOfResources;
+}
+
+} // namespace
+
 BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor) {
     if (!picture) {
         BuiltImages built;
@@ -26,10 +40,7 @@ BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> fo
             // A half-built set must never reach a file.
             built.images.clear();
             built.failedFormat = i;
-            // A picture that could not be read ran out of memory or GDI objects too.
-            const bool fits =
-                iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits).has_value();
-            built.failure = fits ? BuildFailure::OutOfResources : BuildFailure::TooLarge;
+            built.failure = WhyNotBuilt(format);
             return built;
         }
         built.images.push_back(std::move(image));
@@ -42,6 +53,7 @@ const wchar_t *BuildFailureText(BuildFailure failure) {
     switch (failure) {
     case BuildFailure::None: return L"";
     case BuildFailure::NoPicture: return L"there is no picture to build it from";
+    case BuildFailure::NotAnIconFormat: return L"an icon image cannot have that size or depth";
     case BuildFailure::TooLarge: return L"it is too large for an icon image";
     case BuildFailure::OutOfResources: return L"not enough memory or GDI resources";
     }

@@ -18,9 +18,10 @@
 // Why a build stopped.
 enum class BuildFailure {
     None,
-    NoPicture,      // no bitmap was given
-    TooLarge,       // the format's bytes do not fit an icon image
-    OutOfResources, // memory or GDI objects ran out
+    NoPicture,       // no bitmap was given
+    NotAnIconFormat, // a size below 1 or a depth icons do not have
+    TooLarge,        // the format's bytes do not fit an icon image
+    OutOfResources,  // memory or GDI objects ran out
 };
 
 struct BuiltImages {
