@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything Glyphmint needs to build and test on Debian, idempotently:
 # the 32-bit architecture for Wine, the mingw-w64 cross-compilers, Wine, Xvfb,
-# CMake and GoogleTest's sources. Runs as root or through sudo.
+# CMake, GoogleTest's sources and openssl (the TLS server of the web tests).
+# Runs as root or through sudo.
 #
 # Some hosts (virtual machines without 32-bit user mode) cannot execute 32-bit
 # Linux programs, and 32-bit Wine is one. There the 32-bit Wine runs under
@@ -9,7 +10,8 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static)
+          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static
+          openssl)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -165,6 +165,8 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_ADD_SIZE: OnAddSize(); return true;
     case IDC_DELETE_SIZE: OnDeleteSize(); return true;
     case IDC_FROM_FILE: OnFromPictureFile(); return true;
+    case IDC_FROM_CLIPBOARD: OnFromClipboard(); return true;
+    case IDC_FROM_WEB: OnFromWebImage(); return true;
     case IDC_BUILD_ICON: BuildIconImages(); return true;
     case IDC_SAVE_ICON: OnSaveIcon(); return true;
     case IDC_ABOUT: OnAbout(); return true;

@@ -11,6 +11,7 @@
 #include "classlib/Dialog.h"
 #include "classlib/Handles.h"
 #include "classlib/Image.h"
+#include "classlib/Internet.h"
 #include "classlib/String.h"
 #include "controls/ButtonST.h"
 #include "controls/HyperLink.h"
@@ -66,6 +67,10 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
+    void OnFromClipboard();
+    void OnFromWebImage();
+    void DownloadWebImage(const CString &url, const ParsedUrl &parsed, const CString &fileName);
+    void ShowWebError(const CString &text);
     void OnAbout();
     void OnSizeCheck(size_t box);
     void OnCustomSizeCheck();
@@ -103,6 +108,9 @@ private:
     CProgressCtrl m_progress;
     CHyperLink m_link;
     DWORD m_dwRequestFlags = 0x20200010;
+    // Only while a web download runs.
+    std::unique_ptr<CInternetSession> m_pSession;
+    std::unique_ptr<CHttpConnection> m_pConnection;
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;
 };

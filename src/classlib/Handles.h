@@ -14,7 +14,7 @@
 
 namespace gm {
 
-enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Count };
+enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Internet, Count };
 
 // Live handles of one kind (or of all kinds) held by owner types right now.
 long LiveHandles(HandleKind kind);

@@ -19,6 +19,7 @@
 #include <vector>
 
 using gmtest::DialogAnswerer;
+using gmtest::FolderEntries;
 
 namespace {
 
@@ -54,16 +55,6 @@ std::vector<uint8_t> ReadBytes(const std::wstring &path)
 {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::wstring> FolderEntries(const std::wstring &folder)
-{
-    std::vector<std::wstring> names;
-    std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(folder), ec))
-        names.push_back(entry.path().filename().wstring());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The system's text for an error code, without the line break it ends with.

@@ -141,5 +141,9 @@ bool WritePicture(const std::wstring &path, int width, int height,
 bool WriteSolidPicture(const std::wstring &path, int width, int height, uint32_t argb);
 // Writes bytes as they are (for files that are not pictures).
 bool WriteBytes(const std::wstring &path, const std::string &bytes);
+// A file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring &path);
+// The names in a folder, sorted.
+std::vector<std::wstring> FolderEntries(const std::wstring &folder);
 
 } // namespace gmtest

@@ -1,0 +1,57 @@
+// "From Clipboard": the bitmap on the clipboard becomes the source picture.
+#include "app/GlyphmintDlg.h"
+
+#include "classlib/MessageBox.h"
+
+namespace {
+
+// Closes the clipboard when the scope ends.
+class ClipboardOpen {
+public:
+    explicit ClipboardOpen(HWND owner) : m_open(OpenClipboard(owner) != FALSE) {}
+    ~ClipboardOpen() { if (m_open) CloseClipboard(); }
+    ClipboardOpen(const ClipboardOpen &) = delete;
+    ClipboardOpen &operator=(const ClipboardOpen &) = delete;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open;
+};
+
+// A 24-bit DIB section with the pixels of a bitmap we do not own. GetDIBits
+// reads it without selecting it into a DC, so the owner's use is undisturbed.
+gm::Bitmap CopyBitmap(HBITMAP shared)
+{
+    BITMAP bm{};
+    if (!GetObjectW(shared, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) return {};
+    const int width = bm.bmWidth;
+    const int height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    gm::Bitmap copy(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!copy || !bits) return {};
+    gm::WindowDC screen;
+    if (GetDIBits(screen.get(), shared, 0, static_cast<UINT>(height), bits, &bmi, DIB_RGB_COLORS) != height) return {};
+    return copy;
+}
+
+} // namespace
+
+void CGlyphmintDlg::OnFromClipboard()
+{
+    // Another program holding the clipboard is no error worth a message.
+    ClipboardOpen clipboard(m_hWnd);
+    if (!clipboard.IsOpen()) return;
+    // The clipboard keeps its bitmap (also one it made from a DIB); the holder gets a copy.
+    if (auto shared = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+        ChangeSource([&](CImage &image) { image.Attach(CopyBitmap(shared)); });
+    } else {
+        ShowMessage(m_hWnd, L"The clipboard is empty!", L"Glyphmint", MB_OK | MB_ICONINFORMATION);
+    }
+}

@@ -1,0 +1,61 @@
+// A real HTTP server on 127.0.0.1 for the web source's tests. It listens on a
+// free port on a thread of its own, serves one connection at a time and sends
+// each the reply the test scripted, byte for byte: any status, headers or none,
+// a body cut short, a slow body, a reset connection.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gmtest {
+
+class TestHttpServer {
+public:
+    struct Reply {
+        std::string bytes;       // status line, headers, blank line and body, as sent
+        size_t pieceBytes = 0;   // send in pieces of this size (0: all at once) ...
+        DWORD pauseMs = 0;       // ... pausing between them
+        bool reset = false;      // end with a TCP reset instead of an orderly close
+    };
+    using Script = std::function<Reply(const std::string &requestHead)>;
+
+    explicit TestHttpServer(Script script);
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer &) = delete;
+    TestHttpServer &operator=(const TestHttpServer &) = delete;
+
+    bool Listening() const { return m_listener != INVALID_SOCKET; }
+    unsigned short Port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by path.
+    std::wstring Url(const std::wstring &path) const;
+    // What each connection sent so far, in order: request heads, or whatever came instead.
+    std::vector<std::string> Requests() const;
+
+    // A complete response; without contentLength no Content-Length header is sent.
+    static std::string Response(int status, const std::string &reason, const std::string &body,
+                                const std::string &extraHeaders = "", bool contentLength = true);
+
+private:
+    void Serve();
+    void Answer(SOCKET client);
+
+    Script m_script;
+    SOCKET m_listener = INVALID_SOCKET;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+// A free TCP port on 127.0.0.1 at the time of asking.
+unsigned short FreeLoopbackPort();
+
+} // namespace gmtest

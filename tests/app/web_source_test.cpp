@@ -1,0 +1,448 @@
+// "From Web Image" against a real HTTP server on 127.0.0.1 started by the test,
+// with the URL dialog and every message box answered from a second thread as
+// a user would, and the downloaded file read back from the current folder.
+#include "app/SourceFixture.h"
+#include "app/TestHttpServer.h"
+#include "classlib/Handles.h"
+#include "res/resource.h"
+#include "support/Harness.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using gmtest::DialogAnswerer;
+using gmtest::TestHttpServer;
+
+namespace {
+
+std::string Narrow(const std::wstring &text) { return std::string(text.begin(), text.end()); }
+
+struct Message {
+    std::wstring caption, text;
+    HICON icon = nullptr;
+};
+
+// What the user met during one "From Web Image".
+struct WebRun {
+    bool urlDialog = false;
+    std::wstring urlShown;            // the address the dialog offered
+    std::vector<Message> messages;    // every message box, in order
+};
+
+// A 48x32 PNG: red top half, blue bottom half.
+std::string PictureBytes(const gmtest::TempDir &scratch)
+{
+    const std::wstring path = scratch.File(L"picture.png");
+    gmtest::WritePicture(path, 48, 32, [](int, int y) { return y < 16 ? 0xFFFF0000u : 0xFF0000FFu; });
+    return gmtest::ReadFileBytes(path);
+}
+
+class WebSource : public SourceTest {
+protected:
+    void SetUp() override
+    {
+        SourceTest::SetUp();
+        // Downloads land in the current folder: make it a fresh one.
+        GetCurrentDirectoryW(MAX_PATH, previousFolder);
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+        picture = PictureBytes(scratch);
+        ASSERT_FALSE(picture.empty());
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryW(previousFolder);
+        SourceTest::TearDown();
+    }
+
+    // Clicks From Web Image; a thread started before the click types url into
+    // the URL dialog and presses OK (Cancel when url is empty), then reads and
+    // closes every message box until the command has returned.
+    WebRun FromWeb(const std::wstring &url)
+    {
+        WebRun run;
+        std::atomic<bool> done{false};
+        std::thread user([&] {
+            std::set<HWND> seen;
+            while (!done) {
+                for (HWND dialog : gmtest::ProcessDialogs()) {
+                    if (GetWindow(dialog, GW_OWNER) != wnd || !seen.insert(dialog).second) continue;
+                    if (HWND edit = GetDlgItem(dialog, IDC_URL)) {
+                        run.urlDialog = true;
+                        run.urlShown = gmtest::WindowText(edit);
+                        if (url.empty()) {
+                            gmtest::ClickButton(dialog, IDCANCEL);
+                        } else {
+                            gmtest::TypeText(edit, url);
+                            gmtest::ClickButton(dialog, IDOK);
+                        }
+                    } else {
+                        Message m;
+                        DialogAnswerer::ReadAndCloseMessageBox(&m.caption, &m.text, &m.icon)(dialog);
+                        run.messages.push_back(m);
+                    }
+                }
+                Sleep(20);
+            }
+        });
+        SendMessageW(Item(IDC_FROM_WEB), BM_CLICK, 0, 0);
+        done = true;
+        user.join();
+        EXPECT_TRUE(run.urlDialog);
+        EXPECT_FALSE(IsWindowVisible(Item(IDC_PROGRESS))) << "the bar shows only while a download runs";
+        EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Internet), 0) << "request, connection and session closed";
+        return run;
+    }
+
+    // One error message that names the address and says why (a part of its text).
+    static void ExpectErrorNaming(const WebRun &run, const std::wstring &url, const std::wstring &why)
+    {
+        ASSERT_EQ(run.messages.size(), 1u);
+        const Message &m = run.messages[0];
+        EXPECT_EQ(m.caption, L"Glyphmint");
+        EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
+        EXPECT_NE(m.text.find(url), std::wstring::npos) << Narrow(m.text);
+        EXPECT_NE(m.text.find(why), std::wstring::npos) << Narrow(m.text);
+    }
+    static void ExpectError(const WebRun &run, const std::wstring &text)
+    {
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_EQ(run.messages[0].text, text);
+        EXPECT_EQ(run.messages[0].caption, L"Glyphmint");
+        EXPECT_EQ(run.messages[0].icon, LoadIconW(nullptr, IDI_ERROR));
+    }
+
+    // The current folder while the test runs.
+    gmtest::TempDir folder;
+    wchar_t previousFolder[MAX_PATH] = {};
+    std::string picture;
+};
+
+TestHttpServer::Reply Send(std::string bytes) { return {std::move(bytes)}; }
+
+TEST_F(WebSource, PictureIsStoredUnderItsLastSegmentAndBecomesTheSource)
+{
+    LoadPreviousPicture();
+    TestHttpServer server([&](const std::string &) {
+        // A slow body in pieces, as a real server over a slow line sends it.
+        TestHttpServer::Reply reply = Send(TestHttpServer::Response(200, "OK", picture, "Content-Type: image/png\r\n"));
+        reply.pieceBytes = 300;
+        reply.pauseMs = 10;
+        return reply;
+    });
+    ASSERT_TRUE(server.Listening());
+
+    WebRun run = FromWeb(server.Url(L"/images/logo.png"));
+
+    EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].rfind("GET /images/logo.png HTTP/1.1\r\n", 0), 0u) << server.Requests()[0];
+    EXPECT_EQ(gmtest::FolderEntries(folder.Path()), std::vector<std::wstring>{L"logo.png"});
+    EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"logo.png")), picture);
+    ASSERT_FALSE(dlg.SourceImage().IsNull());
+    EXPECT_EQ(dlg.SourceImage().GetWidth(), 48);
+    EXPECT_EQ(dlg.SourceImage().GetHeight(), 32);
+    EXPECT_TRUE(Enabled(IDC_SIZE_16));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(dlg.ChosenFormats().empty());
+    EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0), 100);
+}
+
+TEST_F(WebSource, NotFoundIsReportedAndNothingWritten)
+{
+    LoadPreviousPicture();
+    TestHttpServer server([](const std::string &) { return Send(TestHttpServer::Response(404, "Not Found", "no such picture")); });
+    WebRun run = FromWeb(server.Url(L"/missing.png"));
+
+    ExpectError(run, L"Not found(404) has been returned!");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    ExpectPreviousPictureKept();
+}
+
+TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyAndFollowNothing)
+{
+    struct Case { const char *name; std::string reply; } cases[] = {
+        {"500", TestHttpServer::Response(500, "Internal Server Error", "<html>broken</html>")},
+        {"302", TestHttpServer::Response(302, "Found", "<html>moved</html>", "Location: /elsewhere/real.png\r\n")},
+        {"301 to another server", TestHttpServer::Response(301, "Moved Permanently", "<html>gone</html>",
+                                                           "Location: http://127.0.0.2:1/real.png\r\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPreviousPicture();
+        TestHttpServer server([&](const std::string &) { return Send(c.reply); });
+        WebRun run = FromWeb(server.Url(L"/answer.png"));
+
+        EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+        EXPECT_EQ(server.Requests().size(), 1u) << "the redirect is not followed";
+        const std::string body = c.reply.substr(c.reply.find("\r\n\r\n") + 4);
+        EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"answer.png")), body);
+        EXPECT_TRUE(dlg.SourceImage().IsNull()) << "a page is no picture";
+        EXPECT_TRUE(Enabled(IDC_SIZE_16));
+        EXPECT_EQ(Rows(), 0);
+    }
+}
+
+TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent)
+{
+    LoadPreviousPicture();
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    const std::wstring port = std::to_wstring(server.Port());
+    for (const std::wstring &url : {L"127.0.0.1:" + port + L"/logo.png", L"http//127.0.0.1:" + port + L"/logo.png",
+                                    std::wstring(L"http:///logo.png")}) {
+        SCOPED_TRACE(Narrow(url));
+        WebRun run = FromWeb(url);
+        ExpectError(run, L"Error URL format!");
+        ExpectPreviousPictureKept();
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+}
+
+TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent)
+{
+    LoadPreviousPicture();
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    struct Case { std::wstring path; const wchar_t *why; } cases[] = {
+        {L"/images/", L"no file name"},
+        {L"/images/.", L"names a folder"},
+        {L"/images/..", L"names a folder"},
+        {L"/C:evil.png", L"\":\""},
+        {L"/logo.png:stream", L"\":\""},
+        {L"/logo*.png", L"wildcard"},
+        {L"/logo.png?size=32", L"query string"},
+        {L"/say\"hi\".png", L"character \"\"\""},
+        {L"/a<b.png", L"character \"<\""},
+        {L"/a>b.png", L"character \">\""},
+        {L"/a|b.png", L"character \"|\""},
+        {L"/tab\there.png", L"control characters"},
+        {L"/logo.png.", L"end with a dot or a space"},
+        {L"/logo.png ", L"end with a dot or a space"},
+        {L"/CON", L"device"},
+        {L"/nul.png", L"device"},
+        {L"/Com7.tar.gz", L"device"},
+        {L"/lpt1", L"device"},
+        {L"/aux .png", L"device"},
+    };
+    for (const Case &c : cases) {
+        const std::wstring url = server.Url(c.path);
+        SCOPED_TRACE(Narrow(url));
+        ExpectErrorNaming(FromWeb(url), url, c.why);
+        ExpectPreviousPictureKept();
+    }
+    EXPECT_TRUE(server.Requests().empty()) << server.Requests().size() << " requests reached the server";
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+}
+
+TEST_F(WebSource, BackslashesLeaveOnlyTheLastPartAsTheName)
+{
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    WebRun run = FromWeb(server.Url(L"/images/..\\..\\logo.png"));
+    EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+    EXPECT_EQ(gmtest::FolderEntries(folder.Path()), std::vector<std::wstring>{L"logo.png"});
+    EXPECT_EQ(dlg.SourceImage().GetWidth(), 48);
+}
+
+TEST_F(WebSource, FileThatCannotBeCreatedIsReportedAndNothingChanges)
+{
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"folder.png").c_str(), nullptr));
+    ASSERT_TRUE(gmtest::WriteBytes(folder.File(L"locked.png"), "kept"));
+    ASSERT_TRUE(SetFileAttributesW(folder.File(L"locked.png").c_str(), FILE_ATTRIBUTE_READONLY));
+    struct Writable {
+        std::wstring path;
+        ~Writable() { SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+    } writableAtEnd{folder.File(L"locked.png")};
+
+    LoadPreviousPicture();
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    for (const wchar_t *name : {L"folder.png", L"locked.png"}) {
+        SCOPED_TRACE(Narrow(name));
+        const std::wstring url = server.Url(std::wstring(L"/") + name);
+        ExpectErrorNaming(FromWeb(url), url, SystemErrorText(ERROR_ACCESS_DENIED));
+        ExpectPreviousPictureKept();
+    }
+    EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"locked.png")), "kept");
+    EXPECT_TRUE(gmtest::FolderEntries(folder.File(L"folder.png")).empty());
+}
+
+TEST_F(WebSource, BodyCutShortIsReportedAndThePartialFileLeft)
+{
+    struct Case { const char *name; bool reset; } cases[] = {{"connection reset", true}, {"closed early", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPreviousPicture();
+        TestHttpServer server([&](const std::string &) {
+            // Announces the whole picture, sends half of it.
+            std::string whole = TestHttpServer::Response(200, "OK", picture);
+            TestHttpServer::Reply reply = Send(whole.substr(0, whole.size() - picture.size() / 2));
+            reply.reset = c.reset;
+            return reply;
+        });
+        WebRun run = FromWeb(server.Url(L"/cut.png"));
+
+        ExpectError(run, L"Recv data has failed");
+        const std::string partial = gmtest::ReadFileBytes(folder.File(L"cut.png"));
+        EXPECT_TRUE(GetFileAttributesW(folder.File(L"cut.png").c_str()) != INVALID_FILE_ATTRIBUTES);
+        EXPECT_LT(partial.size(), picture.size());
+        EXPECT_EQ(partial, picture.substr(0, partial.size()));
+        ExpectPreviousPictureKept();
+    }
+}
+
+TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
+{
+    // Larger than the first pieces, so the bar moves more than once.
+    const std::wstring big = scratch.File(L"big.bmp");
+    ASSERT_TRUE(gmtest::WriteSolidPicture(big, 100, 100, 0xFF123456u));
+    const std::string bytes = gmtest::ReadFileBytes(big);
+    TestHttpServer server([&](const std::string &) {
+        TestHttpServer::Reply reply = Send(TestHttpServer::Response(200, "OK", bytes, "", false));
+        reply.pieceBytes = 4096;
+        reply.pauseMs = 5;
+        return reply;
+    });
+    WebRun run = FromWeb(server.Url(L"/big.bmp"));
+
+    EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+    EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"big.bmp")), bytes);
+    EXPECT_EQ(dlg.SourceImage().GetWidth(), 100);
+    const LRESULT position = SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0);
+    EXPECT_GT(position, 0);
+    EXPECT_LT(position, 100) << "without a length the end cannot be known";
+}
+
+TEST_F(WebSource, NoServerAtTheAddressFailsToSend)
+{
+    LoadPreviousPicture();
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(gmtest::FreeLoopbackPort()) + L"/logo.png";
+    ExpectError(FromWeb(url), L"Send request failed!");
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    ExpectPreviousPictureKept();
+}
+
+// An https server with a certificate made for this run, which no authority
+// vouches for: openssl's s_server, started as a Linux process, serving the
+// files of its folder.
+class SelfSignedTlsServer {
+public:
+    explicit SelfSignedTlsServer(const gmtest::TempDir &dir) : m_port(gmtest::FreeLoopbackPort())
+    {
+        // Two connections: the readiness probe and the download; the timeout ends it whatever happens.
+        const std::wstring script =
+            L"/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+            L"-subj /CN=127.0.0.1 >/dev/null 2>&1 && exec /usr/bin/timeout 60 /usr/bin/openssl s_server -quiet "
+            L"-naccept 2 -accept 127.0.0.1:" + std::to_wstring(m_port) +
+            L" -cert cert.pem -key key.pem -WWW >/dev/null 2>&1";
+        std::wstring command = L"Z:\\bin\\sh -c \"" + script + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        // Wine starts a Linux program as a Linux process; it gives back no handle for it.
+        if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(),
+                            &si, &pi))
+            return;
+        if (pi.hThread) CloseHandle(pi.hThread);
+        if (pi.hProcess) CloseHandle(pi.hProcess);
+        m_ready = gmtest::WaitFor([this] { return Accepts(); }, 30000);
+    }
+    bool Ready() const { return m_ready; }
+    std::wstring Url(const std::wstring &path) const { return L"https://127.0.0.1:" + std::to_wstring(m_port) + path; }
+
+private:
+    bool Accepts() const
+    {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(m_port);
+        const bool ok = connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+        closesocket(s);
+        return ok;
+    }
+    unsigned short m_port;
+    bool m_ready = false;
+};
+
+bool HaveOpenssl() { return GetFileAttributesW(L"Z:\\usr\\bin\\openssl") != INVALID_FILE_ATTRIBUTES; }
+
+TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
+{
+    if (!HaveOpenssl()) GTEST_SKIP() << "no openssl here";
+    LoadPreviousPicture();
+    gmtest::TempDir serverDir;
+    ASSERT_TRUE(gmtest::WriteBytes(serverDir.File(L"secret.png"), picture));
+    SelfSignedTlsServer server(serverDir);
+    ASSERT_TRUE(server.Ready());
+
+    WebRun run = FromWeb(server.Url(L"/secret.png"));
+    ExpectError(run, L"Send request failed!");
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    ExpectPreviousPictureKept();
+}
+
+TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp)
+{
+    // A plain HTTP server behind an https address sees a TLS handshake, never a GET.
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    std::wstring url = server.Url(L"/logo.png");
+    url.replace(0, 4, L"https");
+    WebRun run = FromWeb(url);
+
+    ExpectError(run, L"Send request failed!");
+    ASSERT_FALSE(server.Requests().empty());
+    const std::string first = server.Requests()[0];
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], '\x16') << "a TLS handshake record";
+    EXPECT_EQ(first[1], '\x03');
+    EXPECT_EQ(first.find("GET"), std::string::npos);
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+}
+
+TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
+{
+    LoadPreviousPicture();
+    HWND shown = nullptr;
+    struct Control { int id; std::wstring className, text; } controls[] = {
+        {IDC_URL, L"Edit", GLYPHMINT_SAMPLE_IMAGE_URL}, {IDOK, L"Button", L"OK"}, {IDCANCEL, L"Button", L"Cancel"}};
+    std::wstring caption, label;
+    std::vector<std::wstring> found;
+    POINT placed{0, 0};
+    DialogAnswerer answer(wnd, [&](HWND dialog) {
+        shown = dialog;
+        caption = gmtest::WindowText(dialog);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgCtrlID(child) == -1 || GetDlgCtrlID(child) == 0xFFFF) label = gmtest::WindowText(child);
+        for (const Control &c : controls) {
+            HWND item = GetDlgItem(dialog, c.id);
+            found.push_back(item ? gmtest::ClassNameOf(item) + L":" + gmtest::WindowText(item) : L"missing");
+        }
+        ClientToScreen(dialog, &placed);
+        return gmtest::ClickButton(dialog, IDCANCEL);
+    });
+    SendMessageW(Item(IDC_FROM_WEB), BM_CLICK, 0, 0);
+    ASSERT_TRUE(answer.Finish());
+
+    EXPECT_EQ(caption, L"Glyphmint");
+    EXPECT_EQ(label, L"Please input the WEB image URL");
+    ASSERT_EQ(found.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(found[i], controls[i].className + L":" + controls[i].text);
+    EXPECT_FALSE(IsWindow(shown));
+    // Placed at 0,0 from the main dialog: their client areas start at the same point.
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    EXPECT_EQ(placed.x, origin.x);
+    EXPECT_EQ(placed.y, origin.y);
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_PROGRESS)));
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    ExpectPreviousPictureKept();
+}
+
+} // namespace
