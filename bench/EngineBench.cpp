@@ -97,7 +97,20 @@ int main(int argc, char **argv) {
     }
     std::printf("%-38s %9.1f ms\n", "generate 4000x3000 32-bit picture", generate.Milliseconds());
 
+    {
+        // The first display DC makes Wine load its display driver: timed apart from the read.
+        Stopwatch display;
+        gm::MemoryDC dc(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+        std::printf("%-38s %9.1f ms\n", "first display DC", display.Milliseconds());
+    }
     CFcmIcon engine;
+    Stopwatch read;
+    const IconSource source = engine.ReadSource(picture.get());
+    if (!source) {
+        std::printf("could not read the picture\n");
+        return 1;
+    }
+    std::printf("%-38s %9.1f ms\n", "read the picture (once)", read.Milliseconds());
     std::vector<IconImage> images;
     images.reserve(std::size(kSizes) * std::size(kDepths) + 1);
     char label[64];
@@ -105,7 +118,7 @@ int main(int argc, char **argv) {
         Stopwatch build;
         for (int size : kSizes) {
             images.emplace_back(size, size, bits);
-            if (!engine.MakeIconImage(picture.get(), kTransparent, images.back())) {
+            if (!engine.MakeIconImage(source, kTransparent, images.back())) {
                 std::printf("could not build %dx%d at %d bits\n", size, size, bits);
                 return 1;
             }
@@ -116,7 +129,7 @@ int main(int argc, char **argv) {
     {
         Stopwatch build;
         images.emplace_back(256, 256, 32);
-        if (!engine.MakeIconImage(picture.get(), kTransparent, images.back())) {
+        if (!engine.MakeIconImage(source, kTransparent, images.back())) {
             std::printf("could not build 256x256 at 32 bits\n");
             return 1;
         }

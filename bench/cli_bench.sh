@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Times glyphmint-cli turning a 12-megapixel JPEG (4000x3000) into a seven-image
-# icon (16, 20, 24, 32, 64, 128 and 256 pixels at 32 bits) and, where ImageMagick
-# is installed, convert doing the same with -define icon:auto-resize, in the same
-# run. Prints the median time and the peak memory of each, and their ratios.
-# A benchmark to run by hand, not a test.
+# icon (16, 20, 24, 32, 64, 128 and 256 pixels at 32 bits) and, in the same run,
+# ImageMagick's convert (-define icon:auto-resize) and Pillow (Image.save with
+# sizes) doing the same. Prints the median time and the peak memory of each,
+# their ratios, glyphmint-cli's peak above its start-up floor against the
+# decoded 32-bit picture, and the time of each of glyphmint-cli's stages
+# (GLYPHMINT_TIMINGS). Installs GNU time, ImageMagick and Pillow from Debian
+# when they are missing. A benchmark to run by hand, not a test.
 #
 #   bench/cli_bench.sh [--also-32]
 #
@@ -48,10 +51,23 @@ build_cli() { # dir toolchain
 build_cli "$MAIN_DIR" "$MAIN_TOOLCHAIN"
 if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then build_cli "$BUILD_DIR_32" mingw-i686.cmake; fi
 
+# What the comparison needs, from Debian's packages.
+need=()
+[ -x /usr/bin/time ] || need+=(time)
+[ -n "${CONVERT:-}" ] || [ -x /usr/bin/convert ] || need+=(imagemagick)
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "cli_bench: installing ${need[*]}" >&2
+  as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+  as_root apt-get update -qq && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null \
+    || echo "cli_bench: could not install ${need[*]}; comparing with what there is" >&2
+fi
 if ! [ -x /usr/bin/time ]; then
   echo "cli_bench: GNU time is needed for peak memory: apt-get install -y time" >&2
   exit 1
 fi
+PILLOW=""
+/usr/bin/python3 -c 'import PIL' 2>/dev/null && PILLOW=/usr/bin/python3
 
 # ImageMagick's own binary: a wrapper found earlier in PATH would be timed with it.
 case "${CONVERT:-}" in
@@ -175,6 +191,9 @@ START_S="$MEDIAN_S"; START_KB="$PEAK_KB"
 measure "glyphmint-cli" "$RUNS" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}"
 CLI_S="$MEDIAN_S"; CLI_KB="$PEAK_KB"
 [ "$(ico_count "$CLI_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli's icon does not hold 7 images" >&2; exit 1; }
+# One more run for the time of each stage, printed by the CLI on standard error.
+STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
+  | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
 
 if [ -n "$CONVERT" ]; then
   IM_ICO="$WORK/convert.ico"
@@ -183,10 +202,24 @@ if [ -n "$CONVERT" ]; then
   [ "$(ico_count "$IM_ICO")" = 7 ] || { echo "cli_bench: convert's icon does not hold 7 images" >&2; exit 1; }
 fi
 
+if [ -n "$PILLOW" ]; then
+  PIL_ICO="$WORK/pillow.ico"
+  cat >"$WORK/pillow_ico.py" <<'PY'
+import sys
+from PIL import Image
+sizes = [(int(s), int(s)) for s in sys.argv[3].split(",")]
+Image.open(sys.argv[1]).save(sys.argv[2], sizes=sizes)
+PY
+  measure "Pillow" "$RUNS" "$PILLOW" "$WORK/pillow_ico.py" "$PICTURE" "$PIL_ICO" "$SIZES"
+  PIL_S="$MEDIAN_S"; PIL_KB="$PEAK_KB"
+  [ "$(ico_count "$PIL_ICO")" = 7 ] || { echo "cli_bench: Pillow's icon does not hold 7 images" >&2; exit 1; }
+fi
+
 if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then
-  measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
+  GLYPHMINT_TIMINGS=1 measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
     "$(winpath "$PICTURE")" "$(winpath "$WORK/cli32.ico")" "${CLI_ARGS[@]}"
   CLI32_S="$MEDIAN_S"; CLI32_KB="$PEAK_KB"
+  STAGES32="$(sed -n 's/^glyphmint-cli: timings (ms): //p' "$WORK/out.txt" | tr -d '\r')"
   cmp -s "$CLI_ICO" "$WORK/cli32.ico" && SAME32="the same bytes as the 64-bit build's" || SAME32="bytes differ from the 64-bit build's"
 fi
 
@@ -207,14 +240,31 @@ row "glyphmint-cli ($(stat -c %s "$CLI_ICO") bytes written)" "$CLI_S" "$CLI_KB"
 row "  Wine start alone (glyphmint-cli --help)" "$START_S" "$START_KB"
 if [ -n "$CONVERT" ]; then
   row "$("$CONVERT" -version | head -1 | awk '{print $2, $3}') convert ($(stat -c %s "$IM_ICO") bytes)" "$IM_S" "$IM_KB"
+fi
+if [ -n "$PILLOW" ]; then
+  row "Pillow $("$PILLOW" -c 'import PIL; print(PIL.__version__)') ($(stat -c %s "$PIL_ICO") bytes)" "$PIL_S" "$PIL_KB"
+fi
+if [ -n "$CONVERT" ]; then
   awk -v c="$CLI_S" -v i="$IM_S" -v ck="$CLI_KB" -v ik="$IM_KB" 'BEGIN {
-    printf "ratio glyphmint-cli / convert: time %.2f, peak memory %.2f\n", (i > 0 ? c / i : 0), (ik > 0 ? ck / ik : 0) }'
-  echo "  (convert scales with its default resize filter; glyphmint-cli with GDI's StretchBlt as the"
-  echo "   window does, the magenta transparent colour on, its default)"
+    printf "ratio glyphmint-cli / convert: time %.2f (goal at most 0.30), peak memory %.2f\n", (i > 0 ? c / i : 0), (ik > 0 ? ck / ik : 0) }'
 else
   echo "convert: no comparison (ImageMagick not installed: apt-get install -y imagemagick; or CONVERT=none)"
 fi
+if [ -n "$PILLOW" ]; then
+  awk -v c="$CLI_S" -v p="$PIL_S" -v ck="$CLI_KB" -v pk="$PIL_KB" 'BEGIN {
+    printf "ratio glyphmint-cli / Pillow: time %.2f, peak memory %.2f\n", (p > 0 ? c / p : 0), (pk > 0 ? ck / pk : 0) }'
+fi
+# The decoded picture at 32 bits: 4000 x 3000 x 4 bytes.
+awk -v ck="$CLI_KB" -v sk="$START_KB" 'BEGIN { pic = 4000 * 3000 * 4 / 1024;
+  printf "glyphmint-cli peak above its start-up floor: %.0f MB = %.2f x the decoded 32-bit picture (%.0f MB; goal at most 2)\n",
+    (ck - sk) / 1024, (ck - sk) / pic, pic / 1024 }'
+echo "glyphmint-cli stages, one run (ms): $STAGES"
+echo "  (start: from the process's creation to main; decode: the JPEG into the picture holder;"
+echo "   read: the picture for all images, once; write: the .ico file)"
+echo "  (convert scales with its default resize filter and Pillow with its own; glyphmint-cli drops"
+echo "   and repeats pixels as the window does, the magenta transparent colour on, its default)"
 if [ -n "${CLI32_S:-}" ]; then
   row "32-bit glyphmint-cli under qemu-i386, 1 run" "$CLI32_S" "$CLI32_KB"
   echo "  (emulated: not comparable; the icon has $SAME32)"
+  echo "  stages (ms): $STAGES32"
 fi

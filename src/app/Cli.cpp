@@ -3,6 +3,8 @@
 #include "app/Cli.h"
 
 #include "app/ModuleIconList.h"
+#include "app/StageTimes.h"
+
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Image.h"
 #include "classlib/String.h"
@@ -415,8 +417,10 @@ int WriteIcon(const std::wstring &outputPath, std::span<const IconImage> images,
     return kCliNotWritten;
 }
 
-int RunPicture(const CliOptions &options, std::wstring &error)
+int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times)
 {
+    StageTimes off(false);
+    StageTimes &stages = times ? *times : off;
     const wchar_t *picturePath = options.picturePath.c_str();
     error = UnreadableFile(picturePath, L"picture");
     if (!error.empty()) return kCliBadPicture;
@@ -428,16 +432,26 @@ int RunPicture(const CliOptions &options, std::wstring &error)
                                                            : L"it is not a jpg, bmp, gif or png picture that can be decoded");
         return kCliBadPicture;
     }
+    stages.Mark(L"decode");
 
     // Every image is built before the file is touched: a failure writes nothing.
-    const BuiltImages built = BuildImages(picture.GetHandle(), options.formats, options.transparentColor);
+    // Read once for every image.
+    const IconSource source = CFcmIcon().ReadSource(picture.GetHandle());
+    stages.Mark(L"read");
+    const BuiltImages built =
+        BuildImages(source, options.formats, options.transparentColor, [&](size_t i) {
+            const IconFormat &format = options.formats[i];
+            stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
+        });
     if (!built.ok()) {
         const IconFormat &failed = options.formats[built.failedFormat];
         error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written", failed.width,
                                    failed.height, failed.colorBits, BuildFailureText(built.failure));
         return kCliFormatNotBuilt;
     }
-    return WriteIcon(options.outputPath, built.images, error);
+    const int written = WriteIcon(options.outputPath, built.images, error);
+    stages.Mark(L"write");
+    return written;
 }
 
 // Lists the module's groups or writes the groups given, each group's images as
@@ -490,13 +504,14 @@ int RunModule(const CliOptions &options, std::wstring &output, std::wstring &err
 
 } // namespace
 
-int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error)
+int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times)
 {
-    return options.modulePath.empty() ? RunPicture(options, error) : RunModule(options, output, error);
+    return options.modulePath.empty() ? RunPicture(options, error, times) : RunModule(options, output, error);
 }
 
 int CliMain(int argc, wchar_t **argv)
 {
+    StageTimes times;
     // A script must never be stopped by a system dialog (a drive that is not ready).
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
@@ -517,9 +532,11 @@ int CliMain(int argc, wchar_t **argv)
         WriteError(L"GDI+ could not be started");
         return kCliNoGdiplus;
     }
+    times.Mark(L"GDI+");
     std::wstring output, error;
-    const int code = RunCli(parsed.options, output, error);
+    const int code = RunCli(parsed.options, output, error, &times);
     WriteText(STD_OUTPUT_HANDLE, output);
     if (code != kCliOk) WriteError(error);
+    if (times.enabled()) WriteError(times.Line());
     return code;
 }

@@ -68,10 +68,13 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args);
 
 const wchar_t *CliUsageText();
 
+class StageTimes;
+
 // Loads, builds and writes, or lists, as the options say. output is what goes
 // to standard output (the listing). On failure error holds the one-line reason
-// (without the program's name). GDI+ must be running.
-int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error);
+// (without the program's name). GDI+ must be running. times, when given, gets a
+// mark at the end of each stage.
+int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times = nullptr);
 
 // The whole program: parses, starts GDI+, runs, prints the help on standard
 // output and errors on standard error; the exit code.

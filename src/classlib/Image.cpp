@@ -1,6 +1,7 @@
 #include "classlib/Image.h"
 
 #include "classlib/GdiplusRuntime.h"
+#include "classlib/WicJpeg.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace {
@@ -41,6 +44,20 @@ bool TopRow(HBITMAP bitmap, uint8_t **row, std::ptrdiff_t *step) {
     return true;
 }
 
+// Whether any entry of an indexed picture's palette is not fully opaque.
+bool PaletteHasAlpha(Gdiplus::Bitmap &picture) {
+    if (!Gdiplus::IsIndexedPixelFormat(picture.GetPixelFormat())) return false;
+    const INT bytes = picture.GetPaletteSize();
+    if (bytes < static_cast<INT>(sizeof(Gdiplus::ColorPalette))) return false;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+    if (!block) return false;
+    auto *palette = reinterpret_cast<Gdiplus::ColorPalette *>(block.get());
+    if (picture.GetPalette(palette, bytes) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < palette->Count; ++i)
+        if ((palette->Entries[i] >> 24) != 0xFF) return true;
+    return false;
+}
+
 } // namespace
 
 HRESULT CImage::Load(const wchar_t *path) {
@@ -49,19 +66,44 @@ HRESULT CImage::Load(const wchar_t *path) {
     // Windows' GDI+ refuses all work before GdiplusStartup; Wine's does not. Refusing
     // here too makes a program that never started it fail the same way on both.
     if (!GdiplusRuntime::Running()) return E_FAIL;
+    {
+        gm::Bitmap jpeg;
+        int width = 0, height = 0;
+        switch (DecodeJpegWithWic(path, jpeg, width, height)) {
+        case WicJpegResult::Decoded:
+            m_bitmap = std::move(jpeg);
+            m_width = width;
+            m_height = height;
+            m_bpp = 24;
+            return S_OK;
+        case WicJpegResult::OutOfMemory: return E_OUTOFMEMORY;
+        case WicJpegResult::Failed: // GDI+ may still read it
+        case WicJpegResult::NotJpeg: break;
+        }
+    }
     Gdiplus::Bitmap source(path);
     if (source.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
     const int width = static_cast<int>(source.GetWidth());
     const int height = static_cast<int>(source.GetHeight());
     if (width <= 0 || height <= 0) return E_FAIL;
 
-    const bool alpha = Gdiplus::IsAlphaPixelFormat(source.GetPixelFormat());
-    const int bpp = alpha ? 32 : 24;
+    // Transparency comes in three shapes: an alpha format, a palette with
+    // transparent entries (a GIF's transparent index, a PNG's tRNS), or a
+    // 32-bit BMP whose fourth bytes GDI+ leaves in a format it calls opaque.
+    const Gdiplus::PixelFormat format = source.GetPixelFormat();
+    bool alpha = Gdiplus::IsAlphaPixelFormat(format) || PaletteHasAlpha(source);
     Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData data{};
-    if (source.LockBits(&all, Gdiplus::ImageLockModeRead, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB,
-                        &data) != Gdiplus::Ok)
-        return E_FAIL;
+    if (!alpha && format == PixelFormat32bppRGB) {
+        if (source.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return E_FAIL;
+        alpha = AnyFourthByte(static_cast<const uint8_t *>(data.Scan0), data.Stride, width, height);
+        source.UnlockBits(&data);
+    }
+    const int bpp = alpha ? 32 : 24;
+    // A 32-bit BMP is read in its own format so that its fourth bytes come through as they are.
+    const Gdiplus::PixelFormat lockFormat =
+        !alpha ? PixelFormat24bppRGB : format == PixelFormat32bppRGB ? PixelFormat32bppRGB : PixelFormat32bppARGB;
+    if (source.LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok) return E_FAIL;
 
     void *bits = nullptr;
     gm::Bitmap dib = CreateDib(width, height, bpp, &bits);
@@ -104,6 +146,7 @@ gm::Bitmap CImage::Detach() {
 
 void CImage::Destroy() {
     m_bitmap.reset();
+    m_premultiplied.reset();
     m_width = m_height = m_bpp = 0;
     m_hasAlpha = false;
 }
@@ -133,27 +176,30 @@ bool CImage::Draw(HDC dst, const RECT &dstRect, const RECT &srcRect) const {
 }
 
 bool CImage::DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const {
-    // AlphaBlend wants premultiplied colours; the held picture keeps its own.
-    uint8_t *top = nullptr;
-    std::ptrdiff_t step = 0;
-    if (!TopRow(m_bitmap.get(), &top, &step)) return false;
-    const int width = srcRect.right - srcRect.left;
-    const int height = srcRect.bottom - srcRect.top;
-    void *bits = nullptr;
-    gm::Bitmap premultiplied = CreateDib(width, height, 32, &bits);
-    const auto rowBytes = DibStride(static_cast<uint64_t>(width), 32);
-    if (!premultiplied || !bits || !rowBytes) return false;
-    const std::ptrdiff_t stride = *rowBytes;
-    PremultiplyRows(top + srcRect.top * step + srcRect.left * 4, step,
-                    static_cast<uint8_t *>(bits) + (height - 1) * stride, -stride, width, height);
+    // AlphaBlend wants premultiplied colours; the held picture keeps its own
+    // (the icon engine reads them). The copy is made once per picture, not at
+    // every paint.
+    if (!m_premultiplied) {
+        uint8_t *top = nullptr;
+        std::ptrdiff_t step = 0;
+        if (!TopRow(m_bitmap.get(), &top, &step)) return false;
+        void *bits = nullptr;
+        gm::Bitmap premultiplied = CreateDib(m_width, m_height, 32, &bits);
+        const auto rowBytes = DibStride(static_cast<uint64_t>(m_width), 32);
+        if (!premultiplied || !bits || !rowBytes) return false;
+        const std::ptrdiff_t stride = *rowBytes;
+        PremultiplyRows(top, step, static_cast<uint8_t *>(bits) + (m_height - 1) * stride, -stride, m_width, m_height);
+        m_premultiplied = std::move(premultiplied);
+    }
 
     gm::MemoryDC mem(::CreateCompatibleDC(dst));
     if (!mem) return false;
-    gm::SelectScope select(mem.get(), premultiplied.get());
+    gm::SelectScope select(mem.get(), m_premultiplied.get());
     if (!select.ok()) return false;
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ::AlphaBlend(dst, dstRect.left, dstRect.top, dstRect.right - dstRect.left, dstRect.bottom - dstRect.top,
-                        mem.get(), 0, 0, width, height, blend) != FALSE;
+                        mem.get(), srcRect.left, srcRect.top, srcRect.right - srcRect.left,
+                        srcRect.bottom - srcRect.top, blend) != FALSE;
 }
 
 HRESULT CImage::Save(const wchar_t *path) const {

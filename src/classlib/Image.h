@@ -16,9 +16,10 @@ public:
     CImage(CImage &&) = default;
     CImage &operator=(CImage &&) = default;
 
-    // Decodes a picture file. A picture with an alpha channel is held at 32 bits,
-    // non-premultiplied, and HasAlpha() says so; any other at 24 bits. On failure
-    // the holder is empty.
+    // Decodes a picture file. A picture with transparency (an alpha channel, a
+    // palette with transparent entries, a 32-bit BMP whose fourth bytes are not
+    // all 0) is held at 32 bits, non-premultiplied, and HasAlpha() says so; any
+    // other at 24 bits. On failure the holder is empty.
     HRESULT Load(const wchar_t *path);
     // Takes over a bitmap (DIB section or device-dependent); no alpha.
     void Attach(gm::Bitmap bitmap);
@@ -45,6 +46,8 @@ private:
     bool DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
 
     gm::Bitmap m_bitmap;
+    // The picture premultiplied for AlphaBlend, made at its first blended draw.
+    mutable gm::Bitmap m_premultiplied;
     int m_width = 0;
     int m_height = 0;
     int m_bpp = 0;

@@ -28,3 +28,12 @@ void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst,
         }
     }
 }
+
+bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t *p = top + y * stride + 3;
+        for (int x = 0; x < width; ++x, p += 4)
+            if (*p) return true;
+    }
+    return false;
+}

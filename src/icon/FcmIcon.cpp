@@ -44,22 +44,34 @@ void FillHeader(BITMAPINFOHEADER &h, int32_t width, int32_t height, int32_t bits
     h.biCompression = BI_RGB;
 }
 
-// A DIB section of header's format; bits receives its pixel memory.
-gm::Bitmap MakeSection(HDC screen, const BITMAPINFOHEADER *header, void **bits) {
-    *bits = nullptr;
-    return gm::Bitmap(CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO *>(header), DIB_RGB_COLORS,
-                                       bits, nullptr, 0));
+// The depth the screen's pixels are read at (1, 4, 8, 24 or 32); 0 without a display.
+int32_t DisplayReadDepth() {
+    // CreateDC's display DC is deleted like a memory DC.
+    gm::MemoryDC display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+    if (!display) return 0;
+    return iconlayout::ScreenReadDepth(GetDeviceCaps(display.get(), PLANES) * GetDeviceCaps(display.get(), BITSPIXEL));
 }
 
-// The target is filled with the transparent colour first: TransparentBlt skips
-// the source pixels of exactly that colour, so the fill shows through there.
-bool FillAndTransparentBlt(HDC target, int32_t w, int32_t h, HDC source, int32_t sw, int32_t sh,
-                           COLORREF transparentColor) {
-    gm::Brush brush(CreateSolidBrush(transparentColor));
-    if (!brush) return false;
-    RECT rc{0, 0, w, h};
-    FillRect(target, &rc, brush.get());
-    return TransparentBlt(target, 0, 0, w, h, source, 0, 0, sw, sh, transparentColor) != FALSE;
+// Whether a DIB section of 24 or 32 bits stores its bottom row first. GetObject
+// reports a positive height either way, so one row that differs from its mirror
+// row is read back through GetDIBits (bottom-up) and compared.
+bool StoredBottomUp(HBITMAP bitmap, const DIBSECTION &section) {
+    const BITMAP &bm = section.dsBm;
+    const auto *bits = static_cast<const uint8_t *>(bm.bmBits);
+    const uint32_t width = static_cast<uint32_t>(bm.bmWidth), height = static_cast<uint32_t>(bm.bmHeight);
+    const uint32_t stride = static_cast<uint32_t>(bm.bmWidthBytes);
+    const uint32_t y = iconpixels::FirstUnmirroredRow(bits, stride, width, height, bm.bmBitsPixel);
+    if (y == height) return true; // the same picture either way
+    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[stride]);
+    if (!row) return true;
+    BITMAPINFOHEADER header;
+    FillHeader(header, bm.bmWidth, bm.bmHeight, bm.bmBitsPixel);
+    gm::WindowDC screen;
+    // Scan lines count from the bottom: this one is row y from the top.
+    if (!screen || GetDIBits(screen.get(), bitmap, height - 1 - y, 1, row.get(),
+                             reinterpret_cast<BITMAPINFO *>(&header), DIB_RGB_COLORS) != 1)
+        return true;
+    return !iconpixels::SameColors(row.get(), bits + static_cast<size_t>(y) * stride, width, bm.bmBitsPixel);
 }
 
 } // namespace
@@ -85,48 +97,108 @@ const BYTE *CFcmIcon::DibPixels(const BITMAPINFOHEADER *header) const {
 
 bool CFcmIcon::MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image) {
     if (!bitmap) return false;
+    const IconSource source = ReadSource(bitmap);
+    if (!source) {
+        image.ReleaseBytes();
+        return false;
+    }
+    return MakeIconImage(source, transparentColor, image);
+}
+
+bool CFcmIcon::MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image) {
     // Custom sizes are not bounded by the dialog: a size whose bytes do not fit
     // is refused before anything is allocated.
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
-    if (!layout) {
+    if (!layout || !source) {
+        image.ReleaseBytes();
+        return false;
+    }
+    const ResampledDib target = ResampleDib(source, image.width, image.height, image.colorBits);
+    if (!target.dib || !image.AllocateBytes(layout->imageSize)) {
         image.ReleaseBytes();
         return false;
     }
 
-    PackedDib target;
-    {
-        const PackedDib source = ReadScreenDib(bitmap);
-        if (source)
-            target = ResampleDib(source, image.width, image.height, image.colorBits, transparentColor);
-    }
-    if (!target || !image.AllocateBytes(layout->imageSize)) {
-        image.ReleaseBytes();
-        return false;
-    }
-
-    std::memcpy(image.imageBytes, target.header(), layout->xorOffset);
+    std::memcpy(image.imageBytes, target.dib.header(), layout->xorOffset);
     image.header = reinterpret_cast<BITMAPINFOHEADER *>(image.imageBytes);
     image.header->biHeight = 2 * image.height;
     image.xorBits = DibPixels(image.header);
-    std::memcpy(image.xorBits, DibPixels(target.header()), size_t{layout->xorStride} * image.height);
+    std::memcpy(image.xorBits, DibPixels(target.dib.header()), size_t{layout->xorStride} * image.height);
     image.andBits = image.xorBits + size_t{layout->xorStride} * image.height;
 
-    if (!BuildMask(image, transparentColor)) {
+    if (!BuildMask(image, transparentColor, target.clearRows.get())) {
         image.ReleaseBytes();
         return false;
     }
     return true;
 }
 
-PackedDib CFcmIcon::ReadScreenDib(HBITMAP bitmap) {
-    int32_t depth;
-    {
-        // CreateDC's display DC is deleted like a memory DC.
-        gm::MemoryDC display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-        if (!display) return {};
-        depth = iconlayout::ScreenReadDepth(GetDeviceCaps(display.get(), PLANES) *
-                                            GetDeviceCaps(display.get(), BITSPIXEL));
+IconSource IconSource::Own(PackedDib dib) {
+    IconSource source;
+    source.owned_ = std::move(dib);
+    source.pixels_ = Borrow(source.owned_).pixels_;
+    if (!source) return {};
+    return source;
+}
+
+IconSource IconSource::Borrow(const PackedDib &dib) {
+    IconSource source;
+    if (!dib) return source;
+    const BITMAPINFOHEADER *h = dib.header();
+    const auto stride = DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
+    if (!stride || h->biWidth < 1 || h->biHeight < 1) return source;
+    const BYTE *rows = CFcmIcon().DibPixels(h);
+    iconpixels::SourcePixels &p = source.pixels_;
+    p.topRow = rows + static_cast<size_t>(h->biHeight - 1) * *stride;
+    p.step = -static_cast<std::ptrdiff_t>(*stride);
+    p.width = static_cast<uint32_t>(h->biWidth);
+    p.height = static_cast<uint32_t>(h->biHeight);
+    p.bitCount = h->biBitCount;
+    p.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(h));
+    p.tableEntries = iconlayout::ColorTableEntries(h->biClrUsed, h->biBitCount);
+    return source;
+}
+
+IconSource IconSource::BorrowSection(const DIBSECTION &section, bool bottomUp, bool hasAlpha) {
+    IconSource source;
+    const BITMAP &bm = section.dsBm;
+    if (!bm.bmBits || bm.bmWidth < 1 || bm.bmHeight < 1 || (bm.bmBitsPixel != 24 && bm.bmBitsPixel != 32))
+        return source;
+    const std::ptrdiff_t stride = bm.bmWidthBytes;
+    auto *bits = static_cast<const BYTE *>(bm.bmBits);
+    iconpixels::SourcePixels &p = source.pixels_;
+    p.topRow = bottomUp ? bits + (bm.bmHeight - 1) * stride : bits;
+    p.step = bottomUp ? -stride : stride;
+    p.width = static_cast<uint32_t>(bm.bmWidth);
+    p.height = static_cast<uint32_t>(bm.bmHeight);
+    p.bitCount = bm.bmBitsPixel;
+    p.hasAlpha = hasAlpha && bm.bmBitsPixel == 32;
+    return source;
+}
+
+IconSource CFcmIcon::ReadSource(HBITMAP bitmap) {
+    if (!bitmap) return {};
+    const int32_t depth = DisplayReadDepth();
+    if (!depth) return {};
+    // At 24 bits and more the screen's read gives a DIB section's own colours
+    // unchanged: use them where they are, and keep a 32-bit section's alpha.
+    DIBSECTION section{};
+    if (depth >= 24 && GetObjectW(bitmap, sizeof section, &section) == sizeof section && section.dsBm.bmBits &&
+        section.dsBm.bmPlanes == 1 && section.dsBmih.biCompression == BI_RGB &&
+        (section.dsBm.bmBitsPixel == 24 || section.dsBm.bmBitsPixel == 32)) {
+        GdiFlush();
+        // Most 32-bit bitmaps leave the fourth bytes 0: such a picture is opaque.
+        const bool hasAlpha = section.dsBm.bmBitsPixel == 32 &&
+                              AnyFourthByte(static_cast<const uint8_t *>(section.dsBm.bmBits),
+                                            section.dsBm.bmWidthBytes, section.dsBm.bmWidth, section.dsBm.bmHeight);
+        return IconSource::BorrowSection(section, StoredBottomUp(bitmap, section), hasAlpha);
     }
+    return IconSource::Own(ReadScreenDib(bitmap));
+}
+
+PackedDib CFcmIcon::ReadScreenDib(HBITMAP bitmap) {
+    const int32_t depth = DisplayReadDepth();
+    if (!depth) return {};
 
     BITMAP bm{};
     if (!GetObjectW(bitmap, sizeof bm, &bm)) return {};
@@ -154,8 +226,9 @@ PackedDib CFcmIcon::ReadScreenDib(HBITMAP bitmap) {
     return dib;
 }
 
-bool CFcmIcon::FillColorTable(const BITMAPINFOHEADER *source, BITMAPINFOHEADER *target) {
+bool CFcmIcon::FillColorTable(const IconSource &source, BITMAPINFOHEADER *target) {
     RGBQUAD *table = TableOf(target);
+    const iconpixels::SourcePixels &from = source.pixels();
     switch (target->biBitCount) {
     case 1:
         table[0] = RGBQUAD{0, 0, 0, 0};
@@ -164,11 +237,10 @@ bool CFcmIcon::FillColorTable(const BITMAPINFOHEADER *source, BITMAPINFOHEADER *
     case 4:
     case 8: {
         const uint32_t wanted = target->biBitCount == 4 ? 16 : 256;
-        if (source->biBitCount == target->biBitCount) {
+        if (from.bitCount == target->biBitCount) {
             // A source table shorter than the target's leaves the rest black.
-            uint32_t n = iconlayout::ColorTableEntries(source->biClrUsed, source->biBitCount);
-            if (n > wanted) n = wanted;
-            std::memcpy(table, TableOf(source), n * sizeof(RGBQUAD));
+            const uint32_t n = from.tableEntries < wanted ? from.tableEntries : wanted;
+            if (n) std::memcpy(table, from.table, n * sizeof(RGBQUAD));
             return true;
         }
         if (wanted == 16) return CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 16, table);
@@ -182,118 +254,45 @@ bool CFcmIcon::FillColorTable(const BITMAPINFOHEADER *source, BITMAPINFOHEADER *
     }
 }
 
-PackedDib CFcmIcon::ResampleDib(const PackedDib &source, int32_t width, int32_t height, int32_t bitCount,
-                                COLORREF transparentColor) {
-    if (!source) return {};
-    const BITMAPINFOHEADER *sh = source.header();
+ResampledDib CFcmIcon::ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount) {
+    ResampledDib result;
     const auto layout = iconlayout::PackedDibLayout(width, height, static_cast<uint32_t>(bitCount));
-    const auto sourceStride = DibStride(static_cast<uint32_t>(sh->biWidth), sh->biBitCount);
-    if (!layout || !sourceStride || sh->biWidth < 1 || sh->biHeight < 1) return {};
-    const size_t sourceBytes = size_t{*sourceStride} * static_cast<size_t>(sh->biHeight);
+    const auto andStride = DibStride(static_cast<uint32_t>(width), 1);
+    if (!source || !layout || !andStride || !iconlayout::IsIconBitCount(bitCount)) return result;
 
     PackedDib target = PackedDib::Allocate(layout->totalBytes);
-    if (!target) return {};
+    if (!target) return result;
     FillHeader(*target.header(), width, height, bitCount);
-    if (!FillColorTable(sh, target.header())) return {};
-
-    // Declared in release order: selections undone first, then the memory DCs,
-    // the sections and last the screen DC.
-    gm::WindowDC screen;
-    if (!screen) return {};
-    void *targetBits;
-    void *sourceBits;
-    gm::Bitmap targetSection = MakeSection(screen.get(), target.header(), &targetBits);
-    gm::Bitmap sourceSection = MakeSection(screen.get(), sh, &sourceBits);
-    if (!targetSection || !sourceSection) return {};
-    std::memcpy(sourceBits, DibPixels(sh), sourceBytes);
-
-    gm::MemoryDC targetDC(CreateCompatibleDC(screen.get()));
-    gm::MemoryDC sourceDC(CreateCompatibleDC(screen.get()));
-    if (!targetDC || !sourceDC) return {};
-    gm::SelectScope selectTarget(targetDC.get(), targetSection.get());
-    gm::SelectScope selectSource(sourceDC.get(), sourceSection.get());
-    if (!selectTarget.ok() || !selectSource.ok()) return {};
-    if (bitCount <= 8) SetDIBColorTable(targetDC.get(), 0, 1u << bitCount, TableOf(target.header()));
-    if (sh->biBitCount <= 8) {
-        UINT entries = iconlayout::ColorTableEntries(sh->biClrUsed, sh->biBitCount);
-        if (entries > (1u << sh->biBitCount)) entries = 1u << sh->biBitCount;
-        SetDIBColorTable(sourceDC.get(), 0, entries, TableOf(sh));
+    if (!FillColorTable(source, target.header())) return result;
+    if (source.hasAlpha()) {
+        result.clearRows.reset(new (std::nothrow) BYTE[size_t{*andStride} * static_cast<size_t>(height)]());
+        if (!result.clearRows) return result;
     }
 
-    const bool none = transparentColor == CLR_INVALID;
-    bool drawn;
-    if (width == sh->biWidth && height == sh->biHeight) {
-        drawn = none ? BitBlt(targetDC.get(), 0, 0, width, height, sourceDC.get(), 0, 0, SRCCOPY) != FALSE
-                     : FillAndTransparentBlt(targetDC.get(), width, height, sourceDC.get(), sh->biWidth,
-                                             sh->biHeight, transparentColor);
-    } else {
-        SetStretchBltMode(targetDC.get(), COLORONCOLOR);
-        drawn = none ? StretchBlt(targetDC.get(), 0, 0, width, height, sourceDC.get(), 0, 0, sh->biWidth,
-                                  sh->biHeight, SRCCOPY) != FALSE
-                     : FillAndTransparentBlt(targetDC.get(), width, height, sourceDC.get(), sh->biWidth,
-                                             sh->biHeight, transparentColor);
-    }
-    if (!drawn) return {};
-    GdiFlush();
-    std::memcpy(reinterpret_cast<BYTE *>(target.header()) + layout->pixelOffset, targetBits, layout->pixelBytes);
-    return target;
+    iconpixels::TargetPixels pixels;
+    pixels.rows = DibPixels(target.header());
+    pixels.stride = layout->stride;
+    pixels.width = static_cast<uint32_t>(width);
+    pixels.height = static_cast<uint32_t>(height);
+    pixels.bitCount = static_cast<uint32_t>(bitCount);
+    pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(target.header()));
+    pixels.tableEntries = layout->tableEntries;
+    iconpixels::Resample(source.pixels(), pixels, result.clearRows.get(), *andStride);
+    result.dib = std::move(target);
+    return result;
 }
 
-bool CFcmIcon::BuildMask(IconImage &image, COLORREF transparentColor) {
+bool CFcmIcon::BuildMask(IconImage &image, COLORREF transparentColor, const BYTE *clearRows) {
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
     if (!layout || !image.header || !image.xorBits || !image.andBits) return false;
-    const int32_t w = image.width;
-    const int32_t h = image.height;
-    std::memset(image.andBits, 0, size_t{layout->andStride} * h);
-    // GetPixel answers CLR_INVALID when it fails: with no transparent colour
-    // that must not read as a match, so nothing is compared at all.
-    if (transparentColor == CLR_INVALID) return true;
-
-    // The section is made from the image's own header, which holds the doubled
-    // height until the mask is done.
-    struct HeightScope {
-        BITMAPINFOHEADER *header;
-        int32_t height;
-        ~HeightScope() { header->biHeight = 2 * height; }
-    } heightScope{image.header, h};
-    image.header->biHeight = h;
-
-    gm::WindowDC screen;
-    if (!screen) return false;
-    void *bits;
-    gm::Bitmap section = MakeSection(screen.get(), image.header, &bits);
-    if (!section) return false;
-    const size_t xorBytes = size_t{layout->xorStride} * h;
-    std::memcpy(bits, image.xorBits, xorBytes);
-    gm::MemoryDC dc(CreateCompatibleDC(screen.get()));
-    if (!dc) return false;
-    gm::SelectScope select(dc.get(), section.get());
-    if (!select.ok()) return false;
-    if (image.colorBits <= 8) {
-        const UINT entries = iconlayout::ColorTableEntries(image.header->biClrUsed, image.header->biBitCount);
-        SetDIBColorTable(dc.get(), 0, entries, TableOf(image.header));
-    }
-
-    BYTE *sectionRows = static_cast<BYTE *>(bits);
-    for (int32_t x = 0; x < w; ++x) {
-        const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
-        for (int32_t y = 0; y < h; ++y) {
-            const size_t row = static_cast<size_t>(h - 1 - y);
-            BYTE &mask = image.andBits[row * layout->andStride + x / 8];
-            if (GetPixel(dc.get(), x, y) == transparentColor) {
-                mask |= bit;
-                // Index 0 is black in a 1-bit table. The bit is cleared in the
-                // section, whose rows are what the image keeps.
-                if (image.colorBits == 1)
-                    sectionRows[row * layout->xorStride + x / 8] &= static_cast<BYTE>(~bit);
-                else
-                    SetPixelV(dc.get(), x, y, RGB(0, 0, 0));
-            } else {
-                mask &= static_cast<BYTE>(~bit);
-            }
-        }
-    }
-    GdiFlush();
-    std::memcpy(image.xorBits, bits, xorBytes);
+    iconpixels::TargetPixels pixels;
+    pixels.rows = image.xorBits;
+    pixels.stride = layout->xorStride;
+    pixels.width = static_cast<uint32_t>(image.width);
+    pixels.height = static_cast<uint32_t>(image.height);
+    pixels.bitCount = static_cast<uint32_t>(image.colorBits);
+    pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(image.header));
+    pixels.tableEntries = layout->tableEntries;
+    iconpixels::BuildMaskRows(pixels, image.andBits, layout->andStride, transparentColor, clearRows);
     return true;
 }

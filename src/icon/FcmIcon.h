@@ -5,7 +5,9 @@
 //
 // The road of a picture to an icon file, one step per stage:
 //   bitmap         the source picture (CImage), any size and depth
-//   packed DIB     ReadScreenDib: its pixels read at the screen's depth
+//   source         ReadSource, once for all formats: a 24/32-bit DIB section's
+//                  own pixels (and alpha), or ReadScreenDib's packed DIB read
+//                  at the screen's depth
 //   resampled DIB  ResampleDib: scaled to one format's size and depth
 //   icon image     MakeIconImage: XOR rows and the AND mask (IconImage)
 //   icon set       BuildImages (IconBuild.h): one image per format, all or none
@@ -16,6 +18,7 @@
 #pragma once
 
 #include "icon/IconImage.h"
+#include "icon/IconPixels.h"
 #include "icon/ModuleIcons.h"
 
 #include <windows.h>
@@ -41,6 +44,40 @@ private:
     size_t size_ = 0;
 };
 
+// The picture icon images are built from, read once for every image of a save.
+// It either borrows the bits of the bitmap's own DIB section (which must stay
+// alive and unchanged while the source is used) or owns a packed DIB read from
+// the bitmap. Moves keep the pixels where they are.
+class IconSource {
+public:
+    IconSource() = default;
+    // Owns dib; empty when dib is.
+    static IconSource Own(PackedDib dib);
+    // Borrows the rows of dib, which must outlive the source.
+    static IconSource Borrow(const PackedDib &dib);
+    // Borrows the rows of a DIB section of 24 or 32 bits per pixel, stored
+    // bottom row first or top row first.
+    static IconSource BorrowSection(const DIBSECTION &section, bool bottomUp, bool hasAlpha);
+
+    explicit operator bool() const { return pixels_.topRow != nullptr; }
+    const iconpixels::SourcePixels &pixels() const { return pixels_; }
+    int32_t width() const { return static_cast<int32_t>(pixels_.width); }
+    int32_t height() const { return static_cast<int32_t>(pixels_.height); }
+    // The picture's own alpha is kept: alpha below 128 is transparent in every image.
+    bool hasAlpha() const { return pixels_.hasAlpha; }
+
+private:
+    PackedDib owned_;
+    iconpixels::SourcePixels pixels_;
+};
+
+// A picture resampled to one image's size and depth, and which of its pixels
+// the picture's own alpha makes transparent (AND-row layout; null when none can be).
+struct ResampledDib {
+    PackedDib dib;
+    std::unique_ptr<BYTE[]> clearRows;
+};
+
 class CFcmIcon {
 public:
     CFcmIcon() = default;
@@ -51,20 +88,30 @@ public:
     // exactly transparentColor (CLR_INVALID: none) become transparent. False for
     // a null bitmap (record untouched); false with no block in the record for a
     // size or depth that cannot be built or when memory or GDI runs out.
+    // A picture with alpha (see ReadSource) also makes its pixels of alpha below
+    // 128 transparent; 32-bit images carry the picture's alpha (255 for a
+    // picture without), 0 where transparent.
     bool MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image);
+    // The same from a picture already read: a save of several images reads once.
+    bool MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image);
 
     // The steps of MakeIconImage, in calling order.
 
+    // The bitmap's pixels as the screen would show them: its own DIB section
+    // when it has 24 or 32 bits per pixel and the screen more than 8 (nothing is
+    // copied), otherwise ReadScreenDib. A 32-bit section whose fourth bytes are
+    // not all 0 has alpha. Empty for a null bitmap or when memory runs out.
+    IconSource ReadSource(HBITMAP bitmap);
     // The bitmap as a packed DIB at the screen's depth (1, 4, 8, 24 or 32 bits).
     PackedDib ReadScreenDib(HBITMAP bitmap);
-    // source mapped onto a width x height DIB of bitCount bits; the target's
-    // colour table comes from FillColorTable.
-    PackedDib ResampleDib(const PackedDib &source, int32_t width, int32_t height, int32_t bitCount,
-                          COLORREF transparentColor);
+    // source mapped onto a width x height DIB of bitCount bits, nearest pixel;
+    // the target's colour table comes from FillColorTable.
+    ResampledDib ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount);
     // Writes the colour table of target (behind its header) for its bit count.
-    bool FillColorTable(const BITMAPINFOHEADER *source, BITMAPINFOHEADER *target);
-    // Sets the AND rows and blackens the XOR pixels that match transparentColor.
-    bool BuildMask(IconImage &image, COLORREF transparentColor);
+    bool FillColorTable(const IconSource &source, BITMAPINFOHEADER *target);
+    // Sets the AND rows and blackens the XOR pixels that match transparentColor
+    // or whose bit in clearRows (from ResampleDib; may be null) is 1.
+    bool BuildMask(IconImage &image, COLORREF transparentColor, const BYTE *clearRows = nullptr);
 
     // Bytes of the colour table behind a header, and where its pixel rows start.
     WORD ColorTableBytes(const BITMAPINFOHEADER *header) const;

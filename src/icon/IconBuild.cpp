@@ -19,17 +19,24 @@ BuildFailure WhyNotBuilt(const IconFormat &format) {
 } // namespace
 
 BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor) {
-    BuiltImages built;
     if (!picture) {
+        BuiltImages built;
         built.failure = BuildFailure::NoPicture;
         return built;
     }
+    if (formats.empty()) return {};
+    return BuildImages(CFcmIcon().ReadSource(picture), formats, transparentColor);
+}
+
+BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
+                        const std::function<void(size_t)> &afterEach) {
+    BuiltImages built;
     CFcmIcon engine;
     built.images.reserve(formats.size());
     for (size_t i = 0; i < formats.size(); ++i) {
         const IconFormat &format = formats[i];
         IconImage image(format.width, format.height, format.colorBits);
-        if (!engine.MakeIconImage(picture, transparentColor, image)) {
+        if (!engine.MakeIconImage(source, transparentColor, image)) {
             // A half-built set must never reach a file.
             built.images.clear();
             built.failedFormat = i;
@@ -37,6 +44,7 @@ BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, CO
             return built;
         }
         built.images.push_back(std::move(image));
+        if (afterEach) afterEach(i);
     }
     return built;
 }

@@ -3,12 +3,14 @@
 // so the same picture and formats give the same bytes on every road.
 #pragma once
 
+#include "icon/FcmIcon.h"
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
 
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,11 +31,16 @@ struct BuiltImages {
     bool ok() const { return failure == BuildFailure::None; }
 };
 
-// Builds one image per format from the whole picture, scaled without keeping
-// its aspect ratio; pixels of exactly transparentColor (CLR_INVALID: none)
-// become transparent. All or nothing: a format that fails drops the images
-// built before it. The formats' own transparentColor is not read.
+// Builds one image per format from the whole picture, read once, scaled
+// without keeping its aspect ratio; pixels of exactly transparentColor
+// (CLR_INVALID: none) become transparent, and so do those the picture's own
+// alpha makes transparent. All or nothing: a format that fails drops the
+// images built before it. The formats' own transparentColor is not read.
 BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor);
+// The same from a picture already read (CFcmIcon::ReadSource); afterEach, when
+// given, is called with a format's index as soon as its image is built.
+BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
+                        const std::function<void(size_t)> &afterEach = {});
 
 // The reason in words, such as "it is too large for an icon image".
 const wchar_t *BuildFailureText(BuildFailure failure);

@@ -781,7 +781,7 @@ struct KnownFile {
 // size and hash: any change of the bytes written, on either road, shows here.
 TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
 {
-    // Alpha that fades across the picture: a 32-bit source read through GDI.
+    // Alpha that fades across the picture: the left part is transparent in every image.
     auto faded = [](int x, int y) {
         const uint32_t alpha = static_cast<uint32_t>(x * 255 / 47);
         return alpha << 24 | (Bands(x, y) & 0xFFFFFFu);
@@ -791,17 +791,17 @@ TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
     const KnownFile cases[] = {
         {{"every depth at the box sizes, magenta", L"bands.png",
           {{1, 16, 16}, {4, 20, 20}, {8, 24, 24}, {16, 32, 32}, {24, 64, 64}, {32, 128, 128}}, Transparency::Default},
-         Bands, 150, 110, 85118, "58fb85af24289184"},
+         Bands, 150, 110, 85118, "23281449c46de322"},
         {{"custom sizes and no transparent colour", L"bands.bmp",
           {{24, 20, 30}, {8, 37, 23}, {32, 1, 1}, {1, 33, 7}, {4, 16, 16}}, Transparency::None},
-         Bands, 150, 110, 4718, "f8a40828780469be"},
+         Bands, 150, 110, 4718, "48a73c88fb719046"},
         {{"a colour picked in the window", L"bands.gif", {{32, 32, 32}, {8, 20, 20}, {16, 48, 48}, {4, 24, 24}},
           Transparency::Chosen},
-         Bands, 150, 110, 11398, "17d5bd9d46237d1c"},
+         Bands, 150, 110, 11398, "2633e64d2705f542"},
         {{"a picture with alpha", L"faded.png", {{32, 48, 48}, {24, 16, 16}, {8, 32, 32}}, Transparency::Default},
-         faded, 48, 40, 12782, "c8d22e5b48dfd63e"},
+         faded, 48, 40, 12782, "2f94a09aab615d2e"},
         {{"a tiny picture scaled up", L"tiny.png", {{1, 64, 64}, {24, 128, 128}, {16, 17, 19}}, Transparency::Default},
-         tiny, 5, 3, 53166, "5affdb308a6d2277"},
+         tiny, 5, 3, 53166, "cb891516b446ad9a"},
     };
     for (const KnownFile &c : cases) {
         SCOPED_TRACE(c.choices.name);

@@ -207,6 +207,11 @@ TEST_F(MainDialog, TransparentPngShowsTheDialogBackground)
     COLORREF background = px.GetPixel(pv.right + 3, pv.top + 10);
     EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.left + 5, pv.top + 20), background, 8));
     EXPECT_TRUE(gmtest::ColorNear(px.GetPixel(pv.right - 5, pv.top + 20), RGB(0, 255, 0), 8));
+    // The preview icon keeps the holes: drawn on white, white shows through on the left.
+    HICON preview = dlg.PreviewIcon();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(IconPixel(preview, 4, 16), RGB(255, 255, 255));
+    EXPECT_EQ(IconPixel(preview, 27, 16), RGB(0, 255, 0));
 }
 
 TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)

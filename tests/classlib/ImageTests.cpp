@@ -1,6 +1,7 @@
 #include "classlib/Dialog.h"
 #include "classlib/Image.h"
 #include "support/Harness.h"
+#include "support/PictureBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,47 @@ TEST(ImageTest, OpaquePicturesOfEveryFormatLoadAt24Bits) {
     }
 }
 
+// Every kind of transparency a picture file can carry is held as alpha; a
+// 32-bit BMP whose fourth bytes are all 0 is an opaque picture.
+TEST(ImageTest, TransparencyOfEveryKindIsHeldAsAlpha) {
+    using namespace picturebytes;
+    const std::vector<uint32_t> palette = {0xFFFF0000, 0x0000FF00, 0xFF0000FF};
+    auto stripes = [](int x, int) { return x % 3; }; // red, transparent, blue
+    auto argb = [](int x, int) { return x % 3 == 0 ? kOpaqueRed : x % 3 == 1 ? 0x00000000u : kHalfGreen; };
+    struct Case {
+        const wchar_t *name;
+        Bytes bytes;
+        bool alpha;
+        uint32_t pixel0, pixel1; // 0xAARRGGBB of the first two pixels; alpha ignored when opaque
+    };
+    const Case cases[] = {
+        {L"rgba.png", RgbaPng(6, 4, argb), true, kOpaqueRed, 0x00000000},
+        {L"palette.png", PalettePng(6, 4, palette, stripes), true, kOpaqueRed, 0x0000FF00},
+        {L"index.gif", Gif(6, 4, {0xFF0000, 0x00FF00, 0x0000FF}, 1, stripes), true, kOpaqueRed, 0x0000FF00},
+        {L"alpha.bmp", Bmp32(6, 4, argb), true, kOpaqueRed, 0x00000000},
+        {L"zero.bmp", Bmp32(6, 4, [](int x, int) { return x % 2 ? 0x000000FFu : 0x00FF0000u; }), false, kOpaqueRed,
+         kOpaqueBlue},
+        {L"opaque.gif", Gif(6, 4, {0xFF0000, 0x00FF00, 0x0000FF}, -1, [](int x, int) { return x % 2 ? 2 : 0; }), false,
+         kOpaqueRed, kOpaqueBlue},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+        const std::wstring path = dir.File(c.name);
+        ASSERT_TRUE(gmtest::WriteBytes(path, std::string(c.bytes.begin(), c.bytes.end())));
+        CImage img;
+        ASSERT_EQ(img.Load(path.c_str()), S_OK);
+        EXPECT_EQ(img.HasAlpha(), c.alpha);
+        EXPECT_EQ(img.GetBPP(), c.alpha ? 32 : 24);
+        const std::vector<uint32_t> px = ReadPixels(img.GetHandle(), 6, 4);
+        ASSERT_EQ(px.size(), 24u);
+        const uint32_t mask = c.alpha ? 0xFFFFFFFF : 0x00FFFFFF;
+        EXPECT_EQ(px[0] & mask, c.pixel0 & mask);
+        if (c.alpha) EXPECT_EQ(px[1] >> 24, c.pixel1 >> 24); // what lies under alpha 0 is the decoder's
+        else EXPECT_EQ(px[1] & mask, c.pixel1 & mask);
+    }
+}
+
 TEST(ImageTest, WhatDoesNotDecodeLeavesTheHolderEmpty) {
     TempDir dir;
     const std::wstring text = dir.File(L"text.png");
@@ -147,19 +189,38 @@ TEST(ImageTest, AttachTakesAnExistingBitmapAndDetachGivesItBack) {
     EXPECT_EQ(img.GetWidth(), 0);
 }
 
-TEST(ImageTest, DrawBlendsAlphaPicturesOverTheBackground) {
+TEST(ImageTest, DrawBlendsAlphaPicturesOverTheBackgroundFromOneCopy) {
     TempDir dir;
     const std::wstring path = dir.File(L"bands.png");
     ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, ThreeBands));
     CImage img;
     ASSERT_EQ(img.Load(path.c_str()), S_OK);
-
     Canvas canvas(60, 30);
+    Canvas white(20, 10);
+    const long held = gm::LiveHandles(gm::HandleKind::Bitmap);
+
     ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}));
     // Stretched three times; sample the middle of each band.
     EXPECT_EQ(canvas.At(10, 15), RGB(255, 255, 255));
     EXPECT_TRUE(ColorNear(canvas.At(31, 15), RGB(127, 255, 127), 2));
     EXPECT_EQ(canvas.At(52, 15), RGB(0, 0, 255));
+
+    // The premultiplied copy is made at the first paint and kept for the next ones.
+    const long afterFirst = gm::LiveHandles(gm::HandleKind::Bitmap);
+    EXPECT_EQ(afterFirst, held + 1);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}));
+    EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Bitmap), afterFirst);
+    // Part of the picture from the same copy: the opaque blue band.
+    ASSERT_TRUE(img.Draw(canvas.dc(), RECT{0, 0, 60, 30}, RECT{14, 0, 20, 10}));
+    EXPECT_EQ(canvas.At(30, 15), RGB(0, 0, 255));
+    EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Bitmap), afterFirst);
+
+    // A new picture gets a copy of its own.
+    ASSERT_TRUE(gmtest::WritePicture(path, 20, 10, [](int, int) { return 0x80FF0000u; }));
+    ASSERT_EQ(img.Load(path.c_str()), S_OK);
+    ASSERT_TRUE(img.Draw(white.dc(), RECT{0, 0, 20, 10}));
+    EXPECT_TRUE(ColorNear(white.At(5, 5), RGB(255, 127, 127), 2));
+    EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Bitmap), afterFirst);
 }
 
 TEST(ImageTest, DrawStretchesWholeOrPartOfAnOpaquePicture) {

@@ -5,6 +5,7 @@
 #include "classlib/Handles.h"
 #include "icon/FcmIcon.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -106,6 +107,67 @@ inline IconImage Build(HBITMAP picture, int w, int h, int bits, COLORREF transpa
     IconImage img(w, h, bits);
     CFcmIcon().MakeIconImage(picture, transparent, img);
     return img;
+}
+
+// The bitmap's pixels as 0xAARRGGBB, top row first.
+inline std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int w, int h) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    gm::WindowDC screen;
+    if (GetDIBits(screen.get(), bitmap, 0, h, px.data(), &bmi, DIB_RGB_COLORS) != h) px.clear();
+    return px;
+}
+
+inline COLORREF AsColorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// Fourth byte of a built 32-bit pixel.
+inline BYTE BuiltAlpha(const IconImage &img, int x, int y) {
+    return img.xorBits[static_cast<size_t>(img.height - 1 - y) * Stride(img.width, 32) + 4 * x + 3];
+}
+
+// The platform as an independent reader: loads the image of img's size from
+// the .ico file and expects the colours, mask and (at 32 bits) alpha built.
+inline void ExpectLoadedAsBuilt(const std::wstring &path, const IconImage &img) {
+    const int w = img.width, h = img.height;
+    gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, w, h, LR_LOADFROMFILE)));
+    ASSERT_TRUE(icon);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+    const gm::Bitmap color(info.hbmColor);
+    const gm::Bitmap mask(info.hbmMask);
+    ASSERT_TRUE(mask);
+    std::vector<uint32_t> colors, masks;
+    if (color) {
+        BITMAP bm{};
+        GetObjectW(color.get(), sizeof bm, &bm);
+        ASSERT_EQ(bm.bmWidth, w);
+        ASSERT_EQ(bm.bmHeight, h);
+        colors = ReadPixels(color.get(), w, h);
+        masks = ReadPixels(mask.get(), w, h);
+    } else {
+        // A black and white image becomes a monochrome icon: one bitmap of
+        // twice the height, the AND mask above the XOR image.
+        ASSERT_EQ(img.colorBits, 1);
+        masks = ReadPixels(mask.get(), w, 2 * h);
+        ASSERT_FALSE(masks.empty());
+        colors.assign(masks.begin() + static_cast<ptrdiff_t>(w) * h, masks.end());
+        masks.resize(static_cast<size_t>(w) * h);
+    }
+    ASSERT_FALSE(colors.empty());
+    ASSERT_FALSE(masks.empty());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = static_cast<size_t>(y) * w + x;
+            const COLORREF built = BuiltColor(img, x, y);
+            const COLORREF loaded = AsColorRef(colors[at]);
+            if (img.colorBits == 16) ASSERT_TRUE(SameIn5Bits(loaded, built)) << x << "," << y;
+            else ASSERT_EQ(loaded, built) << x << "," << y;
+            if (img.colorBits == 32) {
+                ASSERT_EQ(colors[at] >> 24, BuiltAlpha(img, x, y)) << x << "," << y;
+            }
+            ASSERT_EQ((masks[at] & 0xFFFFFF) == 0xFFFFFF, MaskBit(img, x, y)) << x << "," << y;
+        }
 }
 
 // A scratch folder under the temp folder, removed with everything in it.

@@ -189,7 +189,7 @@ TEST(ResampleDib, KeepsTheSourcesOwnTableWhenDepthsMatch) {
         ASSERT_TRUE(source);
 
         CFcmIcon engine;
-        const PackedDib target = engine.ResampleDib(source, w, h, bits, kNone);
+        const PackedDib target = engine.ResampleDib(IconSource::Borrow(source), w, h, bits).dib;
         ASSERT_TRUE(target);
         const auto *targetTable = reinterpret_cast<const RGBQUAD *>(target.header() + 1);
         for (int i = 0; i < entries; ++i) ASSERT_EQ(FromQuad(targetTable[i]), FromQuad(table[i])) << "entry " << i;
@@ -247,16 +247,14 @@ TEST(MakeIconImage, ExactMatchBecomesTransparentAndBlack) {
     struct Case { int bits; COLORREF transparent, other; int w, h; };
     const Case cases[] = {
         {1, RGB(255, 255, 255), RGB(0, 0, 0), 8, 4},
-        // Wine composes TransparentBlt of raster operations on colour indices
-        // with the table's nearest white, index 10 of the 4-bit table: only the
-        // indices 0, 2, 8 and 10 come through as they do on Windows.
         {4, RGB(0, 128, 0), RGB(192, 220, 192), 8, 4},
         {8, RGB(255, 0, 0), RGB(255, 255, 255), 8, 4},
-        // How 5-bit channels widen is the platform's: black is the colour every one keeps.
+        // 5-bit channels widen by repeating their high bits: 31 is 255.
         {16, RGB(0, 0, 0), RGB(200, 96, 40), 8, 4},
+        {16, RGB(255, 0, 255), RGB(200, 96, 40), 8, 4},
         {24, RGB(255, 0, 255), RGB(12, 34, 56), 8, 4},
         {32, RGB(255, 0, 255), RGB(12, 34, 56), 8, 4},
-        {24, RGB(255, 0, 255), RGB(12, 34, 56), 16, 12}, // TransparentBlt stretches too
+        {24, RGB(255, 0, 255), RGB(12, 34, 56), 16, 12}, // enlarged
         {8, RGB(255, 0, 0), RGB(255, 255, 255), 4, 2},
     };
     for (const Case &c : cases) {

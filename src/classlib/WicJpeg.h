@@ -1,0 +1,17 @@
+// Decoding a JPEG file straight into a DIB section through the Windows Imaging
+// Component. GDI+ decodes through the same codec but keeps the decoder and its
+// own copy of the pixels while its bitmap lives, so a large photo would be held
+// three times over while it is copied out; here it is held twice at most.
+#pragma once
+
+#include "classlib/Handles.h"
+
+// What DecodeJpegWithWic made of a file.
+enum class WicJpegResult {
+    Decoded,    // bitmap holds the picture as a 24-bit bottom-up DIB section
+    NotJpeg,    // not a JPEG, or WIC is not there: decode it another way
+    Failed,     // a JPEG this codec does not decode
+    OutOfMemory,
+};
+
+WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &width, int &height);
