@@ -449,9 +449,13 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
     const std::wstring help =
         L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
         L"                     [--transparent RRGGBB | --no-transparent]\n"
+        L"       glyphmint-cli --module <module> --list\n"
+        L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
         L"\n"
         L"Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
-        L"Save Icon does: the same picture and formats give the same file.\n"
+        L"Save Icon does: the same picture and formats give the same file. Or takes the\n"
+        L"icon groups of an exe, dll or ocx module as they are, as choosing them in\n"
+        L"Glyphmint's module icon list does. The module is read as data, never run.\n"
         L"\n"
         L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
         L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
@@ -459,14 +463,23 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
         L"                          (default FF00FF, magenta)\n"
         L"  --no-transparent        no colour becomes transparent\n"
+        L"  --module PATH           take icon groups from this module instead of a picture\n"
+        L"  --list                  print the module's groups, one row a line, as\n"
+        L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
+        L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
+        L"                          MAINICON); repeat for more groups, written in the\n"
+        L"                          order given\n"
         L"  -h, --help              show this help\n"
         L"  --                      what follows are paths, even when they start with -\n"
         L"\n"
-        L"Example: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+        L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+        L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
         L"\n"
-        L"Exit codes: 0 written; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
+        L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
         L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-        L"file could not be written (a file already there is left as it was).\n";
+        L"file could not be written (a file already there is left as it was); 6 the\n"
+        L"module could not be read; 7 a group is not in the module, cannot be read or\n"
+        L"holds no image (nothing is written).\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const CliRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
