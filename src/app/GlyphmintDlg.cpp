@@ -10,18 +10,8 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
-namespace {
-
-gm::Icon LoadIconAt(UINT id, int size)
-{
-    return gm::Icon(static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
-}
-
-} // namespace
-
 CGlyphmintDlg::CGlyphmintDlg(CWnd *parent)
-    : CDialog(IDD_GLYPHMINT_DIALOG, parent), m_hAppIcon(LoadIconAt(IDR_MAINFRAME, 32))
+    : CDialog(IDD_GLYPHMINT_DIALOG, parent), m_hAppIcon(gm::LoadIconResource(IDR_MAINFRAME, 32))
 {
 }
 
@@ -74,8 +64,8 @@ BOOL CGlyphmintDlg::OnInitDialog()
 
     // The image list copies the icons, so ours go when this scope ends.
     m_imlFormatIcons.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
-    m_imlFormatIcons.Add(LoadIconAt(IDR_MAINFRAME, 16).get());
-    m_imlFormatIcons.Add(LoadIconAt(IDI_TICK, 16).get());
+    m_imlFormatIcons.Add(gm::LoadIconResource(IDR_MAINFRAME, 16).get());
+    m_imlFormatIcons.Add(gm::LoadIconResource(IDI_TICK, 16).get());
     m_lstFormats.Attach(GetDlgItem(IDC_FORMAT_LIST), m_imlFormatIcons);
 
     wchar_t exePath[MAX_PATH + 1] = {};
@@ -107,7 +97,7 @@ void CGlyphmintDlg::SetUpIconButtons()
     };
     for (const auto &b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
-        b.button->SetIcons(LoadIconAt(b.icon, 16), LoadIconAt(b.icon, 16));
+        b.button->SetIcons(gm::LoadIconResource(b.icon, 16), gm::LoadIconResource(b.icon, 16));
     }
     for (const auto &b : buttons) b.button->SetCaptionAlign(0);
     for (const auto &b : buttons) b.button->SetFlatLook(false);

@@ -24,13 +24,8 @@ BOOL CCapScreenBar::OnInitDialog() {
     for (const auto &b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
         // One icon for every state; the button owns it from here on.
-        b.button->SetIcons(gm::Icon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                                    MAKEINTRESOURCEW(b.icon), IMAGE_ICON, 16, 16,
-                                                                    LR_DEFAULTCOLOR))),
-                           gm::Icon());
-        RECT rc{};
-        ::GetWindowRect(b.button->m_hWnd, &rc);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&rc), 2);
+        b.button->SetIcons(gm::LoadIconResource(b.icon, 16), gm::Icon());
+        const RECT rc = ChildRectInParent(b.button->m_hWnd);
         m_buttonsExtent.cx = std::max(m_buttonsExtent.cx, rc.right);
         m_buttonsExtent.cy = std::max(m_buttonsExtent.cy, rc.bottom);
     }

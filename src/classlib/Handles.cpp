@@ -18,3 +18,8 @@ long LiveHandles() {
 }
 
 } // namespace gm
+
+gm::Icon gm::LoadIconResource(UINT id, int size) {
+    return Icon(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+}

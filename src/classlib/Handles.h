@@ -142,4 +142,7 @@ private:
     HPALETTE old_;
 };
 
+// An icon resource of this program at size x size pixels; empty when it cannot be loaded.
+Icon LoadIconResource(UINT id, int size);
+
 } // namespace gm
