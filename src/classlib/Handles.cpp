@@ -23,3 +23,17 @@ gm::Icon gm::LoadIconResource(UINT id, int size) {
     return Icon(static_cast<HICON>(
         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
 }
+
+gm::Bitmap gm::CreateDibSection(int width, int height, int bitsPerPixel, void **bits) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+    bmi.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    Bitmap dib(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, bits, nullptr, 0));
+    if (!*bits) return {};
+    return dib;
+}

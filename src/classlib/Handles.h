@@ -145,4 +145,8 @@ private:
 // An icon resource of this program at size x size pixels; empty when it cannot be loaded.
 Icon LoadIconResource(UINT id, int size);
 
+// A bottom-up BI_RGB DIB section, the orientation GDI itself uses, its pixels
+// zero-filled; bits receives their address. Empty when it cannot be made.
+Bitmap CreateDibSection(int width, int height, int bitsPerPixel, void **bits);
+
 } // namespace gm

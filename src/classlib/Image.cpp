@@ -15,19 +15,6 @@
 
 namespace {
 
-// A bottom-up DIB section, the orientation GDI itself uses.
-gm::Bitmap CreateDib(int width, int height, int bpp, void **bits) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = static_cast<WORD>(bpp);
-    bmi.bmiHeader.biCompression = BI_RGB;
-    *bits = nullptr;
-    return gm::Bitmap(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, bits, nullptr, 0));
-}
-
 // Address and step of the top row of a DIB section's pixels, whichever way it is stored.
 bool TopRow(HBITMAP bitmap, uint8_t **row, std::ptrdiff_t *step) {
     DIBSECTION ds{};
@@ -106,7 +93,7 @@ HRESULT CImage::Load(const wchar_t *path) {
     if (source.LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok) return E_FAIL;
 
     void *bits = nullptr;
-    gm::Bitmap dib = CreateDib(width, height, bpp, &bits);
+    gm::Bitmap dib = gm::CreateDibSection(width, height, bpp, &bits);
     // A section GDI could make has rows that fit 32 bits.
     const auto rowBytes = DibStride(static_cast<uint64_t>(width), static_cast<uint64_t>(bpp));
     if (dib && bits && rowBytes) {
@@ -184,7 +171,7 @@ bool CImage::DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) cons
         std::ptrdiff_t step = 0;
         if (!TopRow(m_bitmap.get(), &top, &step)) return false;
         void *bits = nullptr;
-        gm::Bitmap premultiplied = CreateDib(m_width, m_height, 32, &bits);
+        gm::Bitmap premultiplied = gm::CreateDibSection(m_width, m_height, 32, &bits);
         const auto rowBytes = DibStride(static_cast<uint64_t>(m_width), 32);
         if (!premultiplied || !bits || !rowBytes) return false;
         const std::ptrdiff_t stride = *rowBytes;

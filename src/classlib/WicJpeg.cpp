@@ -1,13 +1,18 @@
 #include "classlib/WicJpeg.h"
 
+#include "classlib/JpegHeader.h"
+#include "classlib/PixelRows.h"
+
 #include <objbase.h>
 #include <wincodec.h>
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -43,13 +48,84 @@ private:
     HRESULT hr_;
 };
 
-constexpr UINT kBandRows = 64;
+// Enough of a file's start to reach the frame header past the usual metadata
+// (Exif, ICC profile, XMP); a header further in only loses the head start below.
+constexpr DWORD kHeaderBytes = 256 * 1024;
+
+// The size the file's frame header declares, before anything is decoded.
+std::optional<JpegFrameSize> DeclaredSize(const wchar_t *path) {
+    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
+    gm::File file(raw);
+    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[kHeaderBytes]);
+    DWORD read = 0;
+    if (!head || !ReadFile(file.get(), head.get(), kHeaderBytes, &read, nullptr)) return std::nullopt;
+    return ReadJpegFrameSize(head.get(), read);
+}
+
+// Writes a zero into each page of a new, zero-filled section on a second thread,
+// which changes no pixel: the codec decodes the whole file before it hands out
+// a row, and meanwhile the section's pages are mapped on another core instead of
+// one at a time as the rows are copied. Where page faults are dear (Wine in a
+// virtual machine: about 0.1 s for a 12-megapixel picture) that is the largest
+// cost after decoding itself. Finish (or the destructor) waits for the thread.
+class PageToucher {
+public:
+    PageToucher() = default;
+    ~PageToucher() { Finish(); }
+    PageToucher(const PageToucher &) = delete;
+    PageToucher &operator=(const PageToucher &) = delete;
+
+    void Start(void *bits, std::size_t bytes) {
+        SYSTEM_INFO info{};
+        GetSystemInfo(&info);
+        const std::size_t page = info.dwPageSize ? info.dwPageSize : 4096;
+        try {
+            m_thread = std::thread([bits, bytes, page] {
+                auto *p = static_cast<volatile uint8_t *>(bits);
+                for (std::size_t at = 0; at < bytes; at += page) p[at] = 0;
+            });
+        } catch (const std::system_error &) {
+            // No thread: the copy maps the pages itself.
+        }
+    }
+    void Finish() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+// The 24-bit section for a w x h picture, when its rows fit the 32-bit sizes GDI uses.
+std::optional<uint32_t> SectionStride(uint64_t w, uint64_t h) {
+    const std::optional<uint32_t> stride = DibStride(w, 24);
+    if (!stride || uint64_t{*stride} * h > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+    return stride;
+}
 
 } // namespace
 
 WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &width, int &height) {
     ComScope com;
     if (!com.ok()) return WicJpegResult::NotJpeg;
+
+    // The section for the size the header declares, its pages mapped while the codec works.
+    gm::Bitmap dib;
+    void *bits = nullptr;
+    uint32_t dibWidth = 0, dibHeight = 0;
+    PageToucher toucher;
+    if (const std::optional<JpegFrameSize> declared = DeclaredSize(path)) {
+        if (const std::optional<uint32_t> stride = SectionStride(declared->width, declared->height)) {
+            dib = gm::CreateDibSection(static_cast<int>(declared->width), static_cast<int>(declared->height), 24, &bits);
+            if (dib) {
+                dibWidth = declared->width;
+                dibHeight = declared->height;
+                toucher.Start(bits, static_cast<std::size_t>(*stride) * declared->height);
+            }
+        }
+    }
+
     // The factory and everything it made must be released before COM is.
     ComRef<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -68,38 +144,34 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
         w > static_cast<UINT>(std::numeric_limits<int>::max()) || h > static_cast<UINT>(std::numeric_limits<int>::max()))
         return WicJpegResult::Failed;
-    // Grey and CMYK photos become BGR like any other.
+    const std::optional<uint32_t> stride = SectionStride(w, h);
+    if (!stride) return WicJpegResult::OutOfMemory;
+
+    // Most photos decode to BGR already; grey and CMYK ones are converted.
+    WICPixelFormatGUID format{};
     ComRef<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)))
-        return WicJpegResult::Failed;
-
-    const uint64_t stride = (uint64_t{w} * 24 + 31) / 32 * 4;
-    if (stride * h > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return WicJpegResult::OutOfMemory;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = static_cast<LONG>(w);
-    bmi.bmiHeader.biHeight = static_cast<LONG>(h);
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    gm::Bitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const UINT band = h < kBandRows ? h : kBandRows;
-    std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[static_cast<size_t>(stride) * band]);
-    if (!dib || !bits || !rows) return WicJpegResult::OutOfMemory;
-
-    // WIC hands rows top-down; the DIB stores them bottom-up: a band at a time.
-    auto *bottomUp = static_cast<BYTE *>(bits);
-    for (UINT top = 0; top < h; top += band) {
-        const UINT n = h - top < band ? h - top : band;
-        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(w), static_cast<INT>(n)};
-        if (FAILED(converter->CopyPixels(&rect, static_cast<UINT>(stride), static_cast<UINT>(stride * n), rows.get())))
+    IWICBitmapSource *source = frame.get();
+    if (FAILED(frame->GetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) {
+        if (FAILED(factory->CreateFormatConverter(converter.out())) ||
+            FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                         WICBitmapPaletteTypeCustom)))
             return WicJpegResult::Failed;
-        for (UINT i = 0; i < n; ++i)
-            std::memcpy(bottomUp + static_cast<size_t>(h - 1 - top - i) * stride, rows.get() + static_cast<size_t>(i) * stride,
-                        static_cast<size_t>(stride));
+        source = converter.get();
+    }
+
+    toucher.Finish();
+    if (dibWidth != w || dibHeight != h) {
+        // The header said otherwise (or nothing): a section of the decoded size.
+        dib = gm::CreateDibSection(static_cast<int>(w), static_cast<int>(h), 24, &bits);
+        if (!dib) return WicJpegResult::OutOfMemory;
+    }
+
+    // WIC hands rows top-down; the section stores them bottom-up: each row straight to its place.
+    auto *bottomUp = static_cast<BYTE *>(bits);
+    for (UINT y = 0; y < h; ++y) {
+        const WICRect row{0, static_cast<INT>(y), static_cast<INT>(w), 1};
+        if (FAILED(source->CopyPixels(&row, *stride, *stride, bottomUp + static_cast<std::size_t>(h - 1 - y) * *stride)))
+            return WicJpegResult::Failed;
     }
     bitmap = std::move(dib);
     width = static_cast<int>(w);
