@@ -5,8 +5,10 @@
 # sizes) doing the same. Prints the median time and the peak memory of each,
 # their ratios, glyphmint-cli's peak above its start-up floor against the
 # decoded 32-bit picture, and the time of each of glyphmint-cli's stages
-# (GLYPHMINT_TIMINGS). Installs GNU time, ImageMagick and Pillow from Debian
-# when they are missing. A benchmark to run by hand, not a test.
+# (GLYPHMINT_TIMINGS). The programs take turns, one run each a round, so that
+# a slow spell of a shared host does not fall on one of them only. Installs GNU
+# time, ImageMagick and Pillow from Debian when they are missing. A benchmark to
+# run by hand, not a test.
 #
 #   bench/cli_bench.sh [--also-32]
 #
@@ -160,22 +162,26 @@ fi
 # ---- Timing ----------------------------------------------------------------------
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 
-# measure LABEL RUNS command...: times the command RUNS times; sets MEDIAN_S and PEAK_KB.
 # A run that fails ends the benchmark with its output.
+declare -A TIMES PEAKS
+time_once() { # KEY LABEL command...: one timed run, its seconds added to TIMES[KEY]
+  local key="$1" label="$2"; shift 2
+  if ! /usr/bin/time -f '%e %M' -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>&1; then
+    echo "cli_bench: $label failed:" >&2; cat "$WORK/out.txt" >&2; exit 1
+  fi
+  local secs kb
+  read -r secs kb <"$WORK/time.txt"
+  TIMES[$key]+="$secs "
+  [ "$kb" -gt "${PEAKS[$key]:-0}" ] && PEAKS[$key]="$kb"
+  return 0
+}
+median() { printf '%s\n' $1 | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# measure LABEL RUNS command...: times the command RUNS times; sets MEDIAN_S and PEAK_KB.
 measure() {
-  local label="$1"; shift
-  local runs="$1"; shift
-  local times=() peak=0 i
-  for ((i = 0; i < runs; i++)); do
-    if ! /usr/bin/time -f '%e %M' -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>&1; then
-      echo "cli_bench: $label failed:" >&2; cat "$WORK/out.txt" >&2; exit 1
-    fi
-    read -r secs kb <"$WORK/time.txt"
-    times+=("$secs")
-    [ "$kb" -gt "$peak" ] && peak="$kb"
-  done
-  MEDIAN_S="$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
-  PEAK_KB="$peak"
+  local label="$1" runs="$2" i; shift 2
+  TIMES[m]=""; PEAKS[m]=0
+  for ((i = 0; i < runs; i++)); do time_once m "$label" "$@"; done
+  MEDIAN_S="$(median "${TIMES[m]}")"; PEAK_KB="${PEAKS[m]}"
 }
 
 ico_count() { od -An -tu2 -j4 -N2 "$1" | tr -d ' '; }
@@ -184,36 +190,38 @@ CLI_ARGS=()
 for s in ${SIZES//,/ }; do CLI_ARGS+=(-f "${s}x${s}@32"); done
 CLI_ICO="$WORK/cli.ico"
 CLI_EXE="$MAIN_DIR/glyphmint-cli.exe"
-
-# Wine's own start for one small program, for reading the CLI's figure.
-measure "glyphmint-cli --help" "$RUNS" "$MAIN_WINE" "$CLI_EXE" --help
-START_S="$MEDIAN_S"; START_KB="$PEAK_KB"
-measure "glyphmint-cli" "$RUNS" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}"
-CLI_S="$MEDIAN_S"; CLI_KB="$PEAK_KB"
-[ "$(ico_count "$CLI_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli's icon does not hold 7 images" >&2; exit 1; }
-# One more run for the time of each stage, printed by the CLI on standard error.
-STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
-  | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
-
-if [ -n "$CONVERT" ]; then
-  IM_ICO="$WORK/convert.ico"
-  measure "convert" "$RUNS" "$CONVERT" "$PICTURE" -define icon:auto-resize="$SIZES" "$IM_ICO"
-  IM_S="$MEDIAN_S"; IM_KB="$PEAK_KB"
-  [ "$(ico_count "$IM_ICO")" = 7 ] || { echo "cli_bench: convert's icon does not hold 7 images" >&2; exit 1; }
-fi
-
-if [ -n "$PILLOW" ]; then
-  PIL_ICO="$WORK/pillow.ico"
-  cat >"$WORK/pillow_ico.py" <<'PY'
+IM_ICO="$WORK/convert.ico"
+PIL_ICO="$WORK/pillow.ico"
+cat >"$WORK/pillow_ico.py" <<'PY'
 import sys
 from PIL import Image
 sizes = [(int(s), int(s)) for s in sys.argv[3].split(",")]
 Image.open(sys.argv[1]).save(sys.argv[2], sizes=sizes)
 PY
-  measure "Pillow" "$RUNS" "$PILLOW" "$WORK/pillow_ico.py" "$PICTURE" "$PIL_ICO" "$SIZES"
-  PIL_S="$MEDIAN_S"; PIL_KB="$PEAK_KB"
+
+# Rounds of one run each, so that a slow spell of a shared host falls on all of
+# them alike rather than on whichever program was being timed.
+for ((round = 0; round < RUNS; round++)); do
+  # Wine's own start for one small program, for reading the CLI's figure.
+  time_once help "glyphmint-cli --help" "$MAIN_WINE" "$CLI_EXE" --help
+  time_once cli "glyphmint-cli" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}"
+  [ -z "$CONVERT" ] || time_once convert "convert" "$CONVERT" "$PICTURE" -define icon:auto-resize="$SIZES" "$IM_ICO"
+  [ -z "$PILLOW" ] || time_once pillow "Pillow" "$PILLOW" "$WORK/pillow_ico.py" "$PICTURE" "$PIL_ICO" "$SIZES"
+done
+START_S="$(median "${TIMES[help]}")"; START_KB="${PEAKS[help]}"
+CLI_S="$(median "${TIMES[cli]}")"; CLI_KB="${PEAKS[cli]}"
+[ "$(ico_count "$CLI_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli's icon does not hold 7 images" >&2; exit 1; }
+if [ -n "$CONVERT" ]; then
+  IM_S="$(median "${TIMES[convert]}")"; IM_KB="${PEAKS[convert]}"
+  [ "$(ico_count "$IM_ICO")" = 7 ] || { echo "cli_bench: convert's icon does not hold 7 images" >&2; exit 1; }
+fi
+if [ -n "$PILLOW" ]; then
+  PIL_S="$(median "${TIMES[pillow]}")"; PIL_KB="${PEAKS[pillow]}"
   [ "$(ico_count "$PIL_ICO")" = 7 ] || { echo "cli_bench: Pillow's icon does not hold 7 images" >&2; exit 1; }
 fi
+# One more run for the time of each stage, printed by the CLI on standard error.
+STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
+  | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
 
 if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then
   GLYPHMINT_TIMINGS=1 measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
@@ -234,7 +242,7 @@ if [ "$EMULATED_32" = 1 ]; then
 else
   echo "build: 32-bit glyphmint-cli under wine (the shipped build)"
 fi
-echo "median of $RUNS runs; peak = GNU time's maximum resident set size, highest of the runs"
+echo "median of $RUNS rounds (each program once a round); peak = GNU time's maximum resident set size, highest of the runs"
 echo "  (for glyphmint-cli that of the Wine process: Wine's own libraries included, wineserver not)"
 row "glyphmint-cli ($(stat -c %s "$CLI_ICO") bytes written)" "$CLI_S" "$CLI_KB"
 row "  Wine start alone (glyphmint-cli --help)" "$START_S" "$START_KB"
@@ -247,6 +255,9 @@ fi
 if [ -n "$CONVERT" ]; then
   awk -v c="$CLI_S" -v i="$IM_S" -v ck="$CLI_KB" -v ik="$IM_KB" 'BEGIN {
     printf "ratio glyphmint-cli / convert: time %.2f (goal at most 0.30), peak memory %.2f\n", (i > 0 ? c / i : 0), (ik > 0 ? ck / ik : 0) }'
+  paste <(printf '%s\n' ${TIMES[cli]}) <(printf '%s\n' ${TIMES[convert]}) | awk '$2 > 0 { r = $1 / $2
+    if (n == 0 || r < lo) lo = r; if (n == 0 || r > hi) hi = r; n++ }
+    END { if (n) printf "  (the same ratio within each round: %.2f to %.2f)\n", lo, hi }'
 else
   echo "convert: no comparison (ImageMagick not installed: apt-get install -y imagemagick; or CONVERT=none)"
 fi

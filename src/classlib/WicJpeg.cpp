@@ -54,7 +54,8 @@ constexpr DWORD kHeaderBytes = 256 * 1024;
 
 // The size the file's frame header declares, before anything is decoded.
 std::optional<JpegFrameSize> DeclaredSize(const wchar_t *path) {
-    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
     gm::File file(raw);
     std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[kHeaderBytes]);

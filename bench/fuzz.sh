@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Fuzzes one of the byte-level readers of outside input, built natively for
+# Linux with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+# Not part of CI: a run to do by hand after changing the reader. Installs clang
+# and its runtime libraries (libFuzzer) when they are missing.
+#
+#   bench/fuzz.sh TARGET [RUNS]
+#
+# TARGET:
+#   module-icons    icon groups and images read from modules (src/icon/ModuleIconFormat.cpp);
+#                   a crashing input becomes a case in tests/icon/ModuleIconFormatTest.cpp
+#   url-file-name   the local file name of a web download (src/app/UrlFileName.cpp)
+#   jpeg-header     the frame size read from a JPEG's first bytes (src/classlib/JpegHeader.cpp)
+# RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
+# default build-fuzz/), JOBS (parallel fuzzing processes, default 1). Any input
+# that crashes is kept in FUZZ_DIR/TARGET as crash-*.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+TARGET="${1:-}"
+RUNS="${2:-1000000}"
+JOBS="${JOBS:-1}"
+
+case "$TARGET" in
+  module-icons)
+    SOURCES=(bench/fuzz/ModuleIconFuzz.cpp src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp src/classlib/PixelRows.cpp)
+    MAX_LEN=4096 ;;
+  url-file-name)
+    SOURCES=(bench/fuzz/UrlFileNameFuzz.cpp src/app/UrlFileName.cpp)
+    MAX_LEN=512 ;;
+  jpeg-header)
+    SOURCES=(bench/fuzz/JpegHeaderFuzz.cpp src/classlib/JpegHeader.cpp)
+    MAX_LEN=4096 ;;
+  *)
+    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header [RUNS]" >&2
+    exit 2 ;;
+esac
+FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# clang's libFuzzer and sanitizer runtimes come in libclang-rt-<version>-dev.
+missing=()
+command -v clang++ >/dev/null || missing+=(clang)
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long){return 0;}' \
+     | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
+  version=$( (clang++ --version 2>/dev/null || true) | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+  missing+=("libclang-rt-${version:-14}-dev")
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "fuzz: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+mkdir -p "$FUZZ_DIR/corpus"
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I"$ROOT/src" "${SOURCES[@]/#/$ROOT/}" -o "$FUZZ_DIR/fuzz"
+
+# Seeds: a few inputs of each kind the reader tells apart.
+python3 - "$TARGET" "$FUZZ_DIR/corpus" <<'PY'
+import os, struct, sys, zlib
+target, out = sys.argv[1], sys.argv[2]
+seeds = {}
+if target == 'module-icons':
+    # A group of two entries, a 16x16 4-bit bitmap image and a PNG's first chunk.
+    seeds['group'] = struct.pack('<HHH', 0, 1, 2) + b''.join(
+        struct.pack('<BBBBHHIH', 16, 16, 16, 0, 1, 4, 296, i + 1) for i in range(2))
+    seeds['bitmap'] = struct.pack('<IiiHHIIiiII', 40, 16, 32, 1, 4, 0, 0, 0, 0, 0, 0) + bytes(64) + bytes(8 * 16) + bytes(4 * 16)
+    ihdr = struct.pack('>II', 256, 256) + bytes([8, 6, 0, 0, 0])
+    seeds['png'] = b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + b'IHDR' + ihdr + struct.pack('>I', zlib.crc32(b'IHDR' + ihdr))
+elif target == 'url-file-name':
+    # Addresses as UTF-16LE, as typed into the dialog.
+    for i, url in enumerate(['http://glyphmint.app/sample.png', 'http://h/', 'http://h/a\\b.png', 'http://h/..',
+                             'http://h/C:x.png', 'http://h/a.png:s', 'http://h/x.png?w=1', 'http://h/con.png',
+                             'http://h/LPT9', 'http://h/a.png.', 'https://h:8443/a%20b.gif', 'http://h/<x>|"y"*']):
+        seeds['url%d' % i] = url.encode('utf-16-le')
+else:
+    def segment(code, payload):
+        return bytes([0xFF, code]) + struct.pack('>H', len(payload) + 2) + payload
+    frame = segment(0xC0, bytes([8]) + struct.pack('>HH', 3000, 4000) + bytes([3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1]))
+    jfif = segment(0xE0, b'JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00')
+    seeds['baseline'] = b'\xff\xd8' + jfif + segment(0xDB, bytes(65)) + segment(0xC4, bytes(29)) + frame + b'\xff\xda'
+    seeds['progressive'] = b'\xff\xd8' + segment(0xE1, b'Exif\x00\x00' + bytes(40)) + b'\xff\xff' + bytes([0xFF, 0xC2]) + frame[2:]
+    seeds['dnl'] = b'\xff\xd8' + segment(0xC0, bytes([8, 0, 0, 0, 9, 1, 1, 0x11, 0]))
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
+cd "$FUZZ_DIR"
+log="$FUZZ_DIR/fuzz.log"
+echo "fuzz: $TARGET, $RUNS inputs, log in $log"
+set +e
+if [ "$JOBS" -gt 1 ]; then
+  ./fuzz -runs="$((RUNS / JOBS))" -jobs="$JOBS" -workers="$JOBS" -max_len="$MAX_LEN" corpus > "$log" 2>&1
+else
+  ./fuzz -runs="$RUNS" -max_len="$MAX_LEN" -print_final_stats=1 corpus > "$log" 2>&1
+fi
+status=$?
+set -e
+tail -n 15 "$log"
+if [ $status -ne 0 ] || ls crash-* leak-* timeout-* >/dev/null 2>&1; then
+  echo "fuzz: FINDINGS (exit $status); inputs kept in $FUZZ_DIR" >&2
+  exit 1
+fi
+echo "fuzz: $TARGET, $RUNS inputs, no findings"
