@@ -27,14 +27,29 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
+# A package can be recorded as installed while programs of it are gone (seen on
+# a shared build machine): the cross tools the build runs are checked one by one.
+reinstall=()
+for arch in x86-64 i686; do
+  prefix="${arch/-/_}-w64-mingw32"
+  for tool in g++-posix:g++-mingw-w64-$arch-posix gcc-posix:gcc-mingw-w64-$arch-posix \
+              ar:binutils-mingw-w64-$arch ranlib:binutils-mingw-w64-$arch windres:binutils-mingw-w64-$arch; do
+    if ! command -v "$prefix-${tool%%:*}" >/dev/null; then
+      case " ${reinstall[*]} " in *" ${tool#*:} "*) ;; *) reinstall+=("${tool#*:}") ;; esac
+    fi
+  done
+done
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#reinstall[@]} -gt 0 ]; then
+  wanted=("${missing[@]}" "${reinstall[@]}")
+  echo "setup: installing ${wanted[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
   export DEBIAN_FRONTEND=noninteractive
   as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  [ ${#missing[@]} -eq 0 ] || as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  [ ${#reinstall[@]} -eq 0 ] || as_root apt-get install -y -qq --reinstall "${reinstall[@]}" >/dev/null
   echo "setup: done"
 fi
 

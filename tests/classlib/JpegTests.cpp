@@ -57,23 +57,16 @@ uint32_t Detail(int x, int y) {
            static_cast<uint32_t>(((x + y) * 3) & 0xFF);
 }
 
-// The picture's pixels as the holder keeps them: 24-bit BGR rows, top-down, unpadded.
+// The picture's pixels as the holder keeps them, as BGR rows, top-down, unpadded.
 Bytes HeldPixels(const CImage &img) {
     const int w = img.GetWidth(), h = img.GetHeight();
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
-    Bytes padded(stride * h);
+    BITMAPINFO bmi = gmtest::TopDown32BitInfo(w, h);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     gm::WindowDC screen;
-    if (::GetDIBits(screen.get(), img.GetHandle(), 0, static_cast<UINT>(h), padded.data(), &bmi, DIB_RGB_COLORS) != h)
+    if (::GetDIBits(screen.get(), img.GetHandle(), 0, static_cast<UINT>(h), px.data(), &bmi, DIB_RGB_COLORS) != h)
         return {};
     Bytes rows;
-    for (int y = 0; y < h; ++y) rows.insert(rows.end(), padded.begin() + y * stride, padded.begin() + y * stride + w * 3);
+    for (uint32_t p : px) rows.insert(rows.end(), {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)});
     return rows;
 }
 
