@@ -5,8 +5,9 @@
 # sizes) doing the same. Prints the median time and the peak memory of each,
 # their ratios, glyphmint-cli's peak above its start-up floor against the
 # decoded 32-bit picture, and the time of each of glyphmint-cli's stages
-# (GLYPHMINT_TIMINGS). The programs take turns, one run each a round, so that
-# a slow spell of a shared host does not fall on one of them only. Installs GNU
+# (GLYPHMINT_TIMINGS). The programs take turns, one timed run each a round
+# (after an untimed one), so that a slow spell of a shared host does not fall on
+# one of them only. Installs GNU
 # time, ImageMagick and Pillow from Debian when they are missing. A benchmark to
 # run by hand, not a test.
 #
@@ -166,6 +167,10 @@ winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 declare -A TIMES PEAKS
 time_once() { # KEY LABEL command...: one timed run, its seconds added to TIMES[KEY]
   local key="$1" label="$2"; shift 2
+  # An untimed run first: this kind of machine drops files from its cache after
+  # seconds of disuse, and a program would otherwise be timed reading its own
+  # libraries (Wine's) back from disk while the one before it was not.
+  "$@" >/dev/null 2>&1 || true
   if ! /usr/bin/time -f '%e %M' -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>&1; then
     echo "cli_bench: $label failed:" >&2; cat "$WORK/out.txt" >&2; exit 1
   fi
@@ -199,8 +204,8 @@ sizes = [(int(s), int(s)) for s in sys.argv[3].split(",")]
 Image.open(sys.argv[1]).save(sys.argv[2], sizes=sizes)
 PY
 
-# Rounds of one run each, so that a slow spell of a shared host falls on all of
-# them alike rather than on whichever program was being timed.
+# Rounds of one timed run each, so that a slow spell of a shared host falls on
+# all of them alike rather than on whichever program was being timed.
 for ((round = 0; round < RUNS; round++)); do
   # Wine's own start for one small program, for reading the CLI's figure.
   time_once help "glyphmint-cli --help" "$MAIN_WINE" "$CLI_EXE" --help
@@ -219,7 +224,9 @@ if [ -n "$PILLOW" ]; then
   PIL_S="$(median "${TIMES[pillow]}")"; PIL_KB="${PEAKS[pillow]}"
   [ "$(ico_count "$PIL_ICO")" = 7 ] || { echo "cli_bench: Pillow's icon does not hold 7 images" >&2; exit 1; }
 fi
-# One more run for the time of each stage, printed by the CLI on standard error.
+# One more run for the time of each stage, printed by the CLI on standard error
+# (after an untimed one, as above).
+"$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" >/dev/null 2>&1 || true
 STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
   | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
 

@@ -2,7 +2,7 @@
 // program's output.
 #include "app/Cli.h"
 
-#include "app/ModuleIconList.h"
+#include "app/ModuleRowText.h"
 #include "app/StageTimes.h"
 
 #include "classlib/GdiplusRuntime.h"

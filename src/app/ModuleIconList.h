@@ -6,6 +6,7 @@
 // the only place that makes, reads and releases that item data.
 #pragma once
 
+#include "app/ModuleRowText.h"
 #include "classlib/Controls.h"
 
 #include <windows.h>
@@ -14,8 +15,6 @@
 
 // Whether a row's item data is a heap string name rather than an integer name.
 constexpr bool ModuleRowHoldsName(DWORD_PTR itemData) { return itemData > 0xFFFF; }
-// "Icon [id]" or "Icon [name]", cut to 255 characters.
-std::wstring ModuleRowText(const wchar_t *resourceName);
 
 class CModuleIconList {
 public:

@@ -44,6 +44,8 @@ public:
 
 private:
     bool DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
+    // Address and step of the top row of the DIB section's pixels, whichever way it is stored.
+    bool TopRow(uint8_t **row, std::ptrdiff_t *step) const;
 
     gm::Bitmap m_bitmap;
     // The picture premultiplied for AlphaBlend, made at its first blended draw.
