@@ -162,7 +162,9 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
 
     toucher.Finish();
     if (dibWidth != w || dibHeight != h) {
-        // The header said otherwise (or nothing): a section of the decoded size.
+        // The header said otherwise (or nothing): a section of the decoded size,
+        // the other one gone first so that the picture is never held three times.
+        dib.reset();
         dib = gm::CreateDibSection(static_cast<int>(w), static_cast<int>(h), 24, &bits);
         if (!dib) return WicJpegResult::OutOfMemory;
     }

@@ -1,7 +1,8 @@
 // Decoding a JPEG file straight into a DIB section through the Windows Imaging
 // Component. GDI+ decodes through the same codec but keeps the decoder and its
 // own copy of the pixels while its bitmap lives, so a large photo would be held
-// three times over while it is copied out; here it is held twice at most.
+// three times over while it is copied out; here it is held twice at most (the
+// codec's copy and the section, whose pages are mapped while the codec works).
 #pragma once
 
 #include "classlib/Handles.h"
