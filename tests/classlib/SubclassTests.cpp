@@ -93,14 +93,25 @@ public:
     }
 };
 
+// The dialog the tests subclass controls of, made for each test; edit is its
+// edit control and originalProc that control's own window procedure.
+class SubclassTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.CreateIndirect(t.Get()));
+        edit = host.GetDlgItem(kEdit);
+        originalProc = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+    }
+
+    const DialogTemplate t = MakeTemplate();
+    Host host{t.Get()};
+    HWND edit = nullptr;
+    LONG_PTR originalProc = 0;
+};
+
 } // namespace
 
-TEST(SubclassTest, SubclassedControlSeesItsMessagesAndDefaultReachesTheOriginal) {
-    const DialogTemplate t = MakeTemplate();
-    Host host(t.Get());
-    ASSERT_TRUE(host.CreateIndirect(t.Get()));
-    const HWND edit = host.GetDlgItem(kEdit);
-    const LONG_PTR originalProc = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+TEST_F(SubclassTest, SubclassedControlSeesItsMessagesAndDefaultReachesTheOriginal) {
 
     Spy spy;
     ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &host));
@@ -138,12 +149,7 @@ LRESULT CALLBACK LaterSubclass(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 }
 } // namespace
 
-TEST(SubclassTest, LeavingKeepsWhoeverSubclassedAfterUs) {
-    const DialogTemplate t = MakeTemplate();
-    Host host(t.Get());
-    ASSERT_TRUE(host.CreateIndirect(t.Get()));
-    const HWND edit = host.GetDlgItem(kEdit);
-    const LONG_PTR originalProc = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+TEST_F(SubclassTest, LeavingKeepsWhoeverSubclassedAfterUs) {
 
     Spy spy;
     ASSERT_TRUE(spy.SubclassWindow(edit));
@@ -166,10 +172,7 @@ TEST(SubclassTest, LeavingKeepsWhoeverSubclassedAfterUs) {
     EXPECT_EQ(::GetWindowLongPtrW(edit, GWLP_WNDPROC), originalProc);
 }
 
-TEST(SubclassTest, ExceptionInAHandlerFallsBackToTheOriginalProcedure) {
-    const DialogTemplate t = MakeTemplate();
-    Host host(t.Get());
-    ASSERT_TRUE(host.CreateIndirect(t.Get()));
+TEST_F(SubclassTest, ExceptionInAHandlerFallsBackToTheOriginalProcedure) {
     Spy spy;
     ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &host));
     spy.throwOnSetText = true;
@@ -178,10 +181,7 @@ TEST(SubclassTest, ExceptionInAHandlerFallsBackToTheOriginalProcedure) {
     EXPECT_EQ(::SendMessageW(spy.m_hWnd, kPing, 0, 0), 77);
 }
 
-TEST(SubclassTest, OwnerDrawnButtonIsDrawnByItsObject) {
-    const DialogTemplate t = MakeTemplate();
-    Host host(t.Get());
-    ASSERT_TRUE(host.CreateIndirect(t.Get()));
+TEST_F(SubclassTest, OwnerDrawnButtonIsDrawnByItsObject) {
     Spy spy;
     ASSERT_TRUE(spy.SubclassDlgItem(kOwnerDrawn, &host));
     ::RedrawWindow(spy.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -194,10 +194,7 @@ TEST(SubclassTest, OwnerDrawnButtonIsDrawnByItsObject) {
     EXPECT_EQ(pixels.GetPixel(pixels.Width() / 2, pixels.Height() / 2), RGB(0, 200, 0));
 }
 
-TEST(SubclassTest, ChildConsumesItsOwnNotificationsAndColours) {
-    const DialogTemplate t = MakeTemplate();
-    Host host(t.Get());
-    ASSERT_TRUE(host.CreateIndirect(t.Get()));
+TEST_F(SubclassTest, ChildConsumesItsOwnNotificationsAndColours) {
     Spy link, plain;
     gm::Brush brush(::CreateSolidBrush(RGB(1, 2, 3)));
     link.brush = brush.get();
@@ -217,22 +214,17 @@ TEST(SubclassTest, ChildConsumesItsOwnNotificationsAndColours) {
               reinterpret_cast<LRESULT>(brush.get()));
 }
 
-TEST(SubclassTest, DestroyingTheWindowOrTheObjectUnsubclasses) {
-    const DialogTemplate t = MakeTemplate();
+TEST_F(SubclassTest, DestroyingTheWindowOrTheObjectUnsubclasses) {
     Spy spy;
     {
-        Host host(t.Get());
-        ASSERT_TRUE(host.CreateIndirect(t.Get()));
-        ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &host));
-        ASSERT_TRUE(host.DestroyWindow());
+        Host other(t.Get());
+        ASSERT_TRUE(other.CreateIndirect(t.Get()));
+        ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &other));
+        ASSERT_TRUE(other.DestroyWindow());
     }
     EXPECT_TRUE(spy.Saw(WM_NCDESTROY));
     EXPECT_EQ(spy.m_hWnd, nullptr);
 
-    Host host(t.Get());
-    ASSERT_TRUE(host.CreateIndirect(t.Get()));
-    const HWND edit = host.GetDlgItem(kEdit);
-    const LONG_PTR originalProc = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
     {
         Spy shortLived;
         ASSERT_TRUE(shortLived.SubclassWindow(edit));
@@ -243,7 +235,7 @@ TEST(SubclassTest, DestroyingTheWindowOrTheObjectUnsubclasses) {
     EXPECT_EQ(gmtest::WindowText(edit), L"fine");
 }
 
-TEST(SubclassTest, ChildFiltersKeysInsideAModalLoop) {
+TEST(SubclassModalTest, ChildFiltersKeysInsideAModalLoop) {
     const DialogTemplate t = MakeTemplate();
     class Modal : public CDialog {
     public:

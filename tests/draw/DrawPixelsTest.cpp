@@ -71,23 +71,28 @@ TEST(DrawPixels, SolidBrushFillsTheInside) {
     EXPECT_EQ(kRed, canvas.At(10, 25));
 }
 
-TEST(DrawPixels, DraggedUpLeftDrawsTheSameAsTheMirrorDrag) {
-    for (bool circle : {false, true}) {
-        Canvas forward(100, 100), backward(100, 100);
-        if (circle) {
-            RedOutline<CCircle>({15, 25}, {75, 65})->Draw(forward.dc());
-            RedOutline<CCircle>({75, 65}, {15, 25})->Draw(backward.dc());
-        } else {
-            RedOutline<CRectangle>({15, 25}, {75, 65})->Draw(forward.dc());
-            RedOutline<CRectangle>({75, 65}, {15, 25})->Draw(backward.dc());
+// A shape dragged from one corner and from the opposite one covers the same pixels.
+template <typename Shape> void ExpectMirrorDragsDrawAlike() {
+    Canvas forward(100, 100), backward(100, 100);
+    RedOutline<Shape>({15, 25}, {75, 65})->Draw(forward.dc());
+    RedOutline<Shape>({75, 65}, {15, 25})->Draw(backward.dc());
+    int red = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_EQ(forward.At(x, y), backward.At(x, y)) << x << "," << y;
+            red += forward.At(x, y) == kRed;
         }
-        int red = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) {
-                ASSERT_EQ(forward.At(x, y), backward.At(x, y)) << x << "," << y << " circle " << circle;
-                red += forward.At(x, y) == kRed;
-            }
-        EXPECT_GT(red, 100);
+    EXPECT_GT(red, 100);
+}
+
+TEST(DrawPixels, DraggedUpLeftDrawsTheSameAsTheMirrorDrag) {
+    {
+        SCOPED_TRACE("rectangle");
+        ExpectMirrorDragsDrawAlike<CRectangle>();
+    }
+    {
+        SCOPED_TRACE("circle");
+        ExpectMirrorDragsDrawAlike<CCircle>();
     }
 }
 
