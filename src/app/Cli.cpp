@@ -19,24 +19,21 @@ namespace {
 
 const wchar_t kProgramName[] = L"glyphmint-cli";
 
-// A whole number from 1 to INT32_MAX written with digits only; 0 for anything else.
-int32_t PositiveNumber(std::wstring_view text)
-{
-    if (text.empty() || text.size() > 10) return 0;
-    int64_t value = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') return 0;
-        value = value * 10 + (c - L'0');
-    }
-    return value >= 1 && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
-}
-
 bool AllDigits(std::wstring_view text)
 {
     if (text.empty()) return false;
     for (wchar_t c : text)
         if (c < L'0' || c > L'9') return false;
     return true;
+}
+
+// A whole number from 1 to INT32_MAX written with digits only; 0 for anything else.
+int32_t PositiveNumber(std::wstring_view text)
+{
+    if (!AllDigits(text) || text.size() > 10) return 0;
+    int64_t value = 0;
+    for (wchar_t c : text) value = value * 10 + (c - L'0');
+    return value >= 1 && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
 // Why text is not a format (empty when it is one, then stored in format).

@@ -1,5 +1,7 @@
 #include "app/ModuleRowText.h"
 
+#include <windows.h>
+
 namespace {
 constexpr size_t kMaxRowText = 255;
 }

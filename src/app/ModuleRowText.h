@@ -3,8 +3,6 @@
 // carry the window classes with it.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 
 // "Icon [id]" or "Icon [name]", cut to 255 characters.
