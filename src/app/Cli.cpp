@@ -205,6 +205,7 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
     std::wstring transparencyOption; // the first one given, to refuse a second
     bool optionsEnded = false;
     bool moduleGiven = false;
+    std::wstring choiceGiven; // the last build choice given, to refuse it with --module
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring &arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != L'-') {
@@ -227,7 +228,8 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
         }
         const bool takesValue = name == L"-f" || name == L"--format" || name == L"--transparent" ||
                                 name == L"-g" || name == L"--group" || name == L"--module";
-        if (!takesValue && name != L"--no-transparent" && name != L"--list") {
+        const bool isChoice = name == L"--smooth" || name == L"--png-256";
+        if (!takesValue && !isChoice && name != L"--no-transparent" && name != L"--list") {
             result.error = L"unknown option \"" + arg + L"\"";
             return result;
         }
@@ -244,6 +246,16 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
             value = args[++i];
         }
 
+        if (isChoice) {
+            bool &choice = name == L"--smooth" ? options.choices.smoothScaling : options.choices.pngFor256;
+            if (choice) {
+                result.error = L"option " + name + L" is given twice";
+                return result;
+            }
+            choice = true;
+            choiceGiven = name;
+            continue;
+        }
         if (name == L"--list") {
             if (options.listGroups) {
                 result.error = L"option --list is given twice";
@@ -314,8 +326,9 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
         // A module's images are taken as they are: nothing is built.
         if (!options.formats.empty())
             result.error = L"-f cannot be used with --module: a module's images are taken as they are";
-        else if (!transparencyOption.empty())
-            result.error = transparencyOption + L" cannot be used with --module: a module's images are taken as they are";
+        else if (!transparencyOption.empty() || !choiceGiven.empty())
+            result.error = (transparencyOption.empty() ? choiceGiven : transparencyOption) +
+                           L" cannot be used with --module: a module's images are taken as they are";
         else if (options.listGroups && !options.groups.empty())
             result.error = L"--list and -g cannot be combined";
         else if (options.listGroups && !paths.empty())
@@ -359,7 +372,7 @@ CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
 const wchar_t *CliUsageText()
 {
     return L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
-           L"                     [--transparent RRGGBB | --no-transparent]\n"
+           L"                     [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]\n"
            L"       glyphmint-cli --module <module> --list\n"
            L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
            L"\n"
@@ -374,6 +387,9 @@ const wchar_t *CliUsageText()
            L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
            L"                          (default FF00FF, magenta)\n"
            L"  --no-transparent        no colour becomes transparent\n"
+           L"  --smooth                smooth scaling: each pixel averages the area it\n"
+           L"                          covers, and 1- to 16-bit colours are dithered\n"
+           L"  --png-256               store 256x256 images at 32 bits as PNG\n"
            L"  --module PATH           take icon groups from this module instead of a picture\n"
            L"  --list                  print the module's groups, one row a line, as\n"
            L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
@@ -436,7 +452,7 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
     const IconSource source = CFcmIcon().ReadSource(picture.GetHandle());
     stages.Mark(L"read");
     const BuiltImages built =
-        BuildImages(source, options.formats, options.transparentColor, [&](size_t i) {
+        BuildImages(source, options.formats, options.transparentColor, options.choices, [&](size_t i) {
             const IconFormat &format = options.formats[i];
             stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
         });

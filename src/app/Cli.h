@@ -4,6 +4,7 @@
 // picture and formats in the same order give the same .ico file byte for byte.
 //
 //   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
+//                 [--smooth] [--png-256]
 //   glyphmint-cli --module <module> --list
 //   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
 //
@@ -12,6 +13,7 @@
 // list shows them.
 #pragma once
 
+#include "icon/IconBuild.h"
 #include "icon/IconFormat.h"
 
 #include <windows.h>
@@ -41,6 +43,8 @@ struct CliOptions {
     std::vector<IconFormat> formats;
     // 0x00BBGGRR as the window's swatch keeps it; CLR_INVALID for none.
     COLORREF transparentColor = RGB(255, 0, 255);
+    // --smooth and --png-256, as the window's "Smooth scaling" and "PNG for 256×256".
+    BuildChoices choices;
 
     // The module source (--module): its groups listed (--list) or written, in
     // the order given, to outputPath.

@@ -28,6 +28,8 @@ BOOL CGlyphmintDlg::OnInitDialog()
     Bind(m_editCustomHeight, IDC_CUSTOM_HEIGHT);
     Bind(m_editCustomWidth, IDC_CUSTOM_WIDTH);
     Bind(m_btnTransparent, IDC_TRANSPARENT);
+    Bind(m_btnSmoothScaling, IDC_SMOOTH_SCALING);
+    Bind(m_btnPng256, IDC_PNG_256);
     Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
     Bind(m_btnAddSize, IDC_ADD_SIZE);
     Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
@@ -172,6 +174,8 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_BUILD_ICON: BuildIconImages(); return true;
     case IDC_SAVE_ICON: OnSaveIcon(); return true;
     case IDC_ABOUT: OnAbout(); return true;
+    // The preview shows what Save would build.
+    case IDC_SMOOTH_SCALING: UpdateIconPreview(); return true;
     }
     return CDialog::OnButtonClicked(id);
 }
@@ -223,10 +227,19 @@ COLORREF CGlyphmintDlg::ChosenTransparentColor() const
     return m_btnTransparent.GetCheck() == BST_CHECKED ? m_clrTransparent : CLR_INVALID;
 }
 
+BuildChoices CGlyphmintDlg::ChosenBuildChoices() const
+{
+    BuildChoices choices;
+    choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
+    choices.pngFor256 = m_btnPng256.GetCheck() == BST_CHECKED;
+    return choices;
+}
+
 void CGlyphmintDlg::UpdateIconPreview()
 {
     const IconFormat preview{32, 32, 24};
-    BuiltImages built = BuildImages(m_imgSource.GetHandle(), {&preview, 1}, ChosenTransparentColor());
+    BuiltImages built =
+        BuildImages(m_imgSource.GetHandle(), {&preview, 1}, ChosenTransparentColor(), ChosenBuildChoices());
 
     gm::Icon icon;
     if (built.ok()) icon = IconFromImage(built.images.front());

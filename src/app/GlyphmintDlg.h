@@ -15,6 +15,7 @@
 #include "classlib/String.h"
 #include "controls/ButtonST.h"
 #include "controls/HyperLink.h"
+#include "icon/IconBuild.h"
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
 
@@ -84,6 +85,8 @@ private:
     void OnDeleteSize();
     // m_clrTransparent while "Transparent Color" is checked, otherwise none (CLR_INVALID).
     COLORREF ChosenTransparentColor() const;
+    // "Smooth scaling" and "PNG for 256×256" as they are checked.
+    BuildChoices ChosenBuildChoices() const;
 
     gm::Icon m_hAppIcon;
     // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
@@ -101,6 +104,7 @@ private:
     RECT m_rcColorSwatch = {};
     COLORREF m_clrTransparent = RGB(255, 0, 255);
     CButton m_btnTransparent;
+    CButton m_btnSmoothScaling, m_btnPng256;
     CComboBox m_cmbCustomSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
     CFormatRows m_lstFormats;

@@ -16,7 +16,7 @@ bool CGlyphmintDlg::BuildIconImages()
     const COLORREF transparent = ChosenTransparentColor();
     m_lstFormats.SetTransparentColor(transparent);
     const std::vector<IconFormat> formats = m_lstFormats.RowFormats();
-    BuiltImages built = BuildImages(m_imgSource.GetHandle(), formats, transparent);
+    BuiltImages built = BuildImages(m_imgSource.GetHandle(), formats, transparent, ChosenBuildChoices());
     if (!built.ok()) {
         // Nothing of this build is kept: say which format failed and why.
         const IconFormat &failed = formats[built.failedFormat];

@@ -1,5 +1,6 @@
 #include "classlib/WicJpeg.h"
 
+#include "classlib/Com.h"
 #include "classlib/JpegHeader.h"
 #include "classlib/PixelRows.h"
 
@@ -16,37 +17,6 @@
 #include <utility>
 
 namespace {
-
-// Owns one COM reference.
-template <typename T> class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { if (p_) p_->Release(); }
-    ComRef(const ComRef &) = delete;
-    ComRef &operator=(const ComRef &) = delete;
-    T *get() const { return p_; }
-    T *operator->() const { return p_; }
-    // For a call that hands out a new reference.
-    T **out() { return &p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T *p_ = nullptr;
-};
-
-// COM for this thread for one scope, when nobody has it running already in another mode.
-class ComScope {
-public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() { if (SUCCEEDED(hr_)) CoUninitialize(); }
-    ComScope(const ComScope &) = delete;
-    ComScope &operator=(const ComScope &) = delete;
-    // RPC_E_CHANGED_MODE: COM runs in the other mode, which serves as well.
-    bool ok() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT hr_;
-};
 
 // Enough of a file's start to reach the frame header past the usual metadata
 // (Exif, ICC profile, XMP); a header further in only loses the head start below.
@@ -108,7 +78,7 @@ std::optional<uint32_t> SectionStride(uint64_t w, uint64_t h) {
 } // namespace
 
 WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &width, int &height) {
-    ComScope com;
+    gm::ComScope com;
     if (!com.ok()) return WicJpegResult::NotJpeg;
 
     // The section for the size the header declares, its pages mapped while the codec works.
@@ -128,11 +98,11 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     }
 
     // The factory and everything it made must be released before COM is.
-    ComRef<IWICImagingFactory> factory;
+    gm::ComRef<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void **>(factory.out()))))
         return WicJpegResult::NotJpeg;
-    ComRef<IWICBitmapDecoder> decoder;
+    gm::ComRef<IWICBitmapDecoder> decoder;
     if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
                                                   decoder.out())))
         return WicJpegResult::NotJpeg;
@@ -140,7 +110,7 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     if (FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatJpeg)
         return WicJpegResult::NotJpeg;
 
-    ComRef<IWICBitmapFrameDecode> frame;
+    gm::ComRef<IWICBitmapFrameDecode> frame;
     UINT w = 0, h = 0;
     if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
         w > static_cast<UINT>(std::numeric_limits<int>::max()) || h > static_cast<UINT>(std::numeric_limits<int>::max()))
@@ -150,7 +120,7 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
 
     // Most photos decode to BGR already; grey and CMYK ones are converted.
     WICPixelFormatGUID format{};
-    ComRef<IWICFormatConverter> converter;
+    gm::ComRef<IWICFormatConverter> converter;
     IWICBitmapSource *source = frame.get();
     if (FAILED(frame->GetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) {
         if (FAILED(factory->CreateFormatConverter(converter.out())) ||

@@ -133,6 +133,35 @@ bool CFcmIcon::MakeIconImage(const IconSource &source, COLORREF transparentColor
     return true;
 }
 
+bool CFcmIcon::MakeSmoothIconImage(const IconSource &source, const iconpixels::AveragedImage &averaged,
+                                   IconImage &image) {
+    const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
+    if (!layout || !source || averaged.size.width != static_cast<uint32_t>(image.width) ||
+        averaged.size.height != static_cast<uint32_t>(image.height) || !image.AllocateBytes(layout->imageSize)) {
+        image.ReleaseBytes();
+        return false;
+    }
+    image.header = reinterpret_cast<BITMAPINFOHEADER *>(image.imageBytes);
+    FillHeader(*image.header, image.width, image.height, image.colorBits);
+    if (!FillColorTable(source, image.header)) {
+        image.ReleaseBytes();
+        return false;
+    }
+    image.xorBits = DibPixels(image.header);
+    image.andBits = image.xorBits + size_t{layout->xorStride} * image.height;
+    iconpixels::TargetPixels pixels;
+    pixels.rows = image.xorBits;
+    pixels.stride = layout->xorStride;
+    pixels.width = static_cast<uint32_t>(image.width);
+    pixels.height = static_cast<uint32_t>(image.height);
+    pixels.bitCount = static_cast<uint32_t>(image.colorBits);
+    pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(image.header));
+    pixels.tableEntries = layout->tableEntries;
+    iconpixels::PutAveragedPixels(averaged, pixels, image.andBits, layout->andStride);
+    image.header->biHeight = 2 * image.height;
+    return true;
+}
+
 IconSource IconSource::Own(PackedDib dib) {
     IconSource source;
     source.owned_ = std::move(dib);

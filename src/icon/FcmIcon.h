@@ -17,6 +17,7 @@
 // join the set as the module holds them.
 #pragma once
 
+#include "icon/AreaScale.h"
 #include "icon/IconImage.h"
 #include "icon/IconPixels.h"
 #include "icon/ModuleIcons.h"
@@ -94,6 +95,11 @@ public:
     bool MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image);
     // The same from a picture already read: a save of several images reads once.
     bool MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image);
+    // The same from the picture smoothly scaled to the image's size (AreaAverage,
+    // which took the transparent colour into account): colours diffused toward
+    // the depth's table, pixels of alpha below 128 transparent, 32-bit images
+    // with the averaged alpha. The source gives only the colour table.
+    bool MakeSmoothIconImage(const IconSource &source, const iconpixels::AveragedImage &averaged, IconImage &image);
 
     // The steps of MakeIconImage, in calling order.
 

@@ -3,6 +3,10 @@
 #include "classlib/String.h"
 #include "icon/FcmIcon.h"
 #include "icon/IconLayout.h"
+#include "icon/IconPng.h"
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -16,33 +20,86 @@ BuildFailure WhyNotBuilt(const IconFormat &format) {
     return BuildFailure::OutOfResources;
 }
 
+BuiltImages Failed(BuildFailure failure, size_t format) {
+    BuiltImages built;
+    built.failure = failure;
+    built.failedFormat = format;
+    return built;
+}
+
+bool Is256Png(const IconFormat &format, const BuildChoices &choices) {
+    return choices.pngFor256 && format.colorBits == 32 && format.width == 256 && format.height == 256;
+}
+
+// One averaged image per distinct size, in the order sizes first appear; the
+// formats' sizes must all be valid. Empty when memory runs out.
+struct SmoothSizes {
+    std::vector<iconpixels::ImageSize> sizes;
+    std::vector<iconpixels::AveragedImage> images;
+
+    const iconpixels::AveragedImage *Find(const IconFormat &format) const {
+        for (size_t i = 0; i < sizes.size(); ++i)
+            if (sizes[i].width == static_cast<uint32_t>(format.width) &&
+                sizes[i].height == static_cast<uint32_t>(format.height))
+                return i < images.size() ? &images[i] : nullptr;
+        return nullptr;
+    }
+};
+
+bool AverageSizes(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
+                  SmoothSizes &smooth) {
+    try {
+        for (const IconFormat &format : formats) {
+            const iconpixels::ImageSize size{static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height)};
+            if (std::none_of(smooth.sizes.begin(), smooth.sizes.end(), [&](const iconpixels::ImageSize &s) {
+                    return s.width == size.width && s.height == size.height;
+                }))
+                smooth.sizes.push_back(size);
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    smooth.images = iconpixels::AreaAverage(source.pixels(), smooth.sizes, transparentColor);
+    return smooth.images.size() == smooth.sizes.size();
+}
+
 } // namespace
 
-BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor) {
+BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor,
+                        BuildChoices choices) {
     if (!picture) {
         BuiltImages built;
         built.failure = BuildFailure::NoPicture;
         return built;
     }
     if (formats.empty()) return {};
-    return BuildImages(CFcmIcon().ReadSource(picture), formats, transparentColor);
+    return BuildImages(CFcmIcon().ReadSource(picture), formats, transparentColor, choices);
 }
 
 BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
-                        const std::function<void(size_t)> &afterEach) {
+                        BuildChoices choices, const std::function<void(size_t)> &afterEach) {
     BuiltImages built;
     CFcmIcon engine;
+    SmoothSizes smooth;
+    if (choices.smoothScaling && source) {
+        // Every size is averaged in one pass over the picture, so a format that
+        // cannot be built is found before any work.
+        for (size_t i = 0; i < formats.size(); ++i)
+            if (!iconlayout::IconImageLayoutFor(formats[i].width, formats[i].height, formats[i].colorBits))
+                return Failed(WhyNotBuilt(formats[i]), i);
+        if (!formats.empty() && !AverageSizes(source, formats, transparentColor, smooth))
+            return Failed(BuildFailure::OutOfResources, 0);
+    }
     built.images.reserve(formats.size());
     for (size_t i = 0; i < formats.size(); ++i) {
         const IconFormat &format = formats[i];
         IconImage image(format.width, format.height, format.colorBits);
-        if (!engine.MakeIconImage(source, transparentColor, image)) {
-            // A half-built set must never reach a file.
-            built.images.clear();
-            built.failedFormat = i;
-            built.failure = WhyNotBuilt(format);
-            return built;
-        }
+        const iconpixels::AveragedImage *averaged = choices.smoothScaling ? smooth.Find(format) : nullptr;
+        const bool made = averaged ? engine.MakeSmoothIconImage(source, *averaged, image)
+                                   : engine.MakeIconImage(source, transparentColor, image);
+        // A half-built set must never reach a file.
+        if (!made) return Failed(WhyNotBuilt(format), i);
+        if (Is256Png(format, choices) && !StoreAsPng(image)) return Failed(BuildFailure::OutOfResources, i);
         built.images.push_back(std::move(image));
         if (afterEach) afterEach(i);
     }

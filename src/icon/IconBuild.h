@@ -24,6 +24,16 @@ enum class BuildFailure {
     OutOfResources,  // memory or GDI objects ran out
 };
 
+// Choices beyond the default build, both off at start. With both off every
+// image is built by the nearest-pixel rules and stored as a bitmap.
+struct BuildChoices {
+    // Reducing averages the covered area in linear light (AreaScale.h) and
+    // 1- to 16-bit colours are dithered; enlarging still repeats pixels.
+    bool smoothScaling = false;
+    // 32-bit 256x256 images are stored as PNG (IconPng.h).
+    bool pngFor256 = false;
+};
+
 struct BuiltImages {
     std::vector<IconImage> images; // one per format in the formats' order; empty after a failure
     BuildFailure failure = BuildFailure::None;
@@ -36,11 +46,12 @@ struct BuiltImages {
 // (CLR_INVALID: none) become transparent, and so do those the picture's own
 // alpha makes transparent. All or nothing: a format that fails drops the
 // images built before it. The formats' own transparentColor is not read.
-BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor);
+BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor,
+                        BuildChoices choices = {});
 // The same from a picture already read (CFcmIcon::ReadSource); afterEach, when
 // given, is called with a format's index as soon as its image is built.
 BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
-                        const std::function<void(size_t)> &afterEach = {});
+                        BuildChoices choices = {}, const std::function<void(size_t)> &afterEach = {});
 
 // The reason in words, such as "it is too large for an icon image".
 const wchar_t *BuildFailureText(BuildFailure failure);

@@ -72,6 +72,8 @@
 #define IDC_PROGRESS              1056
 #define IDC_URL                   1057
 #define IDC_HYPERLINK             1058
+#define IDC_SMOOTH_SCALING        1059
+#define IDC_PNG_256               1060
 
 // Capture toolbar buttons (dialog IDD_CAPTURE_TOOLBAR)
 #define IDC_TOOL_PEN              1006

@@ -85,6 +85,40 @@ TEST(CliArguments, GoodArgumentsGiveTheOptions)
     }
 }
 
+struct BadCase {
+    std::vector<std::wstring> args;
+    std::wstring error;
+};
+
+TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        bool smooth, png;
+    } cases[] = {
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24"}, false, false},
+        {{L"in.png", L"out.ico", L"--smooth", L"-f", L"16x16@24"}, true, false},
+        {{L"--png-256", L"in.png", L"out.ico", L"-f", L"256x256@32"}, false, true},
+        {{L"in.png", L"--png-256", L"out.ico", L"-f", L"256x256@32", L"--smooth"}, true, true},
+    };
+    for (const Case &c : cases) {
+        const CliParseResult r = ParseCliArguments(c.args);
+        ASSERT_TRUE(r.ok()) << Narrow(r.error);
+        EXPECT_EQ(r.options.choices.smoothScaling, c.smooth);
+        EXPECT_EQ(r.options.choices.pngFor256, c.png);
+        EXPECT_EQ(r.options.outputPath, L"out.ico");
+    }
+    const BadCase bad[] = {
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--smooth", L"--smooth"}, L"option --smooth is given twice"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--png-256=yes"}, L"option --png-256 takes no value"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--smooth"},
+         L"--smooth cannot be used with --module: a module's images are taken as they are"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--png-256"},
+         L"--png-256 cannot be used with --module: a module's images are taken as they are"},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
 TEST(CliArguments, HelpWinsOverEverythingElse)
 {
     const std::vector<std::wstring> cases[] = {
@@ -100,11 +134,6 @@ TEST(CliArguments, HelpWinsOverEverythingElse)
     EXPECT_FALSE(r.options.showHelp);
     EXPECT_EQ(r.options.outputPath, L"--help");
 }
-
-struct BadCase {
-    std::vector<std::wstring> args;
-    std::wstring error;
-};
 
 TEST(CliArguments, BadArgumentsSayWhatIsWrong)
 {
@@ -448,7 +477,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
     // The help as a user reads it, written out here: the program's own text is what is checked.
     const std::wstring help =
         L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
-        L"                     [--transparent RRGGBB | --no-transparent]\n"
+        L"                     [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]\n"
         L"       glyphmint-cli --module <module> --list\n"
         L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
         L"\n"
@@ -463,6 +492,9 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
         L"                          (default FF00FF, magenta)\n"
         L"  --no-transparent        no colour becomes transparent\n"
+        L"  --smooth                smooth scaling: each pixel averages the area it\n"
+        L"                          covers, and 1- to 16-bit colours are dithered\n"
+        L"  --png-256               store 256x256 images at 32 bits as PNG\n"
         L"  --module PATH           take icon groups from this module instead of a picture\n"
         L"  --list                  print the module's groups, one row a line, as\n"
         L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"

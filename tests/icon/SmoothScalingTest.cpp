@@ -1,0 +1,274 @@
+// Smooth scaling and PNG-stored 256x256 images. Expected values come from the
+// sRGB formula computed here, from hand-worked area averages, and from the
+// platform's own icon loader reading our file back.
+#include "icon/IconBuild.h"
+#include "icon/IconTestSupport.h"
+#include "icon/ModuleIconFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace icontest;
+
+namespace {
+
+// The sRGB transfer curve, written out here from its definition.
+double Linear(int code) {
+    const double v = code / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+int Code(double linear) {
+    const double v = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(v * 255));
+}
+
+// A 32-bit DIB section with alpha: colorAt gives 0xAARRGGBB, y from the top.
+gm::Bitmap MakeAlphaPicture(int w, int h, const std::function<uint32_t(int, int)> &colorAt) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = nullptr;
+    gm::Bitmap bmp(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bmp) return bmp;
+    auto *px = static_cast<uint32_t *>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[y * w + x] = colorAt(x, y);
+    GdiFlush();
+    return bmp;
+}
+
+BuildChoices Smooth() {
+    BuildChoices choices;
+    choices.smoothScaling = true;
+    return choices;
+}
+
+IconImage BuildOne(HBITMAP picture, int w, int h, int bits, COLORREF transparent, BuildChoices choices = Smooth()) {
+    const IconFormat format{w, h, bits};
+    BuiltImages built = BuildImages(picture, {&format, 1}, transparent, choices);
+    EXPECT_TRUE(built.ok());
+    if (!built.ok()) return IconImage();
+    return std::move(built.images.front());
+}
+
+uint16_t Word(const std::vector<uint8_t> &b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t Dword(const std::vector<uint8_t> &b, size_t at) { return Word(b, at) | uint32_t{Word(b, at + 2)} << 16; }
+
+} // namespace
+
+TEST(SmoothScaling, AveragesInLinearLight) {
+    // Black and white squares average to half the light: 188, not 128.
+    const gm::Bitmap checker = MakePicture(8, 8, [](int x, int y) { return (x + y) % 2 ? RGB(255, 255, 255) : 0; });
+    ASSERT_EQ(Code(0.5), 188);
+    for (int bits : {24, 32}) {
+        const IconImage img = BuildOne(checker.get(), 1, 1, bits, kNone);
+        ASSERT_NE(img.imageBytes, nullptr);
+        EXPECT_EQ(BuiltColor(img, 0, 0), RGB(188, 188, 188)) << bits;
+        EXPECT_FALSE(MaskBit(img, 0, 0));
+        if (bits == 32) EXPECT_EQ(BuiltAlpha(img, 0, 0), 255);
+    }
+    // The default build still takes one pixel.
+    const IconImage nearest = BuildOne(checker.get(), 1, 1, 24, kNone, BuildChoices{});
+    const COLORREF c = BuiltColor(nearest, 0, 0);
+    EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255));
+}
+
+TEST(SmoothScaling, HandWorkedAreaAverages) {
+    // 3 columns onto 2: column 0 covers source [0, 1.5) and column 1 [1.5, 3),
+    // so the middle pixel counts half in each.
+    const COLORREF a = RGB(200, 40, 0), b = RGB(0, 120, 255), c = RGB(90, 90, 90);
+    const gm::Bitmap picture = MakePicture(3, 1, [&](int x, int) { return x == 0 ? a : x == 1 ? b : c; });
+    const IconImage img = BuildOne(picture.get(), 2, 1, 24, kNone);
+    ASSERT_NE(img.imageBytes, nullptr);
+    auto mix = [](COLORREF full, COLORREF half) {
+        auto ch = [](int f, int h) { return Code((Linear(f) + 0.5 * Linear(h)) / 1.5); };
+        return RGB(ch(GetRValue(full), GetRValue(half)), ch(GetGValue(full), GetGValue(half)),
+                   ch(GetBValue(full), GetBValue(half)));
+    };
+    EXPECT_EQ(BuiltColor(img, 0, 0), mix(a, b));
+    EXPECT_EQ(BuiltColor(img, 1, 0), mix(c, b));
+
+    // 5 rows onto 2 (2.5 rows each), one column: weights 1, 1, 0.5 | 0.5, 1, 1.
+    const int codes[5] = {0, 255, 100, 30, 220};
+    const gm::Bitmap tall = MakePicture(1, 5, [&](int, int y) { return RGB(codes[y], codes[y], codes[y]); });
+    const IconImage two = BuildOne(tall.get(), 1, 2, 24, kNone);
+    const int top = Code((Linear(codes[0]) + Linear(codes[1]) + 0.5 * Linear(codes[2])) / 2.5);
+    const int bottom = Code((0.5 * Linear(codes[2]) + Linear(codes[3]) + Linear(codes[4])) / 2.5);
+    EXPECT_EQ(BuiltColor(two, 0, 0), RGB(top, top, top));
+    EXPECT_EQ(BuiltColor(two, 0, 1), RGB(bottom, bottom, bottom));
+}
+
+TEST(SmoothScaling, TransparentNeighboursAddNoColour) {
+    // Red, then a transparent pixel (by alpha or by the transparent colour), then
+    // red: column 0 of 2 covers red and half the transparent pixel, so its
+    // alpha is 1 / 1.5 of full and its colour stays pure red.
+    const gm::Bitmap byAlpha =
+        MakeAlphaPicture(3, 1, [](int x, int) { return x == 1 ? 0x00000000u : 0xFFFF0000u; });
+    const gm::Bitmap byColour =
+        MakePicture(3, 1, [](int x, int) { return x == 1 ? RGB(255, 0, 255) : RGB(255, 0, 0); });
+    struct Case {
+        const char *name;
+        HBITMAP picture;
+        COLORREF transparent;
+    } cases[] = {{"alpha", byAlpha.get(), kNone}, {"transparent colour", byColour.get(), RGB(255, 0, 255)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const IconImage img = BuildOne(c.picture, 2, 1, 32, c.transparent);
+        ASSERT_NE(img.imageBytes, nullptr);
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(BuiltColor(img, x, 0), RGB(255, 0, 0)) << x;
+            EXPECT_EQ(BuiltAlpha(img, x, 0), 170) << x; // round(255 / 1.5)
+            EXPECT_FALSE(MaskBit(img, x, 0)) << x;
+        }
+        // Onto one pixel: 2 of 3 covered, still red; below half covered it is masked.
+        const IconImage one = BuildOne(c.picture, 1, 1, 32, c.transparent);
+        EXPECT_EQ(BuiltColor(one, 0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(BuiltAlpha(one, 0, 0), 170);
+    }
+}
+
+TEST(SmoothScaling, DiscEdgesAreRedWithPartialAlphaNeverDarkOrMagenta) {
+    // A red disc on a transparent background, 64 pixels onto 16 and 24 (a
+    // non-integer ratio): every edge pixel is pure red with alpha between.
+    auto inside = [](int x, int y) { return (x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5) < 26.0 * 26.0; };
+    const gm::Bitmap byAlpha = MakeAlphaPicture(64, 64, [&](int x, int y) { return inside(x, y) ? 0xFFFF0000u : 0u; });
+    const gm::Bitmap byColour =
+        MakePicture(64, 64, [&](int x, int y) { return inside(x, y) ? RGB(255, 0, 0) : RGB(255, 0, 255); });
+    for (HBITMAP picture : {byAlpha.get(), byColour.get()})
+        for (int size : {16, 24}) {
+            const IconImage img = BuildOne(picture, size, size, 32, RGB(255, 0, 255));
+            ASSERT_NE(img.imageBytes, nullptr);
+            int partial = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const BYTE alpha = BuiltAlpha(img, x, y);
+                    if (alpha == 0) {
+                        EXPECT_EQ(BuiltColor(img, x, y), RGB(0, 0, 0));
+                        EXPECT_TRUE(MaskBit(img, x, y));
+                        continue;
+                    }
+                    EXPECT_EQ(BuiltColor(img, x, y), RGB(255, 0, 0)) << size << ": " << x << "," << y;
+                    EXPECT_EQ(MaskBit(img, x, y), alpha < 128) << x << "," << y;
+                    if (alpha < 255) ++partial;
+                }
+            EXPECT_GT(partial, size) << "the edge is soft";
+        }
+}
+
+TEST(SmoothScaling, DitheringKeepsTheAverageOfAFlatRegion) {
+    // A flat colour built at each dithered depth: the image's mean colour is
+    // the colour (error diffusion loses nothing inside an opaque region), while
+    // at 1 bit no single pixel can be it.
+    const COLORREF flat = RGB(100, 150, 60);
+    const gm::Bitmap picture = MakeSolidPicture(48, 48, flat);
+    for (int bits : {1, 4, 8, 16}) {
+        SCOPED_TRACE(bits);
+        const IconImage img = BuildOne(picture.get(), 48, 48, bits, kNone);
+        ASSERT_NE(img.imageBytes, nullptr);
+        double sum[3] = {};
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                COLORREF c = BuiltColor(img, x, y);
+                if (bits == 16) { // widened as the platform reads them back
+                    auto widen = [](int v) { return (v & 0xF8) | (v >> 5); };
+                    c = RGB(widen(GetRValue(c)), widen(GetGValue(c)), widen(GetBValue(c)));
+                }
+                sum[0] += GetRValue(c);
+                sum[1] += GetGValue(c);
+                sum[2] += GetBValue(c);
+            }
+        if (bits == 1) {
+            // Grey level of the colour: the share of white pixels.
+            EXPECT_NEAR(sum[0] / (48 * 48), (GetRValue(flat) + GetGValue(flat) + GetBValue(flat)) / 3.0, 12);
+            continue;
+        }
+        EXPECT_NEAR(sum[0] / (48 * 48), GetRValue(flat), 3);
+        EXPECT_NEAR(sum[1] / (48 * 48), GetGValue(flat), 3);
+        EXPECT_NEAR(sum[2] / (48 * 48), GetBValue(flat), 3);
+        EXPECT_TRUE(MaskAllOpaque(img));
+    }
+}
+
+TEST(SmoothScaling, EnlargingStillRepeatsPixels) {
+    const gm::Bitmap picture = MakePicture(2, 2, [](int x, int y) { return x == y ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    const IconImage smooth = BuildOne(picture.get(), 16, 16, 24, kNone);
+    const IconImage nearest = BuildOne(picture.get(), 16, 16, 24, kNone, BuildChoices{});
+    ASSERT_NE(smooth.imageBytes, nullptr);
+    ASSERT_NE(nearest.imageBytes, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(smooth.imageBytes, smooth.imageBytes + smooth.imageSize),
+              std::vector<uint8_t>(nearest.imageBytes, nearest.imageBytes + nearest.imageSize));
+    EXPECT_EQ(BuiltColor(smooth, 7, 7), RGB(255, 0, 0));
+    EXPECT_EQ(BuiltColor(smooth, 8, 7), RGB(0, 0, 255));
+}
+
+TEST(SmoothScaling, AFormatThatCannotBeBuiltFailsBeforeAnyWork) {
+    const gm::Bitmap picture = MakeSolidPicture(8, 8, RGB(1, 2, 3));
+    const IconFormat formats[] = {{16, 16, 24}, {40000, 40000, 32}};
+    const BuiltImages built = BuildImages(picture.get(), formats, kNone, Smooth());
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(built.failure, BuildFailure::TooLarge);
+    EXPECT_EQ(built.failedFormat, 1u);
+    EXPECT_TRUE(built.images.empty());
+}
+
+TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
+    // Red left half, blue right half with a transparent middle square.
+    const gm::Bitmap picture = MakeAlphaPicture(300, 300, [](int x, int y) {
+        if (x >= 100 && x < 200 && y >= 100 && y < 200) return 0u;
+        return x < 150 ? 0xFFFF0000u : 0xFF0000FFu;
+    });
+    BuildChoices choices;
+    choices.pngFor256 = true;
+    const IconFormat formats[] = {{256, 256, 32}, {256, 256, 24}, {32, 32, 32}};
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        choices.smoothScaling = smooth;
+        const BuiltImages built = BuildImages(picture.get(), formats, kNone, choices);
+        ASSERT_TRUE(built.ok());
+        const IconImage &png = built.images[0];
+        // Only 32-bit 256x256 images become PNG.
+        ASSERT_TRUE(moduleicon::IsPngImage(png.imageBytes, png.imageSize));
+        EXPECT_EQ(png.header, nullptr);
+        EXPECT_FALSE(moduleicon::IsPngImage(built.images[1].imageBytes, built.images[1].imageSize));
+        EXPECT_FALSE(moduleicon::IsPngImage(built.images[2].imageBytes, built.images[2].imageSize));
+        const auto parts = moduleicon::LocateImageParts(png.imageBytes, png.imageSize);
+        ASSERT_TRUE(parts);
+        EXPECT_EQ(parts->form, moduleicon::ImageForm::Png);
+        EXPECT_EQ(parts->width, 256);
+        EXPECT_EQ(parts->height, 256);
+
+        // The directory entry says 0 for 256, 1 plane, 32 bits and the PNG's size.
+        TempFolder folder;
+        const std::wstring path = folder / L"png.ico";
+        ASSERT_EQ(WriteIconFile(path.c_str(), {&built.images[0], 1}), L"");
+        const std::vector<uint8_t> file = ReadWholeFile(path);
+        ASSERT_EQ(file.size(), 6 + 16 + png.imageSize);
+        EXPECT_EQ(file[6], 0);
+        EXPECT_EQ(file[7], 0);
+        EXPECT_EQ(file[8], 0);
+        EXPECT_EQ(Word(file, 10), 1);
+        EXPECT_EQ(Word(file, 12), 32);
+        EXPECT_EQ(Dword(file, 14), png.imageSize);
+        EXPECT_EQ(Dword(file, 18), 22u);
+
+        // The platform's loader reads the pixels and their alpha back.
+        gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 256, 256, LR_LOADFROMFILE)));
+        ASSERT_TRUE(icon);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+        const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
+        ASSERT_TRUE(color);
+        const std::vector<uint32_t> px = ReadPixels(color.get(), 256, 256);
+        ASSERT_EQ(px.size(), 256u * 256u);
+        EXPECT_EQ(px[10 * 256 + 10], 0xFFFF0000u);
+        EXPECT_EQ(px[10 * 256 + 245], 0xFF0000FFu);
+        EXPECT_EQ(px[128 * 256 + 128] >> 24, 0u) << "the middle stays transparent";
+    }
+    // Without the choice the 256x256 image is a bitmap, as always.
+    choices = BuildChoices{};
+    const BuiltImages plain = BuildImages(picture.get(), formats, kNone, choices);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_NE(plain.images[0].header, nullptr);
+    EXPECT_FALSE(moduleicon::IsPngImage(plain.images[0].imageBytes, plain.images[0].imageSize));
+}
