@@ -673,6 +673,8 @@ struct SameFileCase {
     const wchar_t *pictureName;
     std::vector<Choice> choices; // in the order the user makes them
     Transparency transparency;
+    bool smooth = false; // "Smooth scaling", --smooth
+    bool png256 = false; // "PNG for 256×256", --png-256
 };
 
 class CliAndWindow : public MainDialogTest {
@@ -740,6 +742,19 @@ protected:
             PickColour(RGB(255, 0, 255));
         }
 
+        // The two build choices keep their state from case to case.
+        const struct {
+            int id;
+            bool wanted;
+            const wchar_t *option;
+        } boxes[] = {{IDC_SMOOTH_SCALING, c.smooth, L"--smooth"}, {IDC_PNG_256, c.png256, L"--png-256"}};
+        for (const auto &box : boxes) {
+            if (Checked(box.id) != box.wanted) {
+                ASSERT_TRUE(gmtest::ClickButton(wnd, box.id));
+            }
+            if (box.wanted) args.push_back(box.option);
+        }
+
         for (const Choice &choice : c.choices) Choose(choice);
         // The window writes the most recent choice first: the command line names them in file order.
         for (auto it = c.choices.rbegin(); it != c.choices.rend(); ++it) {
@@ -783,7 +798,13 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
          {{8, 20, 30}, {1, 16, 16}, {4, 24, 24}, {16, 64, 64}, {32, 128, 128}, {24, 32, 32}, {8, 48, 48}},
          Transparency::None},
         {"a colour picked in the window", L"bands.bmp", {{32, 32, 32}, {8, 20, 20}, {24, 37, 23}}, Transparency::Chosen},
+        {"smooth scaling at every depth", L"bands.png",
+         {{1, 16, 16}, {4, 24, 24}, {8, 20, 30}, {16, 32, 32}, {24, 48, 48}, {32, 64, 64}}, Transparency::Default, true},
+        {"PNG for 256x256", L"bands.png", {{24, 32, 32}, {32, 256, 256}}, Transparency::Default, false, true},
+        {"both choices, a colour picked", L"bands.jpg", {{32, 256, 256}, {8, 24, 24}, {32, 16, 16}},
+         Transparency::Chosen, true, true},
     };
+    const std::string pngSignature = "\x89PNG\r\n\x1a\n";
     for (const SameFileCase &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(gmtest::WritePicture(temp.File(c.pictureName), 150, 110, Bands));
@@ -793,6 +814,7 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
         ASSERT_EQ(Directory(fromWindow).size(), c.choices.size());
         EXPECT_EQ(fromCli.size(), fromWindow.size());
         EXPECT_TRUE(fromCli == fromWindow) << "the two files differ";
+        EXPECT_EQ(fromWindow.find(pngSignature) != std::string::npos, c.png256) << "a 256x256 image stored as PNG";
     }
 }
 

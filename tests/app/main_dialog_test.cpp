@@ -94,6 +94,11 @@ TEST_F(MainDialog, StartsWithTheDefaults)
 
     EXPECT_TRUE(Checked(IDC_BITS_24));
     EXPECT_TRUE(Checked(IDC_TRANSPARENT));
+    // The choices beyond the default build start off, and can be changed at once.
+    for (int id : {IDC_SMOOTH_SCALING, IDC_PNG_256}) {
+        EXPECT_FALSE(Checked(id)) << id;
+        EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
+    }
     for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id) {
         EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
         EXPECT_FALSE(Checked(id)) << id;
@@ -212,6 +217,32 @@ TEST_F(MainDialog, TransparentPngShowsTheDialogBackground)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(IconPixel(preview, 4, 16), RGB(255, 255, 255));
     EXPECT_EQ(IconPixel(preview, 27, 16), RGB(0, 255, 0));
+}
+
+TEST_F(MainDialog, ThePreviewFollowsSmoothScaling)
+{
+    // Fine black and white squares: a 32x32 image of them takes one pixel (black
+    // or white) per pixel by default, and averages them to 188 grey when smooth.
+    std::wstring path = temp.File(L"checker.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 64, 64, [](int x, int y) {
+        return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    }));
+    ASSERT_TRUE(OpenPicture(path));
+    auto greyPixels = [&] {
+        int grey = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (gmtest::ColorNear(IconPixel(dlg.PreviewIcon(), x, y), RGB(188, 188, 188), 2)) ++grey;
+        return grey;
+    };
+    ASSERT_NE(dlg.PreviewIcon(), nullptr);
+    EXPECT_EQ(greyPixels(), 0);
+    ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SMOOTH_SCALING));
+    ASSERT_TRUE(Checked(IDC_SMOOTH_SCALING));
+    ASSERT_NE(dlg.PreviewIcon(), nullptr);
+    EXPECT_EQ(greyPixels(), 32 * 32);
+    ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SMOOTH_SCALING));
+    EXPECT_EQ(greyPixels(), 0);
 }
 
 TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
