@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times glyphmint-cli turning a 12-megapixel JPEG (4000x3000) into a seven-image
-# icon (16, 20, 24, 32, 64, 128 and 256 pixels at 32 bits) and, in the same run,
+# icon (16, 20, 24, 32, 64, 128 and 256 pixels at 32 bits), by default and with
+# --smooth, and, in the same run,
 # ImageMagick's convert (-define icon:auto-resize) and Pillow (Image.save with
 # sizes) doing the same. Prints the median time and the peak memory of each,
 # their ratios, glyphmint-cli's peak above its start-up floor against the
@@ -82,20 +83,10 @@ case "${CONVERT:-}" in
     fi ;;
 esac
 
-WORK="$(mktemp -d /tmp/glyphmint-cli-bench.XXXXXX)"
 # The Wine environment of the test scripts, with the prefix of the measured build's dir.
 export BUILD_DIR="$MAIN_DIR"
-if [ ! -d "$BUILD_DIR/wineprefix" ] && [ -f "$ROOT/build/wineprefix/system.reg" ]; then
-  cp -a "$ROOT/build/wineprefix" "$BUILD_DIR/wineprefix"
-fi
-. "$ROOT/scripts/wine-env.sh"
-finish() {
-  glyphmint_cleanup
-  if [ "${KEEP_FILES:-0}" = 1 ]; then echo "files kept in $WORK"; else rm -rf "$WORK"; fi
-}
-trap finish EXIT
-start_display
-start_wine N
+. "$ROOT/bench/bench-wine.sh"
+bench_wine cli-bench
 
 # ---- The picture ---------------------------------------------------------------
 PICTURE="$WORK/picture.jpg"
@@ -194,6 +185,7 @@ ico_count() { od -An -tu2 -j4 -N2 "$1" | tr -d ' '; }
 CLI_ARGS=()
 for s in ${SIZES//,/ }; do CLI_ARGS+=(-f "${s}x${s}@32"); done
 CLI_ICO="$WORK/cli.ico"
+SMOOTH_ICO="$WORK/smooth.ico"
 CLI_EXE="$MAIN_DIR/glyphmint-cli.exe"
 IM_ICO="$WORK/convert.ico"
 PIL_ICO="$WORK/pillow.ico"
@@ -210,11 +202,14 @@ for ((round = 0; round < RUNS; round++)); do
   # Wine's own start for one small program, for reading the CLI's figure.
   time_once help "glyphmint-cli --help" "$MAIN_WINE" "$CLI_EXE" --help
   time_once cli "glyphmint-cli" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}"
+  time_once smooth "glyphmint-cli --smooth" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$SMOOTH_ICO")" \
+    "${CLI_ARGS[@]}" --smooth
   [ -z "$CONVERT" ] || time_once convert "convert" "$CONVERT" "$PICTURE" -define icon:auto-resize="$SIZES" "$IM_ICO"
   [ -z "$PILLOW" ] || time_once pillow "Pillow" "$PILLOW" "$WORK/pillow_ico.py" "$PICTURE" "$PIL_ICO" "$SIZES"
 done
 START_S="$(median "${TIMES[help]}")"; START_KB="${PEAKS[help]}"
 CLI_S="$(median "${TIMES[cli]}")"; CLI_KB="${PEAKS[cli]}"
+SMOOTH_S="$(median "${TIMES[smooth]}")"; SMOOTH_KB="${PEAKS[smooth]}"
 [ "$(ico_count "$CLI_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli's icon does not hold 7 images" >&2; exit 1; }
 if [ -n "$CONVERT" ]; then
   IM_S="$(median "${TIMES[convert]}")"; IM_KB="${PEAKS[convert]}"
@@ -229,6 +224,8 @@ fi
 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" >/dev/null 2>&1 || true
 STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
   | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
+SMOOTH_STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$SMOOTH_ICO")" "${CLI_ARGS[@]}" \
+  --smooth 2>&1 | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
 
 if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then
   GLYPHMINT_TIMINGS=1 measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
@@ -252,6 +249,7 @@ fi
 echo "median of $RUNS rounds (each program once a round); peak = GNU time's maximum resident set size, highest of the runs"
 echo "  (for glyphmint-cli that of the Wine process: Wine's own libraries included, wineserver not)"
 row "glyphmint-cli ($(stat -c %s "$CLI_ICO") bytes written)" "$CLI_S" "$CLI_KB"
+row "glyphmint-cli --smooth ($(stat -c %s "$SMOOTH_ICO") bytes)" "$SMOOTH_S" "$SMOOTH_KB"
 row "  Wine start alone (glyphmint-cli --help)" "$START_S" "$START_KB"
 if [ -n "$CONVERT" ]; then
   row "$("$CONVERT" -version | head -1 | awk '{print $2, $3}') convert ($(stat -c %s "$IM_ICO") bytes)" "$IM_S" "$IM_KB"
@@ -265,6 +263,8 @@ if [ -n "$CONVERT" ]; then
   paste <(printf '%s\n' ${TIMES[cli]}) <(printf '%s\n' ${TIMES[convert]}) | awk '$2 > 0 { r = $1 / $2
     if (n == 0 || r < lo) lo = r; if (n == 0 || r > hi) hi = r; n++ }
     END { if (n) printf "  (the same ratio within each round: %.2f to %.2f)\n", lo, hi }'
+  awk -v c="$SMOOTH_S" -v i="$IM_S" 'BEGIN {
+    printf "ratio glyphmint-cli --smooth / convert: time %.2f (goal at most 0.25)\n", (i > 0 ? c / i : 0) }'
 else
   echo "convert: no comparison (ImageMagick not installed: apt-get install -y imagemagick; or CONVERT=none)"
 fi
@@ -277,6 +277,7 @@ awk -v ck="$CLI_KB" -v sk="$START_KB" 'BEGIN { pic = 4000 * 3000 * 4 / 1024;
   printf "glyphmint-cli peak above its start-up floor: %.0f MB = %.2f x the decoded 32-bit picture (%.0f MB; goal at most 2)\n",
     (ck - sk) / 1024, (ck - sk) / pic, pic / 1024 }'
 echo "glyphmint-cli stages, one run (ms): $STAGES"
+echo "glyphmint-cli --smooth stages, one run (ms): $SMOOTH_STAGES"
 echo "  (start: from the process's creation to main; decode: the JPEG into the picture holder;"
 echo "   read: the picture for all images, once; write: the .ico file)"
 echo "  (convert scales with its default resize filter and Pillow with its own; glyphmint-cli drops"

@@ -74,6 +74,19 @@ bool StoredBottomUp(HBITMAP bitmap, const DIBSECTION &section) {
     return !iconpixels::SameColors(row.get(), bits + static_cast<size_t>(y) * stride, width, bm.bmBitsPixel);
 }
 
+// The XOR rows of an icon image whose parts are in place, as the pixel rules see them.
+iconpixels::TargetPixels XorPixels(const IconImage &image, const iconlayout::IconImageLayout &layout) {
+    iconpixels::TargetPixels pixels;
+    pixels.rows = image.xorBits;
+    pixels.stride = layout.xorStride;
+    pixels.width = static_cast<uint32_t>(image.width);
+    pixels.height = static_cast<uint32_t>(image.height);
+    pixels.bitCount = static_cast<uint32_t>(image.colorBits);
+    pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(image.header));
+    pixels.tableEntries = layout.tableEntries;
+    return pixels;
+}
+
 } // namespace
 
 PackedDib PackedDib::Allocate(size_t bytes) {
@@ -149,14 +162,7 @@ bool CFcmIcon::MakeSmoothIconImage(const IconSource &source, const iconpixels::A
     }
     image.xorBits = DibPixels(image.header);
     image.andBits = image.xorBits + size_t{layout->xorStride} * image.height;
-    iconpixels::TargetPixels pixels;
-    pixels.rows = image.xorBits;
-    pixels.stride = layout->xorStride;
-    pixels.width = static_cast<uint32_t>(image.width);
-    pixels.height = static_cast<uint32_t>(image.height);
-    pixels.bitCount = static_cast<uint32_t>(image.colorBits);
-    pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(image.header));
-    pixels.tableEntries = layout->tableEntries;
+    const iconpixels::TargetPixels pixels = XorPixels(image, *layout);
     iconpixels::PutAveragedPixels(averaged, pixels, image.andBits, layout->andStride);
     image.header->biHeight = 2 * image.height;
     return true;
@@ -314,14 +320,7 @@ ResampledDib CFcmIcon::ResampleDib(const IconSource &source, int32_t width, int3
 bool CFcmIcon::BuildMask(IconImage &image, COLORREF transparentColor, const BYTE *clearRows) {
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
     if (!layout || !image.header || !image.xorBits || !image.andBits) return false;
-    iconpixels::TargetPixels pixels;
-    pixels.rows = image.xorBits;
-    pixels.stride = layout->xorStride;
-    pixels.width = static_cast<uint32_t>(image.width);
-    pixels.height = static_cast<uint32_t>(image.height);
-    pixels.bitCount = static_cast<uint32_t>(image.colorBits);
-    pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(image.header));
-    pixels.tableEntries = layout->tableEntries;
+    const iconpixels::TargetPixels pixels = XorPixels(image, *layout);
     iconpixels::BuildMaskRows(pixels, image.andBits, layout->andStride, transparentColor, clearRows);
     return true;
 }

@@ -11,6 +11,10 @@
 //   resampled DIB  ResampleDib: scaled to one format's size and depth
 //   icon image     MakeIconImage: XOR rows and the AND mask (IconImage)
 //   icon set       BuildImages (IconBuild.h): one image per format, all or none
+// With "Smooth scaling" chosen, AreaAverage (AreaScale.h) scales the source to
+// every size in one pass and MakeSmoothIconImage takes the place of the two
+// stages above it; with "PNG for 256x256", StoreAsPng (IconPng.h) turns each
+// 32-bit 256x256 image into a PNG before it joins the set.
 //   file           SaveIconFile, through WriteIconFile: directory, entries, images
 // The window's Save and preview and glyphmint-cli all enter at BuildImages.
 // Images taken from a module (LoadIconGroup) skip the first four stages: they

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Icon image quality: glyphmint-cli (default and --smooth), ImageMagick's convert
+# (-define icon:auto-resize) and Pillow's ICO writer each make 48, 32, 24 and 16
+# pixel 32-bit images of three pictures (a detailed photo, a hard-edged drawing,
+# a logo with transparency); each image is scored by PSNR against an area
+# average computed in linear light. Prints the table and draws the 32 and 16
+# pixel images of each tool side by side, enlarged (docs/quality-comparison.png).
+# A benchmark to run by hand, not a test.
+#
+#   bench/quality_bench.sh
+#
+# The photo is astronaut.png of scikit-image's sample data, taken from Debian's
+# python3-skimage package (downloaded, unpacked here, not installed); without it
+# an ImageMagick fractal plasma stands in. Installs ImageMagick, Pillow and NumPy
+# from Debian when they are missing. Environment: BUILD_DIR (default: the build
+# that runs natively here), KEEP_FILES=1 to keep the pictures and icons.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$ROOT/scripts/host.sh"
+if native_32bit; then
+  DIR="${BUILD_DIR:-$ROOT/build}"; TOOLCHAIN=mingw-i686.cmake; WINE_LOADER=/usr/lib/wine/wine
+else
+  DIR="${BUILD_DIR:-$ROOT/build-x64}"; TOOLCHAIN=mingw-x86_64.cmake; WINE_LOADER=/usr/lib/wine/wine64
+fi
+[ -x "$WINE_LOADER" ] || WINE_LOADER=wine
+if [ ! -f "$DIR/CMakeCache.txt" ]; then
+  cmake -S "$ROOT" -B "$DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$DIR" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+need=()
+[ -x /usr/bin/convert ] || need+=(imagemagick)
+/usr/bin/python3 -c 'import PIL, numpy' 2>/dev/null || need+=(python3-pil python3-numpy)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "quality_bench: installing ${need[*]}" >&2
+  as_root apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+# The Wine environment of the test scripts, with the prefix of the measured build's dir.
+export BUILD_DIR="$DIR"
+. "$ROOT/bench/bench-wine.sh"
+bench_wine quality
+
+# The photo, from the sample data of Debian's scikit-image package.
+PHOTO=""
+if (cd "$WORK" && apt-get download python3-skimage >/dev/null 2>&1); then
+  dpkg-deb -x "$WORK"/python3-skimage_*.deb "$WORK/skimage"
+  found="$(find "$WORK/skimage" -name astronaut.png | head -1)"
+  [ -n "$found" ] && PHOTO="$found"
+fi
+[ -n "$PHOTO" ] || echo "quality_bench: scikit-image's photo is not to be had; a fractal plasma stands in" >&2
+
+WORK="$WORK" WINE="$WINE_LOADER" GLYPHMINT_CLI="$DIR/glyphmint-cli.exe" CONVERT=/usr/bin/convert PHOTO="$PHOTO" \
+  FIGURE="${FIGURE:-$ROOT/docs/quality-comparison.png}" /usr/bin/python3 "$ROOT/bench/quality_bench.py"
