@@ -4,6 +4,7 @@
 #include "icon/IconBuild.h"
 #include "icon/IconTestSupport.h"
 #include "icon/ModuleIconFormat.h"
+#include "support/IconModule.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,36 @@ TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
         EXPECT_EQ(px[10 * 256 + 245], 0xFF0000FFu);
         EXPECT_EQ(px[128 * 256 + 128] >> 24, 0u) << "the middle stays transparent";
     }
+    // The module reader takes the image back as a module stores it: the .ico's
+    // image put into a copy of the test module as an icon group of its own.
+    const BuiltImages built = BuildImages(picture.get(), {&formats[0], 1}, kNone, choices);
+    ASSERT_TRUE(built.ok());
+    const IconImage &png = built.images[0];
+    TempFolder folder;
+    const std::wstring module = folder / L"withpng.dll";
+    ASSERT_TRUE(CopyFileW(gmtest::TestIconModulePath().c_str(), module.c_str(), FALSE));
+    // GRPICONDIR: reserved, type 1, count 1; one entry whose last field is the image's id.
+    std::vector<uint8_t> group = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+    for (int i = 0; i < 4; ++i) group.push_back(static_cast<uint8_t>(png.imageSize >> (8 * i)));
+    group.insert(group.end(), {0x21, 0x03}); // image id 801
+    HANDLE update = BeginUpdateResourceW(module.c_str(), FALSE);
+    ASSERT_NE(update, nullptr);
+    const WORD lang = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+    ASSERT_TRUE(UpdateResourceW(update, RT_ICON, MAKEINTRESOURCEW(801), lang, png.imageBytes, png.imageSize));
+    ASSERT_TRUE(UpdateResourceW(update, RT_GROUP_ICON, L"PNG256", lang, group.data(),
+                                static_cast<DWORD>(group.size())));
+    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+    const auto taken = CFcmIcon().LoadIconGroup(L"PNG256", module.c_str());
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(taken->images.size(), 1u);
+    const IconImage &back = taken->images[0];
+    EXPECT_EQ(back.width, 256);
+    EXPECT_EQ(back.height, 256);
+    EXPECT_EQ(back.colorBits, 32);
+    ASSERT_EQ(back.imageSize, png.imageSize);
+    EXPECT_EQ(std::vector<uint8_t>(back.imageBytes, back.imageBytes + back.imageSize),
+              std::vector<uint8_t>(png.imageBytes, png.imageBytes + png.imageSize));
+
     // Without the choice the 256x256 image is a bitmap, as always.
     choices = BuildChoices{};
     const BuiltImages plain = BuildImages(picture.get(), formats, kNone, choices);
