@@ -50,9 +50,11 @@ TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn)
     const std::wstring probe = gmtest::ProgramBeside(L"gtest_report_probe.exe");
     for (const ReportCase &c : cases) {
         SCOPED_TRACE(c.name);
+        // No report file even when this suite's run asks for them (GTEST_OUTPUT):
+        // the probe's results are on purpose and must not join the suite's.
         const gmtest::ProgramRun run =
             gmtest::RunProgram(probe, {std::wstring(L"--gtest_filter=") + c.filter, L"--gtest_color=no",
-                                       L"--gtest_print_time=0"});
+                                       L"--gtest_print_time=0", L"--gtest_output="});
         ASSERT_TRUE(run.finished) << "the probe did not start or did not end: " << std::string(probe.begin(), probe.end());
         const std::string shown(run.out.begin(), run.out.end());
         const std::string errors(run.err.begin(), run.err.end());
