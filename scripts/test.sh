@@ -63,7 +63,16 @@ else
   run_ctest "$BUILD_DIR_X64" "$timeout_native" "$@"
   if [ $# -eq 0 ]; then
     echo "test: the icon engine's tests on the 32-bit build (build/) under qemu-i386"
-    run_ctest "$BUILD_DIR" "$timeout_qemu" -R '^icon_tests$'
+    # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
+    # failure, sometimes with exit code 0. GoogleTest makes this file when the
+    # run starts and removes it at its end: one left behind is a run cut short.
+    unfinished="$BUILD_DIR/icon_tests.unfinished"
+    rm -f "$unfinished"
+    TEST_PREMATURE_EXIT_FILE="$(winepath_of "$unfinished")" run_ctest "$BUILD_DIR" "$timeout_qemu" -R '^icon_tests$'
+    if [ -e "$unfinished" ]; then
+      echo "test: icon_tests ended before GoogleTest finished its run (under qemu-i386, 32-bit Wine can die while a skip or a failure is reported)" >&2
+      exit 1
+    fi
   fi
 fi
 echo "test: passed in $SECONDS s"

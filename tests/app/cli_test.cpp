@@ -17,7 +17,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -278,93 +277,10 @@ std::wstring CliPath()
     return gmtest::ProgramBeside(L"glyphmint-cli.exe");
 }
 
-// One argument quoted so that the C runtime's parsing gives it back unchanged.
-std::wstring Quoted(const std::wstring &arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L"\"";
-}
-
-std::wstring FromUtf8(const std::string &bytes)
-{
-    if (bytes.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-    return text;
-}
-
-std::string ReadAll(HANDLE pipe)
-{
-    std::string bytes;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
-    return bytes;
-}
-
-struct CliRun {
-    bool finished = false;
-    DWORD exitCode = 0;
-    std::wstring out, err;
-};
-
 // Runs glyphmint-cli.exe with args as a script would: its output read through pipes.
-CliRun RunCliProgram(const std::vector<std::wstring> &args)
+gmtest::ProgramRun RunCliProgram(const std::vector<std::wstring> &args)
 {
-    CliRun run;
-    std::wstring command = Quoted(CliPath());
-    for (const std::wstring &arg : args) command += L" " + Quoted(arg);
-
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return run;
-    gm::File outReader(outRead), outWriter(outWrite);
-    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) return run;
-    gm::File errReader(errRead), errWriter(errWrite);
-    // Only the writing ends go to the child: a read end held there would keep the pipe open.
-    SetHandleInformation(outReader.get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errReader.get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = outWriter.get();
-    si.hStdError = errWriter.get();
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-        return run;
-    gm::File process(pi.hProcess), thread(pi.hThread);
-    // Our copies closed, the pipes end when the child's do.
-    outWriter.reset();
-    errWriter.reset();
-
-    std::string errBytes;
-    std::thread errThread([&] { errBytes = ReadAll(errReader.get()); });
-    std::string outBytes = ReadAll(outReader.get());
-    errThread.join();
-    if (WaitForSingleObject(process.get(), 120000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.get(), 99);
-        return run;
-    }
-    GetExitCodeProcess(process.get(), &run.exitCode);
-    run.finished = true;
-    run.out = FromUtf8(outBytes);
-    run.err = FromUtf8(errBytes);
-    return run;
+    return gmtest::RunProgram(CliPath(), args);
 }
 
 std::string FileBytes(const std::wstring &path)
@@ -513,7 +429,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"module could not be read; 7 a group is not in the module, cannot be read or\n"
         L"holds no image (nothing is written).\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
-        const CliRun run = RunCliProgram({flag});
+        const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u) << Narrow(flag);
         EXPECT_EQ(run.out, help) << Narrow(flag);
@@ -542,7 +458,7 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
             args.push_back(std::to_wstring(w.size) + L"x" + std::to_wstring(w.size) + L"@" + std::to_wstring(w.bits));
         }
         args.insert(args.end(), r.extra.begin(), r.extra.end());
-        const CliRun run = RunCliProgram(args);
+        const gmtest::ProgramRun run = RunCliProgram(args);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
         EXPECT_EQ(run.err, L"");
@@ -593,7 +509,7 @@ void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output)
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(gmtest::WriteBytes(output, before));
-        const CliRun run = RunCliProgram(c.args);
+        const gmtest::ProgramRun run = RunCliProgram(c.args);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
@@ -640,7 +556,7 @@ TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)
     const std::wstring picture = MakePicture(L"good.png");
     const std::wstring target = temp.File(L"taken.ico");
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
-    const CliRun run = RunCliProgram({picture, target, L"-f", L"16x16@24"});
+    const gmtest::ProgramRun run = RunCliProgram({picture, target, L"-f", L"16x16@24"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u);
     const std::wstring prefix = L"glyphmint-cli: cannot write \"" + target + L"\": ";
@@ -768,7 +684,7 @@ protected:
         ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SAVE_ICON));
         ASSERT_TRUE(gmtest::WaitFor([&] { return Exists(windowFile); }));
 
-        const CliRun run = RunCliProgram(args);
+        const gmtest::ProgramRun run = RunCliProgram(args);
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
 
@@ -896,7 +812,7 @@ protected:
     // The rows glyphmint-cli --list prints.
     std::vector<std::wstring> ListedRows(const std::wstring &path)
     {
-        const CliRun run = RunCliProgram({L"--module", path, L"--list"});
+        const gmtest::ProgramRun run = RunCliProgram({L"--module", path, L"--list"});
         EXPECT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
         EXPECT_EQ(run.err, L"");
@@ -930,7 +846,7 @@ TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
     ASSERT_TRUE(Exists(windowFile));
 
     const std::wstring cliFile = temp.File(L"cli.ico");
-    const CliRun run = RunCliProgram({L"--module", module, cliFile, L"-g", L"10", L"-g", L"mainicon", L"-g",
+    const gmtest::ProgramRun run = RunCliProgram({L"--module", module, cliFile, L"-g", L"10", L"-g", L"mainicon", L"-g",
                                       L"Icon [2]", L"-g", L"#10"});
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);

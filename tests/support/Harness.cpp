@@ -280,6 +280,88 @@ std::wstring ProgramBeside(const wchar_t *fileName) {
     return path.substr(0, path.rfind(L'\\') + 1) + fileName;
 }
 
+namespace {
+
+// One argument quoted so that the C runtime's parsing gives it back unchanged.
+std::wstring Quoted(const std::wstring &arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+std::wstring FromUtf8(const std::string &bytes) {
+    if (bytes.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    return text;
+}
+
+std::string ReadAll(HANDLE pipe) {
+    std::string bytes;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+    return bytes;
+}
+
+} // namespace
+
+ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> &args, DWORD timeoutMs) {
+    ProgramRun run;
+    std::wstring command = Quoted(path);
+    for (const std::wstring &arg : args) command += L" " + Quoted(arg);
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return run;
+    gm::File outReader(outRead), outWriter(outWrite);
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) return run;
+    gm::File errReader(errRead), errWriter(errWrite);
+    // Only the writing ends go to the child: a read end held there would keep the pipe open.
+    SetHandleInformation(outReader.get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errReader.get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = outWriter.get();
+    si.hStdError = errWriter.get();
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return run;
+    gm::File process(pi.hProcess), thread(pi.hThread);
+    // Our copies closed, the pipes end when the child's do.
+    outWriter.reset();
+    errWriter.reset();
+
+    std::string errBytes;
+    std::thread errThread([&] { errBytes = ReadAll(errReader.get()); });
+    std::string outBytes = ReadAll(outReader.get());
+    errThread.join();
+    if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 99);
+        return run;
+    }
+    GetExitCodeProcess(process.get(), &run.exitCode);
+    run.finished = true;
+    run.out = FromUtf8(outBytes);
+    run.err = FromUtf8(errBytes);
+    return run;
+}
+
 ChildProcess::~ChildProcess() {
     if (Running()) {
         ::TerminateProcess(m_process.get(), 255);

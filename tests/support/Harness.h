@@ -110,6 +110,16 @@ private:
 // The full path of a file in this test program's folder (the programs built beside it).
 std::wstring ProgramBeside(const wchar_t *fileName);
 
+// What a console program gave when run to its end: exit code, standard output and error.
+struct ProgramRun {
+    bool finished = false; // false: it did not start, or ran past the deadline and was ended
+    DWORD exitCode = 0;
+    std::wstring out, err;
+};
+// Runs a console program as a script runs it, its output read through pipes
+// (taken as UTF-8), waiting up to timeoutMs for it to end.
+ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> &args, DWORD timeoutMs = 120000);
+
 // A program started as a process of its own, as a user or a script starts it.
 // Ended by force when the object goes while it still runs, so a failing test
 // leaves nothing behind.
