@@ -293,6 +293,30 @@ TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes)
     ExitProgram();
 }
 
+TEST_F(FileWithoutDialog, DropWhileAnOpenDialogIsUpIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE))));
+    HWND open = nullptr;
+    ASSERT_TRUE(gmtest::WaitFor([&] { return (open = OwnedDialog()) != nullptr; }, 30000)) << "no open dialog";
+    ASSERT_TRUE(gmtest::WaitFor([&] { return !IsWindowEnabled(main); }, 10000)) << "the open dialog is not modal";
+
+    // As Windows refuses a drop on a disabled window, the command under way finishes first.
+    ASSERT_TRUE(Drop({picture}));
+    ASSERT_TRUE(Drop({module}));
+    gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16) || !ModuleRows().empty(); }, 1500);
+    EXPECT_FALSE(Enabled(IDC_SIZE_16)) << "the picture was taken under the open dialog";
+    EXPECT_TRUE(ModuleRows().empty()) << "the module was listed under the open dialog";
+
+    Ask(GetDlgItem(open, IDCANCEL), BM_CLICK);
+    ASSERT_TRUE(gmtest::WaitFor([&] { return !IsWindow(open) && IsWindowEnabled(main); }, 30000)) << "the open dialog stays";
+    // Cancelled: nothing of the refused drops arrives later.
+    EXPECT_FALSE(Enabled(IDC_SIZE_16));
+    EXPECT_TRUE(ModuleRows().empty());
+    ExitProgram();
+}
+
 TEST_F(FileWithoutDialog, FileNamedOnTheCommandLineOpensAtStart)
 {
     enum Shows { Picture, Module, Broken };

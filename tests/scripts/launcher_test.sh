@@ -6,9 +6,11 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BUILD_DIR:-$ROOT/build}"
-home="$(mktemp -d)"
+# A home with a space in its name: the menu entry has to quote the command.
+home="$(mktemp -d)/a home"
 work="$(mktemp -d)/a folder with spaces"
-trap 'rm -rf "$home" "$(dirname "$work")"' EXIT
+trap 'rm -rf "$(dirname "$home")" "$(dirname "$work")"' EXIT
+mkdir -p "$home"
 mkdir -p "$work"
 fail() { echo "launcher test: $*" >&2; exit 1; }
 
@@ -30,7 +32,7 @@ for f in "$gui" "$cli"; do [ -x "$f" ] || fail "$f is not an executable command"
 # The entry: valid (the validator prints nothing for a clean entry), starting our command with the file.
 report="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
-grep -qxF "Exec=$gui %f" "$entry" || fail "the entry does not start $gui: $(grep '^Exec=' "$entry")"
+grep -qxF "Exec=\"$gui\" %f" "$entry" || fail "the entry does not start $gui: $(grep '^Exec=' "$entry")"
 grep -qx 'Icon=glyphmint' "$entry" || fail "the entry names no glyphmint icon"
 # The icon: a PNG of the size its theme folder names (IHDR width and height).
 sizes=0
