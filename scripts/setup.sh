@@ -3,8 +3,8 @@
 # the 32-bit architecture for Wine, the mingw-w64 cross-compilers, Wine, Xvfb,
 # CMake, GoogleTest's sources, qemu-user-static, openssl (the TLS server of
 # the web tests), NSIS, zip and unzip (the release and its test) and
-# desktop-file-utils (the Linux
-# launcher's menu entry is checked with it). Runs as root or through sudo.
+# desktop-file-utils (the Linux launcher's menu entry is checked with it).
+# Runs as root or through sudo.
 #
 #   setup.sh           what building and running the program needs
 #   setup.sh --tests   also what the test script's 32-bit leg needs: on a host
