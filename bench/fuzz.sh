@@ -11,6 +11,7 @@
 #                   a crashing input becomes a case in tests/icon/ModuleIconFormatTest.cpp
 #   url-file-name   the local file name of a web download (src/app/UrlFileName.cpp)
 #   jpeg-header     the frame size read from a JPEG's first bytes (src/classlib/JpegHeader.cpp)
+#   source-file-kind  picture or module for a dropped file (src/app/SourceFileKind.cpp)
 # RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
 # default build-fuzz/), JOBS (parallel fuzzing processes, default 1). Any input
 # that crashes is kept in FUZZ_DIR/TARGET as crash-*.
@@ -30,8 +31,11 @@ case "$TARGET" in
   jpeg-header)
     SOURCES=(bench/fuzz/JpegHeaderFuzz.cpp src/classlib/JpegHeader.cpp)
     MAX_LEN=4096 ;;
+  source-file-kind)
+    SOURCES=(bench/fuzz/SourceFileKindFuzz.cpp src/app/SourceFileKind.cpp)
+    MAX_LEN=1024 ;;
   *)
-    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header [RUNS]" >&2
+    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind [RUNS]" >&2
     exit 2 ;;
 esac
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"
@@ -77,6 +81,11 @@ elif target == 'url-file-name':
                              'http://h/C:x.png', 'http://h/a.png:s', 'http://h/x.png?w=1', 'http://h/con.png',
                              'http://h/LPT9', 'http://h/a.png.', 'https://h:8443/a%20b.gif', 'http://h/<x>|"y"*']):
         seeds['url%d' % i] = url.encode('utf-16-le')
+elif target == 'source-file-kind':
+    # Paths alone, and a filter with a path after a 0 unit.
+    for i, path in enumerate(['C:\\p\\logo.PNG', '/home/me/a.b/c', 'x.png.exe', '.gif', 'C:\\a.jpg\\b']):
+        seeds['path%d' % i] = path.encode('utf-16-le')
+    seeds['filter'] = 'Two|*.a; *.*||\0dir/x.A'.encode('utf-16-le')
 else:
     def segment(code, payload):
         return bytes([0xFF, code]) + struct.pack('>H', len(payload) + 2) + payload

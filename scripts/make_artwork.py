@@ -3,6 +3,7 @@
 
     python3 scripts/make_artwork.py                      # writes src/res/art/
     python3 scripts/make_artwork.py --preview sheet.png  # also a PNG contact sheet
+    python3 scripts/make_artwork.py --app-icons DIR      # only the program's icon as PNGs, DIR/NxN/apps/
 
 Every icon is described once, as shapes on a 16 x 16 grid, and rendered at
 16 and 32 pixels. Shapes are signed distance functions (negative inside), so
@@ -721,16 +722,38 @@ class Sheet:
             x += 4 * scale
 
     def png(self):
-        raw = bytearray()
-        for y in range(self.h):
-            raw.append(0)
-            for x in range(self.w):
-                raw += bytes(max(0, min(255, int(round(v)))) for v in self.px[y * self.w + x])
+        return png_file(self.w, self.h, [[tuple(max(0, min(255, int(round(v)))) for v in self.px[y * self.w + x])
+                                          for x in range(self.w)] for y in range(self.h)])
 
-        def chunk(tag, body):
-            return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+def png_file(w, h, rows):
+    """PNG bytes of rows of (r, g, b) or (r, g, b, a) tuples, top row first."""
+    channels = len(rows[0][0])
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for px in row:
+            raw += bytes(px)
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
+    colour_type = 6 if channels == 4 else 2
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+# The sizes a Linux desktop looks for in the hicolor icon theme.
+APP_PNG_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def make_app_pngs(theme_dir, name):
+    """Glyphmint's own mark, drawn at each size, as theme_dir/NxN/apps/name.png."""
+    for size in APP_PNG_SIZES:
+        p = Painter(size)
+        draw_app(p)
+        folder = os.path.join(theme_dir, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        write(os.path.join(folder, f"{name}.png"), png_file(size, size, p.rgba()))
 
 
 DIGITS = {
@@ -785,7 +808,12 @@ def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", default=ART_DIR, help="folder for the .ico, .cur and .bmp files")
     ap.add_argument("--preview", metavar="PNG", help="also write a contact sheet of the artwork")
+    ap.add_argument("--app-icons", metavar="THEME_DIR",
+                    help="only write the program's icon as PNGs into an icon theme folder (the Linux launcher's)")
     args = ap.parse_args(argv)
+    if args.app_icons:
+        make_app_pngs(args.app_icons, "glyphmint")
+        return
     for path in make_all(args.out):
         print(os.path.relpath(path, ROOT) if path.startswith(ROOT) else path)
     if args.preview:

@@ -5,6 +5,11 @@
 # wine64 (32-bit Wine would need qemu-i386 there, a minute per start).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+# --install / --uninstall: the Linux launcher (commands and a menu entry), no display needed.
+case "${1:-}" in
+  --install) exec bash "$ROOT/scripts/launcher.sh" install ;;
+  --uninstall) exec bash "$ROOT/scripts/launcher.sh" uninstall ;;
+esac
 if [ -z "${DISPLAY:-}" ]; then
   echo "Glyphmint needs an X display: DISPLAY is not set (run it on a desktop, or under xvfb-run)." >&2
   exit 1

@@ -1,6 +1,7 @@
 #include "app/GlyphmintDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/SourceFileKind.h"
 #include "classlib/CommonDialogs.h"
 #include "icon/IconBuild.h"
 #include "icon/IconFromImage.h"
@@ -82,6 +83,9 @@ BOOL CGlyphmintDlg::OnInitDialog()
     ResetSelection();
     SetUpIconButtons();
     EnableSizeChecks(false);
+    // Files dropped from Explorer (or the desktop, under Wine) come as WM_DROPFILES.
+    DragAcceptFiles(m_hWnd, TRUE);
+    if (!m_strStartFile.empty()) OpenSourceFile(m_strStartFile);
     return TRUE;
 }
 
@@ -130,6 +134,10 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
         break;
     case WM_MOUSEMOVE:
         OnMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        result = 0;
+        return true;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wp));
         result = 0;
         return true;
     case WM_DESTROY:
@@ -214,10 +222,13 @@ void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
 
 void CGlyphmintDlg::OnFromPictureFile()
 {
-    CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
-                    L"Picture Files(*.jpg, *.bmp, *.gif, *.png)|*.jpg; *.bmp; *.gif; *.png||", this);
+    CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPictureFilter, this);
     if (dlg.DoModal() != IDOK) return;
-    CString path = dlg.GetPathName();
+    OpenPictureFile(dlg.GetPathName());
+}
+
+void CGlyphmintDlg::OpenPictureFile(const CString &path)
+{
     // A file that does not decode leaves the holder empty; that is all.
     ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
 }

@@ -19,6 +19,8 @@
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
 
+#include <shellapi.h>
+
 #include <functional>
 #include <iterator>
 #include <list>
@@ -35,6 +37,11 @@ public:
     // The source-change sequence: load puts the new picture into the holder.
     void ChangeSource(const std::function<void(CImage &)> &load);
     void UpdateIconPreview();
+    // A file dropped on the window or named on the command line: the same
+    // sequence as choosing it in the open dialog of its kind.
+    void OpenSourceFile(const CString &path);
+    // The command line's file, opened once the dialog is set up.
+    void OpenAtStart(const CString &path) { m_strStartFile = path; }
 
     // Format options.
     int GetCheckedBitCount();
@@ -70,8 +77,12 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
+    void OpenPictureFile(const CString &path);
     // Icons from executables (ModuleSource.cpp).
     void OnFromModule();
+    void OpenModule(const CString &path);
+    // WM_DROPFILES (FileDrop.cpp).
+    void OnDropFiles(HDROP drop);
     void OnModuleIconSelChange();
     void OnFromScreen();
     void OnFromClipboard();
@@ -123,4 +134,5 @@ private:
     std::unique_ptr<CHttpConnection> m_pConnection;
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;
+    CString m_strStartFile;
 };

@@ -2,14 +2,13 @@
 // box 1054, and a chosen group's images taken unchanged into the images
 // waiting to be written, with ticked format rows and the preview.
 #include "app/GlyphmintDlg.h"
+#include "app/SourceFileKind.h"
 
 #include "classlib/CommonDialogs.h"
 #include "icon/FcmIcon.h"
 #include "icon/IconFromImage.h"
 
 namespace {
-
-const wchar_t kModuleFilter[] = L"Exe Files(*.exe, *.dll, *.ocx, *.*)|*.exe; *.dll; *.ocx; *.*||";
 
 // The engine's enumeration feeding the module icon list.
 class ModuleIconRows : public IconGroupRows {
@@ -27,10 +26,14 @@ void CGlyphmintDlg::OnFromModule()
 {
     CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST, kModuleFilter, this);
     if (dlg.DoModal() != IDOK) return;
+    OpenModule(dlg.GetPathName());
+}
+
+void CGlyphmintDlg::OpenModule(const CString &path)
+{
     ResetSelection();
     // The source picture stays; only what was chosen for it goes.
     EnableSizeChecks(false);
-    const CString path = dlg.GetPathName();
     // A file that is no module, or has no icon group, simply lists nothing.
     ModuleIconRows rows(m_lstModuleIcons);
     CFcmIcon().ListIconGroups(path.c_str(), rows);

@@ -1,0 +1,66 @@
+; The Windows installer of Glyphmint, made by scripts/package.sh (makensis):
+; a per-user install that needs no administrator rights, a Start-menu entry,
+; and an uninstaller that takes away every file, the entry and its registry key.
+;
+; package.sh defines VERSION (the CMake project's), VIVERSION (four numbers),
+; SOURCE (the folder holding the programs and README.txt), ICON and OUTFILE.
+
+Unicode true
+SetCompressor /SOLID lzma
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint"
+
+Name "Glyphmint ${VERSION}"
+OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Glyphmint"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+
+VIProductVersion "${VIVERSION}"
+VIAddVersionKey "ProductName" "Glyphmint"
+VIAddVersionKey "FileDescription" "Glyphmint installer"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" ""
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Section "Glyphmint"
+  ; Per user: the Start menu and the registry of the current user only.
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File "${SOURCE}/Glyphmint.exe"
+  File "${SOURCE}/glyphmint-cli.exe"
+  File "${SOURCE}/README.txt"
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ; The shortcut starts the program in its folder (SetOutPath above).
+  CreateShortCut "$SMPROGRAMS\Glyphmint.lnk" "$INSTDIR\Glyphmint.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Glyphmint"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Glyphmint.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\Glyphmint.lnk"
+  Delete "$INSTDIR\Glyphmint.exe"
+  Delete "$INSTDIR\glyphmint-cli.exe"
+  Delete "$INSTDIR\README.txt"
+  ; The screen capture's hand-over file, left in the folder the shortcut starts in.
+  Delete "$INSTDIR\Screen.bmp"
+  Delete "$INSTDIR\Uninstall.exe"
+  ; Only when empty: icons the user saved here stay, and so does a folder that held other things.
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
