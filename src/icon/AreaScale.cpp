@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace iconpixels {
 namespace {
@@ -25,6 +27,9 @@ const SrgbTables &Tables() {
     static const SrgbTables tables;
     return tables;
 }
+
+// Pictures of at least this many pixels are read on two threads.
+constexpr uint64_t kSplitPixels = 1u << 20;
 
 uint32_t ColorRefOf(uint8_t red, uint8_t green, uint8_t blue) {
     return uint32_t{red} | (uint32_t{green} << 8) | (uint32_t{blue} << 16);
@@ -60,45 +65,51 @@ struct RowFeed {
     float weight;
 };
 
-// The state of one image while the source rows go by.
+// What one run over a band of source rows adds up for one image.
+struct Band {
+    size_t nextFeed = 0;
+    std::vector<float> sums; // premultiplied linear R, G, B and A per pixel
+    std::vector<float> row;  // one source row reduced to the image's width
+};
+
+// Where each pixel of one image takes its source rows and columns from.
 struct Averager {
     ImageSize size;
     std::vector<Cover> columns;
     std::vector<double> columnScale; // 1 / the source width one column covers
     std::vector<RowFeed> feeds;      // sorted by source row
-    size_t nextFeed = 0;
-    std::vector<float> sums;         // premultiplied linear R, G, B and A per pixel
-    std::vector<float> row;          // one source row reduced to the image's width
 
-    bool Prepare(ImageSize wanted, uint32_t sourceWidth, uint32_t sourceHeight) {
+    void Prepare(ImageSize wanted, uint32_t sourceWidth, uint32_t sourceHeight) {
         size = wanted;
-        try {
-            columns.resize(size.width);
-            columnScale.resize(size.width);
-            for (uint32_t x = 0; x < size.width; ++x) {
-                columns[x] = CoverOf(x, size.width, sourceWidth);
-                columnScale[x] = size.width > sourceWidth ? 1.0 : static_cast<double>(size.width) / sourceWidth;
-            }
-            const double rowScale =
-                size.height > sourceHeight ? 1.0 : static_cast<double>(size.height) / sourceHeight;
-            for (uint32_t y = 0; y < size.height; ++y) {
-                const Cover c = CoverOf(y, size.height, sourceHeight);
-                for (uint32_t k = c.first; k <= c.last; ++k) {
-                    const double part = k == c.first ? c.firstPart : k == c.last ? c.lastPart : 1.0;
-                    feeds.push_back({k, y, static_cast<float>(part * rowScale)});
-                }
-            }
-            sums.assign(size_t{size.width} * size.height * 4, 0.0f);
-            row.resize(size_t{size.width} * 4);
-        } catch (const std::bad_alloc &) {
-            return false;
+        columns.resize(size.width);
+        columnScale.resize(size.width);
+        for (uint32_t x = 0; x < size.width; ++x) {
+            columns[x] = CoverOf(x, size.width, sourceWidth);
+            columnScale[x] = size.width > sourceWidth ? 1.0 : static_cast<double>(size.width) / sourceWidth;
         }
-        return true;
+        const double rowScale = size.height > sourceHeight ? 1.0 : static_cast<double>(size.height) / sourceHeight;
+        for (uint32_t y = 0; y < size.height; ++y) {
+            const Cover c = CoverOf(y, size.height, sourceHeight);
+            for (uint32_t k = c.first; k <= c.last; ++k) {
+                const double part = k == c.first ? c.firstPart : k == c.last ? c.lastPart : 1.0;
+                feeds.push_back({k, y, static_cast<float>(part * rowScale)});
+            }
+        }
+    }
+
+    // A band that starts at source row firstRow.
+    void Start(Band &band, uint32_t firstRow) const {
+        band.sums.assign(size_t{size.width} * size.height * 4, 0.0f);
+        band.row.resize(size_t{size.width} * 4);
+        band.nextFeed = static_cast<size_t>(
+            std::lower_bound(feeds.begin(), feeds.end(), firstRow,
+                             [](const RowFeed &feed, uint32_t row) { return feed.sourceRow < row; }) -
+            feeds.begin());
     }
 
     // prefix holds 4 * (source width + 1) running sums of source row y.
-    void Take(uint32_t y, const double *prefix) {
-        if (nextFeed >= feeds.size() || feeds[nextFeed].sourceRow != y) return;
+    void Take(Band &band, uint32_t y, const double *prefix) const {
+        if (band.nextFeed >= feeds.size() || feeds[band.nextFeed].sourceRow != y) return;
         for (uint32_t x = 0; x < size.width; ++x) {
             const Cover &c = columns[x];
             const double *first = prefix + 4 * size_t{c.first};
@@ -113,17 +124,17 @@ struct Averager {
                     sum = (afterFirst[ch] - first[ch]) * c.firstPart + (last[ch] - afterFirst[ch]) +
                           (afterLast[ch] - last[ch]) * c.lastPart;
                 }
-                row[4 * size_t{x} + ch] = static_cast<float>(sum * columnScale[x]);
+                band.row[4 * size_t{x} + ch] = static_cast<float>(sum * columnScale[x]);
             }
         }
-        for (; nextFeed < feeds.size() && feeds[nextFeed].sourceRow == y; ++nextFeed) {
-            const RowFeed &feed = feeds[nextFeed];
-            float *target = sums.data() + size_t{feed.targetRow} * size.width * 4;
-            for (size_t i = 0; i < row.size(); ++i) target[i] += feed.weight * row[i];
+        for (; band.nextFeed < feeds.size() && feeds[band.nextFeed].sourceRow == y; ++band.nextFeed) {
+            const RowFeed &feed = feeds[band.nextFeed];
+            float *target = band.sums.data() + size_t{feed.targetRow} * size.width * 4;
+            for (size_t i = 0; i < band.row.size(); ++i) target[i] += feed.weight * band.row[i];
         }
     }
 
-    AveragedImage Finish() const {
+    AveragedImage Finish(const std::vector<float> &sums) const {
         AveragedImage image;
         image.size = size;
         image.pixels.resize(size_t{size.width} * size.height);
@@ -205,19 +216,47 @@ std::vector<AveragedImage> AreaAverage(const SourcePixels &source, std::span<con
                                        uint32_t transparentColor) {
     std::vector<AveragedImage> images;
     if (!source.topRow || source.width == 0 || source.height == 0) return images;
+    for (const ImageSize &size : sizes)
+        if (size.width == 0 || size.height == 0) return images;
     try {
         std::vector<Averager> averagers(sizes.size());
-        for (size_t i = 0; i < sizes.size(); ++i)
-            if (sizes[i].width == 0 || sizes[i].height == 0 ||
-                !averagers[i].Prepare(sizes[i], source.width, source.height))
-                return images;
-        std::vector<double> prefix(4 * (size_t{source.width} + 1));
-        for (uint32_t y = 0; y < source.height; ++y) {
-            PrefixRow(source, y, transparentColor, prefix.data());
-            for (Averager &averager : averagers) averager.Take(y, prefix.data());
+        for (size_t i = 0; i < sizes.size(); ++i) averagers[i].Prepare(sizes[i], source.width, source.height);
+        // A large picture is read in two bands of rows, the lower one on a second
+        // thread; each band sums into its own buffers, so the result is the same
+        // whether or not the thread could be started.
+        const bool split = uint64_t{source.width} * source.height >= kSplitPixels && source.height >= 2;
+        const uint32_t middle = split ? source.height / 2 : source.height;
+        std::vector<Band> upper(sizes.size()), lower(split ? sizes.size() : 0);
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            averagers[i].Start(upper[i], 0);
+            if (split) averagers[i].Start(lower[i], middle);
         }
+        std::vector<double> upperPrefix(4 * (size_t{source.width} + 1)), lowerPrefix(split ? upperPrefix.size() : 0);
+        // Nothing in here allocates: no exception can leave the thread.
+        auto run = [&](std::vector<Band> &bands, double *prefix, uint32_t from, uint32_t to) {
+            for (uint32_t y = from; y < to; ++y) {
+                PrefixRow(source, y, transparentColor, prefix);
+                for (size_t i = 0; i < averagers.size(); ++i) averagers[i].Take(bands[i], y, prefix);
+            }
+        };
+        std::thread helper;
+        if (split) {
+            try {
+                helper = std::thread(run, std::ref(lower), lowerPrefix.data(), middle, source.height);
+            } catch (const std::system_error &) {
+                // No second thread: the lower band is read below, on this one.
+            }
+        }
+        run(upper, upperPrefix.data(), 0, middle);
+        if (helper.joinable()) helper.join();
+        else if (split) run(lower, lowerPrefix.data(), middle, source.height);
+
         images.reserve(sizes.size());
-        for (const Averager &averager : averagers) images.push_back(averager.Finish());
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            if (split)
+                for (size_t k = 0; k < upper[i].sums.size(); ++k) upper[i].sums[k] += lower[i].sums[k];
+            images.push_back(averagers[i].Finish(upper[i].sums));
+        }
     } catch (const std::bad_alloc &) {
         images.clear();
     }

@@ -100,6 +100,21 @@ TEST(SmoothScaling, HandWorkedAreaAverages) {
     EXPECT_EQ(BuiltColor(two, 0, 1), RGB(bottom, bottom, bottom));
 }
 
+TEST(SmoothScaling, ALargePictureAveragesAcrossItsHalves) {
+    // A million pixels and more are read in two halves at once: the middle row
+    // of 3 covers rows 341.3 to 682.7, half red (top) and half blue (bottom).
+    const gm::Bitmap picture =
+        MakePicture(1024, 1024, [](int, int y) { return y < 512 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    const IconImage img = BuildOne(picture.get(), 3, 3, 24, kNone);
+    ASSERT_NE(img.imageBytes, nullptr);
+    const int half = Code(0.5);
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(BuiltColor(img, x, 0), RGB(255, 0, 0)) << x;
+        EXPECT_EQ(BuiltColor(img, x, 1), RGB(half, 0, half)) << x;
+        EXPECT_EQ(BuiltColor(img, x, 2), RGB(0, 0, 255)) << x;
+    }
+}
+
 TEST(SmoothScaling, TransparentNeighboursAddNoColour) {
     // Red, then a transparent pixel (by alpha or by the transparent colour), then
     // red: column 0 of 2 covers red and half the transparent pixel, so its
