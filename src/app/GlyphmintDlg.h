@@ -34,6 +34,8 @@ public:
     // The source-change sequence: load puts the new picture into the holder.
     void ChangeSource(const std::function<void(CImage &)> &load);
     void UpdateIconPreview();
+    // From Clipboard once the clipboard has lent its bitmap: a copy becomes the source.
+    void UseClipboardBitmap(HBITMAP shared);
 
     // Format options.
     int GetCheckedBitCount();

@@ -142,10 +142,14 @@ HRESULT CImage::Save(const wchar_t *path) const {
     if (!GdiplusRuntime::Running()) return E_FAIL;
     if (!EncoderMimeTypeForPath(path)) return E_INVALIDARG;
 
+    DWORD notCreated = ERROR_SUCCESS;
+    const auto result = [&](bool saved) {
+        return saved ? S_OK : notCreated != ERROR_SUCCESS ? HRESULT_FROM_WIN32(notCreated) : E_FAIL;
+    };
     if (!m_hasAlpha) {
         Gdiplus::Bitmap picture(m_bitmap.get(), nullptr);
         if (picture.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
-        return SaveWithEncoderForPath(picture, path) ? S_OK : E_FAIL;
+        return result(SaveWithEncoderForPath(picture, path, &notCreated));
     }
 
     // Made from a handle GDI+ would drop the alpha channel: hand it the pixels instead.
@@ -160,5 +164,5 @@ HRESULT CImage::Save(const wchar_t *path) const {
     CopyRows(top, step, static_cast<uint8_t *>(data.Scan0), data.Stride, static_cast<std::size_t>(m_width) * 4,
              m_height);
     picture.UnlockBits(&data);
-    return SaveWithEncoderForPath(picture, path) ? S_OK : E_FAIL;
+    return result(SaveWithEncoderForPath(picture, path, &notCreated));
 }

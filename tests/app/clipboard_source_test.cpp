@@ -207,6 +207,28 @@ TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture)
     }
 }
 
+TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture)
+{
+    LoadPreviousPicture();
+    // The system's clipboard always lends a good bitmap here, so the dialog is
+    // handed one whose handle no longer names a bitmap, as the clipboard would lend it.
+    HBITMAP gone = QuartersBitmap();
+    ASSERT_TRUE(DeleteObject(gone));
+
+    Message m;
+    {
+        DialogAnswerer watch(wnd, DialogAnswerer::ReadAndCloseMessageBox(&m.caption, &m.text, &m.icon), 60000);
+        dlg.UseClipboardBitmap(gone);
+        m.shown = watch.Finish();
+    }
+    ASSERT_TRUE(m.shown) << "a failed copy says so";
+    EXPECT_EQ(m.caption, L"Glyphmint");
+    EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
+    EXPECT_EQ(m.text.rfind(L"The bitmap on the clipboard cannot be copied: ", 0), 0u) << gmtest::Narrow(m.text);
+    EXPECT_GT(m.text.size(), std::wstring(L"The bitmap on the clipboard cannot be copied: ").size()) << "and why";
+    ExpectPreviousPictureKept();
+}
+
 TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently)
 {
     LoadPreviousPicture();

@@ -21,7 +21,7 @@ using gmtest::TestHttpServer;
 
 namespace {
 
-std::string Narrow(const std::wstring &text) { return std::string(text.begin(), text.end()); }
+using gmtest::Narrow;
 
 struct Message {
     std::wstring caption, text;
@@ -61,8 +61,8 @@ protected:
     }
 
     // Clicks From Web Image; a thread started before the click types url into
-    // the URL dialog and presses OK (Cancel when url is empty), then reads and
-    // closes every message box until the command has returned.
+    // the URL dialog and presses OK, then reads and closes every message box
+    // until the command has returned.
     WebRun FromWeb(const std::wstring &url)
     {
         WebRun run;
@@ -75,12 +75,8 @@ protected:
                     if (HWND edit = GetDlgItem(dialog, IDC_URL)) {
                         run.urlDialog = true;
                         run.urlShown = gmtest::WindowText(edit);
-                        if (url.empty()) {
-                            gmtest::ClickButton(dialog, IDCANCEL);
-                        } else {
-                            gmtest::TypeText(edit, url);
-                            gmtest::ClickButton(dialog, IDOK);
-                        }
+                        gmtest::TypeText(edit, url);
+                        gmtest::ClickButton(dialog, IDOK);
                     } else {
                         Message m;
                         DialogAnswerer::ReadAndCloseMessageBox(&m.caption, &m.text, &m.icon)(dialog);
@@ -194,8 +190,9 @@ TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent)
     LoadPreviousPicture();
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     const std::wstring port = std::to_wstring(server.Port());
+    // An empty address and a bare scheme are no address either, whatever their (missing) file name.
     for (const std::wstring &url : {L"127.0.0.1:" + port + L"/logo.png", L"http//127.0.0.1:" + port + L"/logo.png",
-                                    std::wstring(L"http:///logo.png")}) {
+                                    std::wstring(L"http:///logo.png"), std::wstring(), std::wstring(L"http://")}) {
         SCOPED_TRACE(Narrow(url));
         WebRun run = FromWeb(url);
         ExpectError(run, L"Error URL format!");

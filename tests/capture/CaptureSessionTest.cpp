@@ -514,6 +514,62 @@ TEST_F(CaptureSession, EnterOnTheToolbarAccepts) {
     ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
 }
 
+TEST_F(CaptureSession, ASaveThatFailsIsReportedAndKeepsTheSource) {
+    // A folder where the file should go: the system refuses to create it.
+    ASSERT_TRUE(::CreateDirectoryW(L"Screen.bmp", nullptr));
+    std::wstring caption, text;
+    HICON icon = nullptr;
+    gmtest::DialogAnswerer message(mainWnd, gmtest::DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon),
+                                   120000, [](HWND dialog) { return gmtest::WindowText(dialog) == L"Glyphmint"; });
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
+    });
+    ASSERT_TRUE(message.Finish());
+    ExpectCaptureGone();
+    EXPECT_EQ(L"Glyphmint", caption);
+    EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), icon);
+    EXPECT_NE(std::wstring::npos, text.find(temp.File(L"Screen.bmp"))) << "the path: " << gmtest::Narrow(text);
+    EXPECT_NE(std::wstring::npos, text.find(SystemErrorText(ERROR_ACCESS_DENIED))) << gmtest::Narrow(text);
+    EXPECT_EQ(40, dlg.SourceImage().GetWidth()) << "the source is not changed";
+    EXPECT_EQ(30, dlg.SourceImage().GetHeight());
+    EXPECT_EQ(1u, dlg.ChosenFormats().size());
+}
+
+TEST_F(CaptureSession, AStrokeReleasedOffTheSurfaceDoesNotSwallowThePressOnTheNextSelection) {
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        const RECT sel = ExpectedSelection();
+        // A pen stroke whose release falls on the capture window, outside the surface.
+        MoveMouse({sel.left + 20, sel.top + 20});
+        PressLeft();
+        c.Until("the stroke started", [&] { return c.cap->Surface()->Current() != nullptr; });
+        const POINT outside{screenW - 20, 20};
+        MoveMouse(outside);
+        c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
+        ReleaseLeft();
+        ClickAt(outside);
+        c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        TapKey(VK_ESCAPE);
+        c.Until("the selection dropped", [&] { return !c.cap->IsSelected() && !::IsWindowVisible(c.surfaceWnd); });
+
+        // The next selection, made by a click, so no release of its own lands on the surface.
+        const POINT p = DragStart();
+        ClickAt(p);
+        c.Until("an empty selection", [&] { return c.cap->IsSelected() && ::IsWindowVisible(c.surfaceWnd); });
+        MoveMouse(p);
+        PressLeft();
+        c.Until("a new object at the first press", [&] { return c.cap->Surface()->Current() != nullptr; });
+        ReleaseLeft();
+        c.Until("the shape stored", [&] { return c.cap->Surface()->ObjectCount() == 1; });
+        // The release on the surface showed the toolbar, which takes the keyboard: Escape there ends.
+        c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
+        TapKey(VK_ESCAPE);
+    });
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
 TEST_F(CaptureSession, ToolbarCancelEndsTheCaptureAndKeepsTheSource) {
     RunCapture([&](Capture &c) {
         c.Drag(DragStart(), DragEnd());

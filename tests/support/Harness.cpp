@@ -44,6 +44,12 @@ std::wstring WindowText(HWND wnd) {
     return buf;
 }
 
+std::string Narrow(const std::wstring &text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
 std::wstring ClassNameOf(HWND wnd) {
     wchar_t buf[256] = {};
     ::GetClassNameW(wnd, buf, static_cast<int>(std::size(buf)));
@@ -267,11 +273,7 @@ MessageWatch::MessageWatch(HWND owner, const wchar_t *caption, DWORD watchMs)
 
 bool MessageWatch::Seen() { return m_answerer.Finish(INFINITE); }
 
-std::string MessageWatch::Describe() const {
-    std::string narrow;
-    for (wchar_t c : m_text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return "a message box appeared: \"" + narrow + "\"";
-}
+std::string MessageWatch::Describe() const { return "a message box appeared: \"" + Narrow(m_text) + "\""; }
 
 std::wstring ProgramBeside(const wchar_t *fileName) {
     wchar_t self[MAX_PATH] = {};

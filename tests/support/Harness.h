@@ -24,6 +24,8 @@ void PumpMessages();
 bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 5000);
 
 std::wstring WindowText(HWND wnd);
+// Text for a failure message, narrowed: characters beyond ASCII become '?'.
+std::string Narrow(const std::wstring &text);
 std::wstring ClassNameOf(HWND wnd);
 
 // Top-level windows of this process, visible or not.
