@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "classlib/CommonDialogs.h"
+#include "classlib/MessageBox.h"
 #include "icon/IconBuild.h"
 #include "icon/IconFromImage.h"
 #include "res/resource.h"
@@ -213,9 +214,21 @@ void CGlyphmintDlg::OnFromPictureFile()
     CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                     L"Picture Files(*.jpg, *.bmp, *.gif, *.png)|*.jpg; *.bmp; *.gif; *.png||", this);
     if (dlg.DoModal() != IDOK) return;
-    CString path = dlg.GetPathName();
-    // A file that does not decode leaves the holder empty; that is all.
-    ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
+    ChangeSourceToFile(dlg.GetPathName());
+}
+
+void CGlyphmintDlg::ChangeSourceToFile(const CString &path)
+{
+    HRESULT loaded = S_OK;
+    PictureSize size{};
+    ChangeSource([&](CImage &image) { loaded = image.Load(path.c_str(), &size); });
+    // A file that does not decode leaves the holder empty; that is all. One too
+    // large to decode is refused before it can hold the window up, and says so.
+    if (loaded == kPictureTooLarge)
+        ShowMessage(m_hWnd,
+                    CString::Formatted(L"Cannot open\n%s\nbecause %s.", path.c_str(), DescribePictureTooLarge(size).c_str())
+                        .c_str(),
+                    L"Glyphmint", MB_OK | MB_ICONERROR);
 }
 
 COLORREF CGlyphmintDlg::ChosenTransparentColor() const

@@ -33,6 +33,8 @@ public:
     void EnableSizeChecks(bool enable);
     // The source-change sequence: load puts the new picture into the holder.
     void ChangeSource(const std::function<void(CImage &)> &load);
+    // The source-change sequence with a picture file; a picture too large to open is reported.
+    void ChangeSourceToFile(const CString &path);
     void UpdateIconPreview();
     // From Clipboard once the clipboard has lent its bitmap: a copy becomes the source.
     void UseClipboardBitmap(HBITMAP shared);

@@ -35,7 +35,7 @@ void CGlyphmintDlg::OnFromScreen()
     const INT_PTR result = capture.DoModal();
     ::ShowWindow(m_hWnd, SW_SHOW);
     if (result == IDOK) {
-        ChangeSource([&](CImage &image) { image.Load(capture.m_strFile.c_str()); });
+        ChangeSourceToFile(capture.m_strFile);
     } else if (FAILED(capture.SaveFailure())) {
         // The source stays as it was; the user learns where and why.
         wchar_t full[MAX_PATH] = {};

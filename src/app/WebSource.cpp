@@ -148,7 +148,7 @@ void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed
         return;
     }
     // A body that is not a picture (an error or redirect page) leaves the source empty.
-    ChangeSource([&](CImage &image) { image.Load(fileName.c_str()); });
+    ChangeSourceToFile(fileName);
 }
 
 void CGlyphmintDlg::ShowWebError(const CString &text)

@@ -1,6 +1,5 @@
 #include "classlib/WicJpeg.h"
 
-#include "classlib/JpegHeader.h"
 #include "classlib/PixelRows.h"
 
 #include <objbase.h>
@@ -48,22 +47,6 @@ private:
     HRESULT hr_;
 };
 
-// Enough of a file's start to reach the frame header past the usual metadata
-// (Exif, ICC profile, XMP); a header further in only loses the head start below.
-constexpr DWORD kHeaderBytes = 256 * 1024;
-
-// The size the file's frame header declares, before anything is decoded.
-std::optional<JpegFrameSize> DeclaredSize(const wchar_t *path) {
-    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
-    gm::File file(raw);
-    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[kHeaderBytes]);
-    DWORD read = 0;
-    if (!head || !ReadFile(file.get(), head.get(), kHeaderBytes, &read, nullptr)) return std::nullopt;
-    return ReadJpegFrameSize(head.get(), read);
-}
-
 // Writes a zero into each page of a new, zero-filled section on a second thread,
 // which changes no pixel: the codec decodes the whole file before it hands out
 // a row, and meanwhile the section's pages are mapped on another core instead of
@@ -107,7 +90,8 @@ std::optional<uint32_t> SectionStride(uint64_t w, uint64_t h) {
 
 } // namespace
 
-WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &width, int &height) {
+WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> declared, gm::Bitmap &bitmap,
+                                int &width, int &height) {
     ComScope com;
     if (!com.ok()) return WicJpegResult::NotJpeg;
 
@@ -116,7 +100,7 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     void *bits = nullptr;
     uint32_t dibWidth = 0, dibHeight = 0;
     PageToucher toucher;
-    if (const std::optional<JpegFrameSize> declared = DeclaredSize(path)) {
+    if (declared) {
         if (const std::optional<uint32_t> stride = SectionStride(declared->width, declared->height)) {
             dib = gm::CreateDibSection(static_cast<int>(declared->width), static_cast<int>(declared->height), 24, &bits);
             if (dib) {
@@ -145,6 +129,11 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
         w > static_cast<UINT>(std::numeric_limits<int>::max()) || h > static_cast<UINT>(std::numeric_limits<int>::max()))
         return WicJpegResult::Failed;
+    if (!WithinPictureLimit({w, h})) {
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return WicJpegResult::TooLarge;
+    }
     const std::optional<uint32_t> stride = SectionStride(w, h);
     if (!stride) return WicJpegResult::OutOfMemory;
 

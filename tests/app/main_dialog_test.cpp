@@ -4,6 +4,7 @@
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/PictureBytes.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -231,6 +232,29 @@ TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
     gmtest::PixelGrid px = Paint();
     for (int y = pv.top; y < pv.bottom; y += 7)
         for (int x = pv.left; x < pv.right; x += 7) ASSERT_EQ(px.GetPixel(x, y), placeholder.GetPixel(x, y));
+}
+
+TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit)
+{
+    // A PNG of a few hundred bytes whose header declares 400 megapixels.
+    std::wstring path = temp.File(L"huge.png");
+    picturebytes::Bytes bytes = picturebytes::Png(20000, 20000, 2, {}, 0);
+    bytes.resize(33); // signature and IHDR only: the loader must not need more
+    ASSERT_TRUE(gmtest::WriteBytes(path, std::string(bytes.begin(), bytes.end())));
+    std::wstring caption, text;
+    HICON icon = nullptr;
+    DialogAnswerer message(wnd, DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon), 60000,
+                           [](HWND dialog) { return gmtest::WindowText(dialog) == L"Glyphmint"; });
+    ASSERT_TRUE(OpenPicture(path));
+    ASSERT_TRUE(message.Finish());
+    EXPECT_EQ(caption, L"Glyphmint");
+    EXPECT_EQ(icon, LoadIconW(nullptr, IDI_ERROR));
+    EXPECT_EQ(text, L"Cannot open\n" + path +
+                        L"\nbecause it is 20000 x 20000 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) "
+                        L"Glyphmint opens.");
+    // As any picture that cannot be opened: the source is empty, the size boxes usable.
+    EXPECT_TRUE(dlg.SourceImage().IsNull());
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_SIZE_16)));
 }
 
 TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing)
