@@ -137,11 +137,17 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> 
     const std::optional<uint32_t> stride = SectionStride(w, h);
     if (!stride) return WicJpegResult::OutOfMemory;
 
-    // Most photos decode to BGR already; grey and CMYK ones are converted.
+    // Most photos decode to BGR already; grey ones are widened here (Wine 8's
+    // converter fails on them), CMYK ones converted.
     WICPixelFormatGUID format{};
     ComRef<IWICFormatConverter> converter;
     IWICBitmapSource *source = frame.get();
-    if (FAILED(frame->GetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) {
+    const bool grey = SUCCEEDED(frame->GetPixelFormat(&format)) && format == GUID_WICPixelFormat8bppGray;
+    std::unique_ptr<uint8_t[]> greyRow;
+    if (grey) {
+        greyRow.reset(new (std::nothrow) uint8_t[w]);
+        if (!greyRow) return WicJpegResult::OutOfMemory;
+    } else if (format != GUID_WICPixelFormat24bppBGR) {
         if (FAILED(factory->CreateFormatConverter(converter.out())) ||
             FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
                                          WICBitmapPaletteTypeCustom)))
@@ -162,8 +168,13 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> 
     auto *bottomUp = static_cast<BYTE *>(bits);
     for (UINT y = 0; y < h; ++y) {
         const WICRect row{0, static_cast<INT>(y), static_cast<INT>(w), 1};
-        if (FAILED(source->CopyPixels(&row, *stride, *stride, bottomUp + static_cast<std::size_t>(h - 1 - y) * *stride)))
+        uint8_t *to = bottomUp + static_cast<std::size_t>(h - 1 - y) * *stride;
+        if (grey) {
+            if (FAILED(source->CopyPixels(&row, w, w, greyRow.get()))) return WicJpegResult::Failed;
+            GreyToBgr(greyRow.get(), to, w);
+        } else if (FAILED(source->CopyPixels(&row, *stride, *stride, to))) {
             return WicJpegResult::Failed;
+        }
     }
     bitmap = std::move(dib);
     width = static_cast<int>(w);

@@ -222,7 +222,7 @@ TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
     std::wstring path = temp.File(L"broken.png");
     ASSERT_TRUE(gmtest::WriteBytes(path, "this is not a picture"));
     // Watched from before the click: a box inside it would otherwise hold the test in its modal loop.
-    gmtest::MessageWatch watch(wnd, L"Glyphmint");
+    gmtest::MessageWatch watch(L"Glyphmint");
     ASSERT_TRUE(OpenPicture(path));
     EXPECT_FALSE(watch.Seen()) << watch.Describe();
     EXPECT_TRUE(dlg.SourceImage().IsNull());
@@ -243,7 +243,7 @@ TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit)
     ASSERT_TRUE(gmtest::WriteBytes(path, std::string(bytes.begin(), bytes.end())));
     std::wstring caption, text;
     HICON icon = nullptr;
-    DialogAnswerer message(wnd, DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon), 60000,
+    DialogAnswerer message(wnd, DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon),
                            [](HWND dialog) { return gmtest::WindowText(dialog) == L"Glyphmint"; });
     ASSERT_TRUE(OpenPicture(path));
     ASSERT_TRUE(message.Finish());
@@ -294,10 +294,10 @@ TEST_F(MainDialog, SwatchPicksTheTransparentColour)
 
     // Just outside the swatch nothing opens. Watched from before the click, which
     // would otherwise wait in a colour dialog's modal loop.
-    DialogAnswerer watch(wnd, DialogAnswerer::CancelDialog(), 1000);
+    gmtest::MessageWatch watch;
     SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sw.right, inside.y));
     SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(sw.right, inside.y));
-    EXPECT_FALSE(watch.Finish()) << "a dialog opened outside the swatch";
+    EXPECT_FALSE(watch.Seen()) << "a dialog opened outside the swatch";
 }
 
 TEST_F(MainDialog, SourceChangesGiveBackEveryHandle)
