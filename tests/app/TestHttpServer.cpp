@@ -50,6 +50,11 @@ bool SendAll(SOCKET s, const char *data, size_t size)
 
 } // namespace
 
+bool WinsockReady()
+{
+    return Winsock().ok;
+}
+
 ClosedLoopbackPort::ClosedLoopbackPort()
 {
     m_socket = BindLoopback(&m_port, false);

@@ -55,6 +55,9 @@ private:
     std::thread m_thread;
 };
 
+// Starts Winsock for the rest of the run (once); whether it runs.
+bool WinsockReady();
+
 // A TCP port on 127.0.0.1 with nothing listening: a socket holds it bound,
 // never listening, while the object lives, so a connection there is refused
 // and no other program can take the port meanwhile.

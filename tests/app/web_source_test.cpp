@@ -353,7 +353,7 @@ public:
         if (pi.hThread) CloseHandle(pi.hThread);
         if (pi.hProcess) CloseHandle(pi.hProcess);
         const std::wstring accepted = dir.File(L"accept.txt");
-        m_ready = gmtest::WaitFor([&] { return (m_port = PortSaid(gmtest::ReadFileBytes(accepted))) != 0; }, 30000) &&
+        m_ready = gmtest::WinsockReady() && gmtest::WaitFor([&] { return (m_port = PortSaid(gmtest::ReadFileBytes(accepted))) != 0; }, 30000) &&
                   gmtest::WaitFor([this] { return Accepts(); }, 30000);
     }
     bool Ready() const { return m_ready; }
@@ -399,6 +399,26 @@ TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
     ExpectError(run, L"Send request failed!");
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
     ExpectPreviousPictureKept();
+
+    // The positive control: TLS itself worked, and it was the certificate that
+    // stopped the client. s_server ends after its second connection and then
+    // tells how many handshakes finished: Wine's client finishes the handshake
+    // and drops the connection once its own check refuses the certificate; a
+    // client that checks during the handshake aborts it with a certificate
+    // alert instead, which s_server logs. The readiness probe sent no handshake.
+    std::string said, log;
+    ASSERT_TRUE(gmtest::WaitFor(
+        [&] {
+            said = gmtest::ReadFileBytes(serverDir.File(L"accept.txt"));
+            return said.find("server accepts that finished") != std::string::npos;
+        },
+        30000))
+        << "s_server did not end: " << said;
+    log = gmtest::ReadFileBytes(serverDir.File(L"server.log"));
+    const size_t line = said.rfind('\n', said.find("server accepts that finished"));
+    const int finished = std::atoi(said.c_str() + (line == std::string::npos ? 0 : line + 1));
+    EXPECT_TRUE(finished == 1 || log.find("alert") != std::string::npos)
+        << "no handshake finished and no alert came: TLS did not work\n" << said << log;
 }
 
 TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp)
