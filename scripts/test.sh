@@ -44,8 +44,9 @@ run_ctest() { # dir timeout ctest-arguments...
   local dir="$1" seconds="$2"
   shift 2
   # CTest takes a stop time already past for one on the next day: stop here instead.
-  if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
-    echo "test: ${SECONDS} s of the ${budget} s budget are gone: no time is left for the tests in $dir" >&2
+  local left=$(( stop_at - $(date +%s) ))
+  if [ "$left" -lt 60 ]; then
+    echo "test: ${left} s of the ${budget} s budget are left, less than a minute: the tests in $dir do not run" >&2
     return 1
   fi
   if ! (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout "$seconds" --stop-time "$stop_time" "$@"); then
