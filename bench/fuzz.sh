@@ -12,6 +12,8 @@
 #   url-file-name   the local file name of a web download (src/app/UrlFileName.cpp)
 #   jpeg-header     the frame size read from a JPEG's first bytes (src/classlib/JpegHeader.cpp)
 #   source-file-kind  picture or module for a dropped file (src/app/SourceFileKind.cpp)
+#   picture-size    the size a PNG, GIF, BMP or JPEG declares, read before decoding
+#                   so that one too large is refused (src/classlib/PictureHeader.cpp)
 # RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
 # default build-fuzz/), JOBS (parallel fuzzing processes, default 1). Any input
 # that crashes is kept in FUZZ_DIR/TARGET as crash-*.
@@ -34,8 +36,11 @@ case "$TARGET" in
   source-file-kind)
     SOURCES=(bench/fuzz/SourceFileKindFuzz.cpp src/app/SourceFileKind.cpp)
     MAX_LEN=1024 ;;
+  picture-size)
+    SOURCES=(bench/fuzz/PictureSizeFuzz.cpp src/classlib/PictureHeader.cpp src/classlib/JpegHeader.cpp)
+    MAX_LEN=2048 ;;
   *)
-    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind [RUNS]" >&2
+    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|picture-size [RUNS]" >&2
     exit 2 ;;
 esac
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"
@@ -86,6 +91,15 @@ elif target == 'source-file-kind':
     for i, path in enumerate(['C:\\p\\logo.PNG', '/home/me/a.b/c', 'x.png.exe', '.gif', 'C:\\a.jpg\\b']):
         seeds['path%d' % i] = path.encode('utf-16-le')
     seeds['filter'] = 'Two|*.a; *.*||\0dir/x.A'.encode('utf-16-le')
+elif target == 'picture-size':
+    ihdr = struct.pack('>II', 20000, 20000) + bytes([8, 2, 0, 0, 0])
+    seeds['png'] = b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + b'IHDR' + ihdr + struct.pack('>I', zlib.crc32(b'IHDR' + ihdr))
+    frame = lambda l, t, w, h: b'\x2c' + struct.pack('<HHHH', l, t, w, h) + b'\x80' + bytes(6) + b'\x02\x02\x44\x01\x00'
+    seeds['gif'] = b'GIF89a' + struct.pack('<HH', 10, 10) + b'\x80\x00\x00' + bytes(6) + b'\x21\xfe\x02hi\x00' + \
+        frame(0, 0, 10, 10) + frame(5, 6, 20, 30) + b'\x3b'
+    seeds['bmp'] = b'BM' + struct.pack('<III', 58, 0, 54) + struct.pack('<IiiHHIIiiII', 40, 300, -200, 1, 24, 0, 0, 0, 0, 0, 0)
+    seeds['bmp-core'] = b'BM' + struct.pack('<III', 30, 0, 26) + struct.pack('<IHHHH', 12, 640, 480, 1, 24)
+    seeds['jpeg'] = b'\xff\xd8\xff\xc0\x00\x0b\x08' + struct.pack('>HH', 60000, 60000) + b'\x01\x01\x11\x00\xff\xd9'
 else:
     def segment(code, payload):
         return bytes([0xFF, code]) + struct.pack('>H', len(payload) + 2) + payload

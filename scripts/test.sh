@@ -10,7 +10,8 @@
 # A run never waits without a limit: each test program has a deadline
 # (GLYPHMINT_TEST_TIMEOUT seconds, three times that under qemu), no test runs
 # past GLYPHMINT_TEST_BUDGET seconds (75 minutes) after the script started, and
-# CTest fails a run that found no tests.
+# CTest fails a run that found no tests. Under CI (CI=true) a test program that
+# skipped a test or ran none fails (tests/support/RunChecks.cpp).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -42,18 +43,18 @@ start_wine N
 run_ctest() { # dir timeout ctest-arguments...
   local dir="$1" seconds="$2"
   shift 2
+  # CTest takes a stop time already past for one on the next day: stop here instead.
+  local left=$(( stop_at - $(date +%s) ))
+  if [ "$left" -lt 60 ]; then
+    echo "test: ${left} s of the ${budget} s budget are left, less than a minute: the tests in $dir do not run" >&2
+    return 1
+  fi
   if ! (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout "$seconds" --stop-time "$stop_time" "$@"); then
     # A test that timed out may have left programs behind: say which.
     show_running
     return 1
   fi
 }
-
-# CTest takes a stop time already past for one on the next day: stop here instead.
-if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
-  echo "test: set-up, builds and Wine took ${SECONDS} s of the ${budget} s budget: no time is left for the tests" >&2
-  exit 1
-fi
 
 if native_32bit; then
   echo "test: the suite on the 32-bit build (build/), natively"

@@ -438,7 +438,12 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
     error = UnreadableFile(picturePath, L"picture");
     if (!error.empty()) return kCliBadPicture;
     CImage picture;
-    const HRESULT loaded = picture.Load(picturePath);
+    PictureSize size{};
+    const HRESULT loaded = picture.Load(picturePath, &size);
+    if (loaded == kPictureTooLarge) {
+        error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath, DescribePictureTooLarge(size).c_str());
+        return kCliBadPicture;
+    }
     if (FAILED(loaded) || picture.IsNull()) {
         error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath,
                                    loaded == E_OUTOFMEMORY ? L"there is not enough memory to hold it"

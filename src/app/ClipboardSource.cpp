@@ -20,10 +20,18 @@ private:
 
 // A 24-bit DIB section with the pixels of a bitmap we do not own. GetDIBits
 // reads it without selecting it into a DC, so the owner's use is undisturbed.
-gm::Bitmap CopyBitmap(HBITMAP shared)
+// Empty on failure, with the system's reason in error.
+gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error)
 {
+    // GDI does not always set a reason; the handle's own fault is the likeliest then.
+    const auto failed = [&error](DWORD fallback) {
+        const DWORD last = GetLastError();
+        error = last != ERROR_SUCCESS ? last : fallback;
+        return gm::Bitmap();
+    };
+    SetLastError(ERROR_SUCCESS);
     BITMAP bm{};
-    if (!GetObjectW(shared, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) return {};
+    if (!GetObjectW(shared, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) return failed(ERROR_INVALID_HANDLE);
     const int width = bm.bmWidth;
     const int height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
     BITMAPINFO bmi{};
@@ -35,9 +43,10 @@ gm::Bitmap CopyBitmap(HBITMAP shared)
     bmi.bmiHeader.biCompression = BI_RGB;
     void *bits = nullptr;
     gm::Bitmap copy(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!copy || !bits) return {};
+    if (!copy || !bits) return failed(ERROR_NOT_ENOUGH_MEMORY);
     gm::WindowDC screen;
-    if (GetDIBits(screen.get(), shared, 0, static_cast<UINT>(height), bits, &bmi, DIB_RGB_COLORS) != height) return {};
+    if (GetDIBits(screen.get(), shared, 0, static_cast<UINT>(height), bits, &bmi, DIB_RGB_COLORS) != height)
+        return failed(ERROR_INVALID_HANDLE);
     return copy;
 }
 
@@ -50,8 +59,23 @@ void CGlyphmintDlg::OnFromClipboard()
     if (!clipboard.IsOpen()) return;
     // The clipboard keeps its bitmap (also one it made from a DIB); the holder gets a copy.
     if (auto shared = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
-        ChangeSource([&](CImage &image) { image.Attach(CopyBitmap(shared)); });
+        UseClipboardBitmap(shared);
     } else {
         ShowMessage(m_hWnd, L"The clipboard is empty!", L"Glyphmint", MB_OK | MB_ICONINFORMATION);
     }
+}
+
+void CGlyphmintDlg::UseClipboardBitmap(HBITMAP shared)
+{
+    // Copied before the source changes: a copy that fails keeps the current picture and rows.
+    DWORD error = ERROR_SUCCESS;
+    gm::Bitmap copy = CopyBitmap(shared, error);
+    if (!copy) {
+        ShowMessage(m_hWnd,
+                    CString::Formatted(L"The bitmap on the clipboard cannot be copied: %s", SystemErrorText(error).c_str())
+                        .c_str(),
+                    L"Glyphmint", MB_OK | MB_ICONERROR);
+        return;
+    }
+    ChangeSource([&](CImage &image) { image.Attach(std::move(copy)); });
 }

@@ -36,7 +36,7 @@ private:
 void CGlyphmintDlg::OpenSourceFile(const CString &path)
 {
     if (SourceFileKindOf(path) == SourceFileKind::Picture)
-        OpenPictureFile(path);
+        ChangeSourceToFile(path);
     else
         OpenModule(path);
 }

@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/SourceFileKind.h"
 #include "classlib/CommonDialogs.h"
+#include "classlib/MessageBox.h"
 #include "icon/IconBuild.h"
 #include "icon/IconFromImage.h"
 #include "res/resource.h"
@@ -224,13 +225,21 @@ void CGlyphmintDlg::OnFromPictureFile()
 {
     CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPictureFilter, this);
     if (dlg.DoModal() != IDOK) return;
-    OpenPictureFile(dlg.GetPathName());
+    ChangeSourceToFile(dlg.GetPathName());
 }
 
-void CGlyphmintDlg::OpenPictureFile(const CString &path)
+void CGlyphmintDlg::ChangeSourceToFile(const CString &path)
 {
-    // A file that does not decode leaves the holder empty; that is all.
-    ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
+    HRESULT loaded = S_OK;
+    PictureSize size{};
+    ChangeSource([&](CImage &image) { loaded = image.Load(path.c_str(), &size); });
+    // A file that does not decode leaves the holder empty; that is all. One too
+    // large to decode is refused before it can hold the window up, and says so.
+    if (loaded == kPictureTooLarge)
+        ShowMessage(m_hWnd,
+                    CString::Formatted(L"Cannot open\n%s\nbecause %s.", path.c_str(), DescribePictureTooLarge(size).c_str())
+                        .c_str(),
+                    L"Glyphmint", MB_OK | MB_ICONERROR);
 }
 
 COLORREF CGlyphmintDlg::ChosenTransparentColor() const

@@ -36,12 +36,16 @@ public:
     void EnableSizeChecks(bool enable);
     // The source-change sequence: load puts the new picture into the holder.
     void ChangeSource(const std::function<void(CImage &)> &load);
+    // The source-change sequence with a picture file; a picture too large to open is reported.
+    void ChangeSourceToFile(const CString &path);
     void UpdateIconPreview();
     // A file dropped on the window or named on the command line: the same
     // sequence as choosing it in the open dialog of its kind.
     void OpenSourceFile(const CString &path);
     // The command line's file, opened once the dialog is set up.
     void OpenAtStart(const CString &path) { m_strStartFile = path; }
+    // From Clipboard once the clipboard has lent its bitmap: a copy becomes the source.
+    void UseClipboardBitmap(HBITMAP shared);
 
     // Format options.
     int GetCheckedBitCount();
@@ -77,7 +81,6 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
-    void OpenPictureFile(const CString &path);
     // Icons from executables (ModuleSource.cpp).
     void OnFromModule();
     void OpenModule(const CString &path);

@@ -2,6 +2,7 @@
 #include "app/GlyphmintDlg.h"
 
 #include "capture/SingleCapDlg.h"
+#include "classlib/MessageBox.h"
 
 namespace {
 
@@ -33,5 +34,19 @@ void CGlyphmintDlg::OnFromScreen()
     capture.m_strFile = L"Screen.bmp";
     const INT_PTR result = capture.DoModal();
     ::ShowWindow(m_hWnd, SW_SHOW);
-    if (result == IDOK) ChangeSource([&](CImage &image) { image.Load(capture.m_strFile.c_str()); });
+    if (result == IDOK) {
+        ChangeSourceToFile(capture.m_strFile);
+    } else if (FAILED(capture.SaveFailure())) {
+        // The source stays as it was; the user learns where and why.
+        wchar_t full[MAX_PATH] = {};
+        const DWORD n = GetFullPathNameW(capture.m_strFile.c_str(), MAX_PATH, full, nullptr);
+        const HRESULT why = capture.SaveFailure();
+        const DWORD code = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
+        ShowMessage(m_hWnd,
+                    CString::Formatted(L"The screen capture could not be saved as\n%s\n%s",
+                                       n > 0 && n < MAX_PATH ? full : capture.m_strFile.c_str(),
+                                       SystemErrorText(code).c_str())
+                        .c_str(),
+                    L"Glyphmint", MB_OK | MB_ICONERROR);
+    }
 }

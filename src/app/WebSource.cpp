@@ -50,15 +50,17 @@ void CGlyphmintDlg::OnFromWebImage()
     if (urlDlg.DoModal() != IDOK) return;
     const CString url = urlDlg.m_strUrl;
 
+    // An address that does not parse (also an empty one, or "http://") is no
+    // address at all: that comes first, before its file name is looked at.
+    ParsedUrl parsed;
+    if (!ParseUrl(url.c_str(), parsed)) {
+        ShowWebError(L"Error URL format!");
+        return;
+    }
     // The name decides a path: only a plain name in the current folder, checked before anything is sent.
     const UrlFileName file = LocalFileNameFromUrl(url);
     if (!file.Usable()) {
         ShowWebError(CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(file).c_str()));
-        return;
-    }
-    ParsedUrl parsed;
-    if (!ParseUrl(url.c_str(), parsed)) {
-        ShowWebError(L"Error URL format!");
         return;
     }
     DownloadWebImage(url, parsed, file.name);
@@ -146,7 +148,7 @@ void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed
         return;
     }
     // A body that is not a picture (an error or redirect page) leaves the source empty.
-    ChangeSource([&](CImage &image) { image.Load(fileName.c_str()); });
+    ChangeSourceToFile(fileName);
 }
 
 void CGlyphmintDlg::ShowWebError(const CString &text)

@@ -206,6 +206,9 @@ void CSemiDlg::Undo() {
 void CSemiDlg::ClearObjects() {
     m_pCurrent.reset();
     m_objects.clear();
+    // A stroke released off the surface left this set: with its object gone,
+    // the next press must start a new one.
+    m_bDrawing = false;
 }
 
 void CSemiDlg::Accept() {
@@ -215,16 +218,19 @@ void CSemiDlg::Accept() {
     RECT inside{};
     GetClientRect(&inside);
     ::InflateRect(&inside, -kSurfaceMargin, -kSurfaceMargin);
+    HRESULT saved = E_FAIL;
     {
         CFcmCapture grabber;
         gm::Bitmap bitmap;
         grabber.CaptureRect(&inside, &bitmap, this);
         CImage image;
         image.Attach(std::move(bitmap));
-        // A failed save is not reported: the main window loads whatever the file holds.
-        image.Save(m_pCapDlg->m_strFile.c_str());
+        saved = image.Save(m_pCapDlg->m_strFile.c_str());
     }
-    m_pCapDlg->OnOK();
+    // Ending with IDOK after a failed save would have the main window load an
+    // older capture, or nothing, as if this one had been taken.
+    if (FAILED(saved)) m_pCapDlg->EndUnsaved(saved);
+    else m_pCapDlg->OnOK();
 }
 
 void CSemiDlg::OnOK() { DropSelection(); }

@@ -187,6 +187,11 @@ void CSingleCapDlg::CancelSelection() {
     m_bSelected = false;
 }
 
+void CSingleCapDlg::EndUnsaved(HRESULT why) {
+    m_hrSave = why;
+    EndDialog(IDCANCEL);
+}
+
 void CSingleCapDlg::OnDestroy() {
     // The surface goes first: it paints from the frozen screen.
     if (m_pSurface) {

@@ -27,6 +27,10 @@ public:
     void EndSelectionAtSurface(const RECT &surface);
     // Drops the selection, or ends the dialog with IDCANCEL when there is none.
     void CancelSelection();
+    // Ends the dialog with IDCANCEL after an accepted capture could not be
+    // written to m_strFile; SaveFailure() then says why.
+    void EndUnsaved(HRESULT why);
+    HRESULT SaveFailure() const { return m_hrSave; }
 
     // Called by the modal loop for this window's messages: Escape drops the
     // selection, Enter accepts one.
@@ -63,4 +67,5 @@ private:
     POINT m_ptEnd{};
     RECT m_rcSel{};
     gm::Cursor m_hCursor;
+    HRESULT m_hrSave = S_OK;
 };

@@ -3,6 +3,7 @@
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>
 #include <gdiplus.h>
+#include <shlwapi.h>
 
 #include <atomic>
 #include <cwctype>
@@ -63,13 +64,26 @@ bool EncoderClsidForPath(std::wstring_view path, CLSID *clsid) {
 
 } // namespace
 
-bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path) {
+bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path, DWORD *systemError) {
     CLSID encoder;
     if (!path || !EncoderClsidForPath(path, &encoder)) return false;
-    if (std::wstring_view(EncoderMimeTypeForPath(path)) != L"image/gif")
-        return bitmap.Save(path, &encoder, nullptr) == Gdiplus::Ok;
-    const INT width = static_cast<INT>(bitmap.GetWidth()), height = static_cast<INT>(bitmap.GetHeight());
-    std::unique_ptr<Gdiplus::Bitmap> indexed(bitmap.Clone(0, 0, width, height, PixelFormat8bppIndexed));
-    return indexed && indexed->GetLastStatus() == Gdiplus::Ok &&
-           indexed->Save(path, &encoder, nullptr) == Gdiplus::Ok;
+    std::unique_ptr<Gdiplus::Bitmap> indexed;
+    Gdiplus::Bitmap *picture = &bitmap;
+    if (std::wstring_view(EncoderMimeTypeForPath(path)) == L"image/gif") {
+        const INT width = static_cast<INT>(bitmap.GetWidth()), height = static_cast<INT>(bitmap.GetHeight());
+        indexed.reset(bitmap.Clone(0, 0, width, height, PixelFormat8bppIndexed));
+        if (!indexed || indexed->GetLastStatus() != Gdiplus::Ok) return false;
+        picture = indexed.get();
+    }
+    // The file is made here rather than by GDI+, which says only that saving failed, not why.
+    IStream *stream = nullptr;
+    const HRESULT created = SHCreateStreamOnFileEx(path, STGM_CREATE | STGM_WRITE | STGM_SHARE_DENY_WRITE,
+                                                   FILE_ATTRIBUTE_NORMAL, TRUE, nullptr, &stream);
+    if (FAILED(created) || !stream) {
+        if (systemError) *systemError = HRESULT_FACILITY(created) == FACILITY_WIN32 ? HRESULT_CODE(created) : created;
+        return false;
+    }
+    const bool saved = picture->Save(stream, &encoder, nullptr) == Gdiplus::Ok;
+    stream->Release();
+    return saved;
 }

@@ -29,4 +29,5 @@ private:
 const wchar_t *EncoderMimeTypeForPath(std::wstring_view path);
 // Saves a GDI+ bitmap with the encoder for the path's extension. GIF goes
 // through an 8-bit palette copy first: Wine's GIF encoder takes nothing else.
-bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path);
+// When the file cannot be created, systemError (when given) gets the reason.
+bool SaveWithEncoderForPath(Gdiplus::Bitmap &bitmap, const wchar_t *path, DWORD *systemError = nullptr);

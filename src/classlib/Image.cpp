@@ -1,6 +1,8 @@
 #include "classlib/Image.h"
 
 #include "classlib/GdiplusRuntime.h"
+#include "classlib/JpegHeader.h"
+#include "classlib/String.h"
 #include "classlib/WicJpeg.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -29,18 +32,53 @@ bool PaletteHasAlpha(Gdiplus::Bitmap &picture) {
     return false;
 }
 
+// Enough of a file's start to reach a JPEG's frame header past the usual
+// metadata (Exif, ICC profile, XMP), and every other format's header.
+constexpr DWORD kHeaderBytes = 256 * 1024;
+
+struct Declared {
+    std::optional<PictureSize> size;
+    bool jpeg = false;
+};
+
+// The size the file's header declares, before anything is decoded.
+Declared DeclaredSize(const wchar_t *path) {
+    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return {};
+    gm::File file(raw);
+    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[kHeaderBytes]);
+    DWORD read = 0;
+    if (!head || !ReadFile(file.get(), head.get(), kHeaderBytes, &read, nullptr)) return {};
+    return {ReadDeclaredPictureSize(head.get(), read), ReadJpegFrameSize(head.get(), read).has_value()};
+}
+
 } // namespace
 
-HRESULT CImage::Load(const wchar_t *path) {
+std::wstring DescribePictureTooLarge(PictureSize size) {
+    return CString::Formatted(L"it is %u x %u pixels, more than the %u megapixels (%u MB at 32 bits per pixel) Glyphmint opens",
+                              size.width, size.height, static_cast<unsigned>(kMaxPicturePixels / 1'000'000),
+                              static_cast<unsigned>(kMaxPicturePixels * 4 / 1'000'000));
+}
+
+HRESULT CImage::Load(const wchar_t *path, PictureSize *size) {
     Destroy();
     if (!path) return E_INVALIDARG;
     // Windows' GDI+ refuses all work before GdiplusStartup; Wine's does not. Refusing
     // here too makes a program that never started it fail the same way on both.
     if (!GdiplusRuntime::Running()) return E_FAIL;
+    // The decoders allocate what the header declares: a small file can ask for gigabytes.
+    const Declared declared = DeclaredSize(path);
+    const auto tooLarge = [size](PictureSize found) {
+        if (size) *size = found;
+        return kPictureTooLarge;
+    };
+    if (declared.size && !WithinPictureLimit(*declared.size)) return tooLarge(*declared.size);
     {
         gm::Bitmap jpeg;
         int width = 0, height = 0;
-        switch (DecodeJpegWithWic(path, jpeg, width, height)) {
+        // Only a JPEG's size makes the section in advance: any other picture is not WIC's here.
+        switch (DecodeJpegWithWic(path, declared.jpeg ? declared.size : std::nullopt, jpeg, width, height)) {
         case WicJpegResult::Decoded:
             m_bitmap = std::move(jpeg);
             m_width = width;
@@ -48,6 +86,8 @@ HRESULT CImage::Load(const wchar_t *path) {
             m_bpp = 24;
             return S_OK;
         case WicJpegResult::OutOfMemory: return E_OUTOFMEMORY;
+        case WicJpegResult::TooLarge:
+            return tooLarge({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
         case WicJpegResult::Failed: // GDI+ may still read it
         case WicJpegResult::NotJpeg: break;
         }
@@ -57,6 +97,9 @@ HRESULT CImage::Load(const wchar_t *path) {
     const int width = static_cast<int>(source.GetWidth());
     const int height = static_cast<int>(source.GetHeight());
     if (width <= 0 || height <= 0) return E_FAIL;
+    // A format whose header is not read above: at least no copy of our own.
+    if (!WithinPictureLimit({static_cast<uint32_t>(width), static_cast<uint32_t>(height)}))
+        return tooLarge({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
 
     // Transparency comes in three shapes: an alpha format, a palette with
     // transparent entries (a GIF's transparent index, a PNG's tRNS), or a
@@ -142,10 +185,14 @@ HRESULT CImage::Save(const wchar_t *path) const {
     if (!GdiplusRuntime::Running()) return E_FAIL;
     if (!EncoderMimeTypeForPath(path)) return E_INVALIDARG;
 
+    DWORD notCreated = ERROR_SUCCESS;
+    const auto result = [&](bool saved) {
+        return saved ? S_OK : notCreated != ERROR_SUCCESS ? HRESULT_FROM_WIN32(notCreated) : E_FAIL;
+    };
     if (!m_hasAlpha) {
         Gdiplus::Bitmap picture(m_bitmap.get(), nullptr);
         if (picture.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
-        return SaveWithEncoderForPath(picture, path) ? S_OK : E_FAIL;
+        return result(SaveWithEncoderForPath(picture, path, &notCreated));
     }
 
     // Made from a handle GDI+ would drop the alpha channel: hand it the pixels instead.
@@ -160,5 +207,5 @@ HRESULT CImage::Save(const wchar_t *path) const {
     CopyRows(top, step, static_cast<uint8_t *>(data.Scan0), data.Stride, static_cast<std::size_t>(m_width) * 4,
              m_height);
     picture.UnlockBits(&data);
-    return SaveWithEncoderForPath(picture, path) ? S_OK : E_FAIL;
+    return result(SaveWithEncoderForPath(picture, path, &notCreated));
 }

@@ -5,10 +5,18 @@
 #pragma once
 
 #include "classlib/Handles.h"
+#include "classlib/PictureHeader.h"
 #include "classlib/PixelRows.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// What CImage::Load gives for a picture larger than the loader's limit (kMaxPicturePixels).
+inline const HRESULT kPictureTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+// Why a picture of this size is refused, as a phrase for a message:
+// "it is 20000 x 20000 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) Glyphmint opens".
+std::wstring DescribePictureTooLarge(PictureSize size);
 
 class CImage {
 public:
@@ -19,8 +27,10 @@ public:
     // Decodes a picture file. A picture with transparency (an alpha channel, a
     // palette with transparent entries, a 32-bit BMP whose fourth bytes are not
     // all 0) is held at 32 bits, non-premultiplied, and HasAlpha() says so; any
-    // other at 24 bits. On failure the holder is empty.
-    HRESULT Load(const wchar_t *path);
+    // other at 24 bits. On failure the holder is empty. A picture larger than
+    // the limit is refused before it is decoded, with kPictureTooLarge; size
+    // (when given) then gets its size.
+    HRESULT Load(const wchar_t *path, PictureSize *size = nullptr);
     // Takes over a bitmap (DIB section or device-dependent); no alpha.
     void Attach(gm::Bitmap bitmap);
     // Gives the bitmap away; the holder is empty afterwards.
@@ -39,7 +49,8 @@ public:
     bool Draw(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
     bool Draw(HDC dst, const RECT &dstRect) const;
 
-    // Saves with the encoder for the extension: .bmp .png .jpg/.jpeg .gif.
+    // Saves with the encoder for the extension: .bmp .png .jpg/.jpeg .gif. A
+    // file that cannot be created gives HRESULT_FROM_WIN32 of the system's reason.
     HRESULT Save(const wchar_t *path) const;
 
 private:

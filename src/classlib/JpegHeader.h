@@ -3,14 +3,13 @@
 // sizes: no handles, no allocation, no platform calls.
 #pragma once
 
+#include "classlib/PictureHeader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-struct JpegFrameSize {
-    uint32_t width;
-    uint32_t height;
-};
+using JpegFrameSize = PictureSize;
 
 // The width and height of the first frame header (SOF0 to SOF15, which leaves
 // out DHT, JPG and DAC) in bytes[0, size). Nothing when the bytes are not a

@@ -37,3 +37,7 @@ bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int row
     }
     return false;
 }
+
+void GreyToBgr(const uint8_t *grey, uint8_t *bgr, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) bgr[3 * i] = bgr[3 * i + 1] = bgr[3 * i + 2] = grey[i];
+}

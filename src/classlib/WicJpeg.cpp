@@ -1,7 +1,6 @@
 #include "classlib/WicJpeg.h"
 
 #include "classlib/Com.h"
-#include "classlib/JpegHeader.h"
 #include "classlib/PixelRows.h"
 
 #include <objbase.h>
@@ -17,22 +16,6 @@
 #include <utility>
 
 namespace {
-
-// Enough of a file's start to reach the frame header past the usual metadata
-// (Exif, ICC profile, XMP); a header further in only loses the head start below.
-constexpr DWORD kHeaderBytes = 256 * 1024;
-
-// The size the file's frame header declares, before anything is decoded.
-std::optional<JpegFrameSize> DeclaredSize(const wchar_t *path) {
-    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
-    gm::File file(raw);
-    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[kHeaderBytes]);
-    DWORD read = 0;
-    if (!head || !ReadFile(file.get(), head.get(), kHeaderBytes, &read, nullptr)) return std::nullopt;
-    return ReadJpegFrameSize(head.get(), read);
-}
 
 // Writes a zero into each page of a new, zero-filled section on a second thread,
 // which changes no pixel: the codec decodes the whole file before it hands out
@@ -77,7 +60,8 @@ std::optional<uint32_t> SectionStride(uint64_t w, uint64_t h) {
 
 } // namespace
 
-WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &width, int &height) {
+WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> declared, gm::Bitmap &bitmap,
+                                int &width, int &height) {
     gm::ComScope com;
     if (!com.ok()) return WicJpegResult::NotJpeg;
 
@@ -86,7 +70,7 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     void *bits = nullptr;
     uint32_t dibWidth = 0, dibHeight = 0;
     PageToucher toucher;
-    if (const std::optional<JpegFrameSize> declared = DeclaredSize(path)) {
+    if (declared) {
         if (const std::optional<uint32_t> stride = SectionStride(declared->width, declared->height)) {
             dib = gm::CreateDibSection(static_cast<int>(declared->width), static_cast<int>(declared->height), 24, &bits);
             if (dib) {
@@ -115,14 +99,25 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
         w > static_cast<UINT>(std::numeric_limits<int>::max()) || h > static_cast<UINT>(std::numeric_limits<int>::max()))
         return WicJpegResult::Failed;
+    if (!WithinPictureLimit({w, h})) {
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return WicJpegResult::TooLarge;
+    }
     const std::optional<uint32_t> stride = SectionStride(w, h);
     if (!stride) return WicJpegResult::OutOfMemory;
 
-    // Most photos decode to BGR already; grey and CMYK ones are converted.
+    // Most photos decode to BGR already; grey ones are widened here (Wine 8's
+    // converter fails on them), CMYK ones converted.
     WICPixelFormatGUID format{};
     gm::ComRef<IWICFormatConverter> converter;
     IWICBitmapSource *source = frame.get();
-    if (FAILED(frame->GetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) {
+    const bool grey = SUCCEEDED(frame->GetPixelFormat(&format)) && format == GUID_WICPixelFormat8bppGray;
+    std::unique_ptr<uint8_t[]> greyRow;
+    if (grey) {
+        greyRow.reset(new (std::nothrow) uint8_t[w]);
+        if (!greyRow) return WicJpegResult::OutOfMemory;
+    } else if (format != GUID_WICPixelFormat24bppBGR) {
         if (FAILED(factory->CreateFormatConverter(converter.out())) ||
             FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
                                          WICBitmapPaletteTypeCustom)))
@@ -143,8 +138,13 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &wi
     auto *bottomUp = static_cast<BYTE *>(bits);
     for (UINT y = 0; y < h; ++y) {
         const WICRect row{0, static_cast<INT>(y), static_cast<INT>(w), 1};
-        if (FAILED(source->CopyPixels(&row, *stride, *stride, bottomUp + static_cast<std::size_t>(h - 1 - y) * *stride)))
+        uint8_t *to = bottomUp + static_cast<std::size_t>(h - 1 - y) * *stride;
+        if (grey) {
+            if (FAILED(source->CopyPixels(&row, w, w, greyRow.get()))) return WicJpegResult::Failed;
+            GreyToBgr(greyRow.get(), to, w);
+        } else if (FAILED(source->CopyPixels(&row, *stride, *stride, to))) {
             return WicJpegResult::Failed;
+        }
     }
     bitmap = std::move(dib);
     width = static_cast<int>(w);

@@ -7,12 +7,20 @@
 
 #include "classlib/Handles.h"
 
+#include "classlib/PictureHeader.h"
+
+#include <optional>
+
 // What DecodeJpegWithWic made of a file.
 enum class WicJpegResult {
     Decoded,    // bitmap holds the picture as a 24-bit bottom-up DIB section
     NotJpeg,    // not a JPEG, or WIC is not there: decode it another way
     Failed,     // a JPEG this codec does not decode
     OutOfMemory,
+    TooLarge,   // the codec's size passes the loader's limit; width and height say it
 };
 
-WicJpegResult DecodeJpegWithWic(const wchar_t *path, gm::Bitmap &bitmap, int &width, int &height);
+// declared: the size the file's header gives, when it gives one; the section
+// for it is made and mapped while the codec decodes.
+WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> declared, gm::Bitmap &bitmap,
+                                int &width, int &height);

@@ -17,7 +17,8 @@ WinsockRunning &Winsock()
     return running;
 }
 
-SOCKET ListenOnLoopback(unsigned short *port)
+// A socket bound to a free port of 127.0.0.1, listening when asked; the port is kept from bind to use.
+SOCKET BindLoopback(unsigned short *port, bool listening)
 {
     if (!Winsock().ok) return INVALID_SOCKET;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -27,7 +28,7 @@ SOCKET ListenOnLoopback(unsigned short *port)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     int len = sizeof(addr);
-    if (bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || listen(s, 8) != 0 ||
+    if (bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || (listening && listen(s, 8) != 0) ||
         getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
         closesocket(s);
         return INVALID_SOCKET;
@@ -49,17 +50,24 @@ bool SendAll(SOCKET s, const char *data, size_t size)
 
 } // namespace
 
-unsigned short FreeLoopbackPort()
+bool WinsockReady()
 {
-    unsigned short port = 0;
-    SOCKET s = ListenOnLoopback(&port);
-    if (s != INVALID_SOCKET) closesocket(s);
-    return port;
+    return Winsock().ok;
+}
+
+ClosedLoopbackPort::ClosedLoopbackPort()
+{
+    m_socket = BindLoopback(&m_port, false);
+}
+
+ClosedLoopbackPort::~ClosedLoopbackPort()
+{
+    if (m_socket != INVALID_SOCKET) closesocket(m_socket);
 }
 
 TestHttpServer::TestHttpServer(Script script) : m_script(std::move(script))
 {
-    m_listener = ListenOnLoopback(&m_port);
+    m_listener = BindLoopback(&m_port, true);
     if (m_listener != INVALID_SOCKET) m_thread = std::thread(&TestHttpServer::Serve, this);
 }
 

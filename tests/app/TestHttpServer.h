@@ -55,7 +55,24 @@ private:
     std::thread m_thread;
 };
 
-// A free TCP port on 127.0.0.1 at the time of asking.
-unsigned short FreeLoopbackPort();
+// Starts Winsock for the rest of the run (once); whether it runs.
+bool WinsockReady();
+
+// A TCP port on 127.0.0.1 with nothing listening: a socket holds it bound,
+// never listening, while the object lives, so a connection there is refused
+// and no other program can take the port meanwhile.
+class ClosedLoopbackPort {
+public:
+    ClosedLoopbackPort();
+    ~ClosedLoopbackPort();
+    ClosedLoopbackPort(const ClosedLoopbackPort &) = delete;
+    ClosedLoopbackPort &operator=(const ClosedLoopbackPort &) = delete;
+    // 0 when no port could be bound.
+    unsigned short Port() const { return m_port; }
+
+private:
+    SOCKET m_socket = INVALID_SOCKET;
+    unsigned short m_port = 0;
+};
 
 } // namespace gmtest

@@ -8,6 +8,7 @@
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/PictureBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -528,6 +529,10 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
     const std::wstring noFolder = temp.File(L"no such folder\\out.ico");
     const std::wstring folder = temp.File(L"a folder");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    // Under a megabyte on disk; one row past the limit decoded.
+    const std::wstring tooLarge = temp.File(L"too large.bmp");
+    const picturebytes::Bytes tooLargeBytes = picturebytes::SolidRle8Bmp(11000, 10001, 0x336699);
+    ASSERT_TRUE(gmtest::WriteBytes(tooLarge, std::string(tooLargeBytes.begin(), tooLargeBytes.end())));
 
     const std::wstring hint = L" (see glyphmint-cli --help)";
     const ErrorCase cases[] = {
@@ -541,6 +546,9 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
          L"cannot read the picture \"" + broken + L"\": it is not a jpg, bmp, gif or png picture that can be decoded"},
         {"a folder as picture", {folder, output, L"-f", L"16x16@24"}, 3,
          L"cannot read the picture \"" + folder + L"\": it is a folder"},
+        {"a picture larger than the limit", {tooLarge, output, L"-f", L"16x16@24"}, 3,
+         L"cannot read the picture \"" + tooLarge +
+             L"\": it is 11000 x 10001 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) Glyphmint opens"},
         {"a format too large, after a good one", {picture, output, L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
          L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
         {"an output folder that does not exist", {picture, noFolder, L"-f", L"16x16@24"}, 5,
@@ -548,6 +556,22 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
     };
     ExpectEachFailure(cases, output);
     EXPECT_FALSE(Exists(noFolder));
+}
+
+TEST_F(CliProgram, APictureAtTheLimitLoads)
+{
+    // 110 megapixels, the most the loader takes, in the 32-bit program too.
+    const std::wstring picture = temp.File(L"at the limit.bmp");
+    const picturebytes::Bytes bytes = picturebytes::SolidRle8Bmp(11000, 10000, 0x336699);
+    ASSERT_TRUE(gmtest::WriteBytes(picture, std::string(bytes.begin(), bytes.end())));
+    const std::wstring output = temp.File(L"limit.ico");
+    const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    const LoadedIcon icon = LoadFromFile(output, 32);
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_FALSE(icon.color.empty());
+    for (uint32_t p : icon.color) ASSERT_EQ(p, 0x336699u);
 }
 
 TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)

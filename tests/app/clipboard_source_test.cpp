@@ -10,11 +10,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
-
-using gmtest::DialogAnswerer;
 
 namespace {
 
@@ -135,18 +134,23 @@ std::vector<COLORREF> ClipboardBitmapFromAnotherReader()
 
 class ClipboardSource : public SourceTest {
 protected:
-    // Clicks From Clipboard with a watcher for message boxes started before the click.
+    // Clicks From Clipboard with a watch for the program's message boxes from
+    // before the click to its end; a box that came has been read and closed.
     struct Message {
         bool shown = false;
         std::wstring caption, text;
         HICON icon = nullptr;
     };
-    Message FromClipboard(DWORD watchMs)
+    Message FromClipboard() { return Watched([&] { SendMessageW(Item(IDC_FROM_CLIPBOARD), BM_CLICK, 0, 0); }); }
+    static Message Watched(const std::function<void()> &action)
     {
+        gmtest::MessageWatch watch(L"Glyphmint");
+        action();
         Message m;
-        DialogAnswerer watch(wnd, DialogAnswerer::ReadAndCloseMessageBox(&m.caption, &m.text, &m.icon), watchMs);
-        SendMessageW(Item(IDC_FROM_CLIPBOARD), BM_CLICK, 0, 0);
-        m.shown = watch.Finish();
+        m.shown = watch.Seen();
+        m.caption = watch.Caption();
+        m.text = watch.Text();
+        m.icon = watch.Icon();
         return m;
     }
 
@@ -161,7 +165,7 @@ TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn)
         LoadPreviousPicture();
         ASSERT_TRUE(clipboard.Put({{c.format, c.format == CF_BITMAP ? static_cast<HANDLE>(QuartersBitmap()) : QuartersDib()}}));
 
-        Message m = FromClipboard(1000);
+        Message m = FromClipboard();
         EXPECT_FALSE(m.shown) << "unexpected message: " << std::string(m.text.begin(), m.text.end());
 
         ASSERT_FALSE(dlg.SourceImage().IsNull());
@@ -181,7 +185,7 @@ TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn)
         LoadPreviousPicture();
         EXPECT_EQ(ClipboardBitmapFromAnotherReader(), Quarters());
         // And once more: a second paste from the same clipboard works as the first.
-        EXPECT_FALSE(FromClipboard(1000).shown);
+        EXPECT_FALSE(FromClipboard().shown);
         EXPECT_EQ(ReadPixels(dlg.SourceImage().GetHandle()), Quarters());
         EXPECT_EQ(ClipboardBitmapFromAnotherReader(), Quarters());
     }
@@ -198,7 +202,7 @@ TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture)
         LoadPreviousPicture();
         ASSERT_TRUE(clipboard.Put(c.items));
 
-        Message m = FromClipboard(60000);
+        Message m = FromClipboard();
         ASSERT_TRUE(m.shown);
         EXPECT_EQ(m.text, L"The clipboard is empty!");
         EXPECT_EQ(m.caption, L"Glyphmint");
@@ -207,26 +211,43 @@ TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture)
     }
 }
 
+TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture)
+{
+    LoadPreviousPicture();
+    // The system's clipboard always lends a good bitmap here, so the dialog is
+    // handed one whose handle no longer names a bitmap, as the clipboard would lend it.
+    HBITMAP gone = QuartersBitmap();
+    ASSERT_TRUE(DeleteObject(gone));
+
+    const Message m = Watched([&] { dlg.UseClipboardBitmap(gone); });
+    ASSERT_TRUE(m.shown) << "a failed copy says so";
+    EXPECT_EQ(m.caption, L"Glyphmint");
+    EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
+    EXPECT_EQ(m.text.rfind(L"The bitmap on the clipboard cannot be copied: ", 0), 0u) << gmtest::Narrow(m.text);
+    EXPECT_GT(m.text.size(), std::wstring(L"The bitmap on the clipboard cannot be copied: ").size()) << "and why";
+    ExpectPreviousPictureKept();
+}
+
 TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently)
 {
     LoadPreviousPicture();
     ASSERT_TRUE(clipboard.Put({{CF_BITMAP, QuartersBitmap()}}));
 
     // Another thread's window opens the clipboard and keeps it open until told.
+    // A jthread: whichever way the test leaves this scope, the holder is told to let go and joined.
     std::atomic<int> holding{0};
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
+    std::jthread holder([&](std::stop_token release) {
         HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
         holding = OpenClipboard(owner) ? 1 : -1;
-        while (!release) Sleep(10);
+        while (!release.stop_requested()) Sleep(10);
         if (holding == 1) CloseClipboard();
         DestroyWindow(owner);
     });
     ASSERT_TRUE(gmtest::WaitFor([&] { return holding != 0; }));
     ASSERT_EQ(holding, 1);
 
-    Message m = FromClipboard(1000);
-    release = true;
+    Message m = FromClipboard();
+    holder.request_stop();
     holder.join();
 
     EXPECT_FALSE(m.shown) << "unexpected message: " << std::string(m.text.begin(), m.text.end());

@@ -229,10 +229,9 @@ protected:
     // closed so the test goes on and fails here.
     void ClickWithoutMessage(int id)
     {
-        std::wstring text;
-        DialogAnswerer watch(wnd, DialogAnswerer::ReadAndCloseMessageBox(nullptr, &text, nullptr), 1000);
+        gmtest::MessageWatch watch;
         Click(id);
-        EXPECT_FALSE(watch.Finish()) << "unexpected message: " << std::string(text.begin(), text.end());
+        EXPECT_FALSE(watch.Seen()) << watch.Describe();
     }
 
     struct Message {

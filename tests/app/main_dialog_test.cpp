@@ -4,6 +4,7 @@
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/PictureBytes.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
     std::wstring path = temp.File(L"broken.png");
     ASSERT_TRUE(gmtest::WriteBytes(path, "this is not a picture"));
     // Watched from before the click: a box inside it would otherwise hold the test in its modal loop.
-    gmtest::MessageWatch watch(wnd, L"Glyphmint");
+    gmtest::MessageWatch watch(L"Glyphmint");
     ASSERT_TRUE(OpenPicture(path));
     EXPECT_FALSE(watch.Seen()) << watch.Describe();
     EXPECT_TRUE(dlg.SourceImage().IsNull());
@@ -262,6 +263,29 @@ TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
     gmtest::PixelGrid px = Paint();
     for (int y = pv.top; y < pv.bottom; y += 7)
         for (int x = pv.left; x < pv.right; x += 7) ASSERT_EQ(px.GetPixel(x, y), placeholder.GetPixel(x, y));
+}
+
+TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit)
+{
+    // A PNG of a few hundred bytes whose header declares 400 megapixels.
+    std::wstring path = temp.File(L"huge.png");
+    picturebytes::Bytes bytes = picturebytes::Png(20000, 20000, 2, {}, 0);
+    bytes.resize(33); // signature and IHDR only: the loader must not need more
+    ASSERT_TRUE(gmtest::WriteBytes(path, std::string(bytes.begin(), bytes.end())));
+    std::wstring caption, text;
+    HICON icon = nullptr;
+    DialogAnswerer message(wnd, DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon),
+                           [](HWND dialog) { return gmtest::WindowText(dialog) == L"Glyphmint"; });
+    ASSERT_TRUE(OpenPicture(path));
+    ASSERT_TRUE(message.Finish());
+    EXPECT_EQ(caption, L"Glyphmint");
+    EXPECT_EQ(icon, LoadIconW(nullptr, IDI_ERROR));
+    EXPECT_EQ(text, L"Cannot open\n" + path +
+                        L"\nbecause it is 20000 x 20000 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) "
+                        L"Glyphmint opens.");
+    // As any picture that cannot be opened: the source is empty, the size boxes usable.
+    EXPECT_TRUE(dlg.SourceImage().IsNull());
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_SIZE_16)));
 }
 
 TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing)
@@ -301,10 +325,10 @@ TEST_F(MainDialog, SwatchPicksTheTransparentColour)
 
     // Just outside the swatch nothing opens. Watched from before the click, which
     // would otherwise wait in a colour dialog's modal loop.
-    DialogAnswerer watch(wnd, DialogAnswerer::CancelDialog(), 1000);
+    gmtest::MessageWatch watch;
     SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sw.right, inside.y));
     SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(sw.right, inside.y));
-    EXPECT_FALSE(watch.Finish()) << "a dialog opened outside the swatch";
+    EXPECT_FALSE(watch.Seen()) << "a dialog opened outside the swatch";
 }
 
 TEST_F(MainDialog, SourceChangesGiveBackEveryHandle)

@@ -27,40 +27,6 @@ std::vector<uint8_t> FileBytes(const std::wstring &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Watches from before an action until its end for a message box of the program
-// (caption "Glyphmint"), which it closes and remembers.
-class MessageBoxWatch {
-public:
-    explicit MessageBoxWatch(HWND owner)
-        : m_thread([this, owner] {
-              while (!m_stop) {
-                  HWND box = FindWindowW(L"#32770", L"Glyphmint");
-                  if (box && GetWindow(box, GW_OWNER) == owner) {
-                      m_seen = true;
-                      PostMessageW(box, WM_COMMAND, IDOK, 0);
-                  }
-                  Sleep(20);
-              }
-          })
-    {
-    }
-    ~MessageBoxWatch() { Stop(); }
-    bool Seen()
-    {
-        Stop();
-        return m_seen;
-    }
-
-private:
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-    }
-    std::atomic<bool> m_stop{false}, m_seen{false};
-    std::thread m_thread;
-};
-
 class ModuleSource : public ModuleSourceTest {
 protected:
     std::vector<int> CheckedOf(const int *ids, size_t n) const
@@ -234,20 +200,27 @@ TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
     ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"blue.png"), 40, 40, 0xFF0000FF));
     ASSERT_TRUE(OpenPicture(temp.File(L"blue.png")));
     ASSERT_TRUE(OpenModule(module));
+    // Two different groups, so that the order of rows and of images can be seen.
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
+    ASSERT_TRUE(ChooseRow(L"Icon [2]"));
+    // The later group's rows stand above the earlier group's.
+    const std::vector<FormatRow> rows = {{L"16x16", L"1", 1},  {L"32x32", L"32", 1}, {L"24x24", L"24", 1},
+                                         {L"16x16", L"4", 1},  {L"32x32", L"4", 1},  {L"32x32", L"8", 1}};
+    EXPECT_EQ(FormatRows(), rows);
     Save(temp.File(L"both.ico"));
 
     const auto file = FileBytes(temp.File(L"both.ico"));
-    ASSERT_GE(file.size(), 6u + 16 * 6);
-    ASSERT_EQ(iconlayout::GetLE16(&file[4]), 6);
-    // The module's three images as read, then one image per row built from the picture.
+    ASSERT_GE(file.size(), 6u + 16 * 12);
+    ASSERT_EQ(iconlayout::GetLE16(&file[4]), 12);
+    // The modules' images in the order their groups were chosen, as read ...
     DataModule data(module);
-    const uint16_t ids[] = {101, 102, 103};
-    for (int i = 0; i < 3; ++i)
+    const uint16_t ids[] = {101, 102, 103, 201, 202, 203};
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(iconlayout::GetLE32(&file[6 + 16 * i + 8]), data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON).size()) << i;
-    const int built[][3] = {{16, 16, 4}, {32, 32, 4}, {32, 32, 8}};
-    for (int i = 0; i < 3; ++i) {
-        const uint8_t *entry = &file[6 + 16 * (3 + i)];
+    // ... then one image per row built from the picture, the top row first.
+    const int built[][3] = {{16, 16, 1}, {32, 32, 32}, {24, 24, 24}, {16, 16, 4}, {32, 32, 4}, {32, 32, 8}};
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t *entry = &file[6 + 16 * (6 + i)];
         EXPECT_EQ(entry[0], built[i][0]) << i;
         EXPECT_EQ(entry[1], built[i][1]) << i;
         EXPECT_EQ(iconlayout::GetLE16(entry + 6), built[i][2]) << i;
@@ -283,7 +256,7 @@ TEST_F(ModuleSource, FileThatIsNoModuleListsNothing)
     ASSERT_TRUE(gmtest::WriteBytes(temp.File(L"notes.exe"), std::string(2048, 'x')));
     ASSERT_TRUE(OpenModule(module));
     ASSERT_FALSE(ModuleRows().empty());
-    MessageBoxWatch watch(wnd);
+    gmtest::MessageWatch watch(L"Glyphmint");
     ASSERT_TRUE(OpenModule(temp.File(L"notes.exe")));
     EXPECT_TRUE(ModuleRows().empty());
     EXPECT_FALSE(watch.Seen()) << "no message";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,7 +22,7 @@ using gmtest::TestHttpServer;
 
 namespace {
 
-std::string Narrow(const std::wstring &text) { return std::string(text.begin(), text.end()); }
+using gmtest::Narrow;
 
 struct Message {
     std::wstring caption, text;
@@ -61,26 +62,24 @@ protected:
     }
 
     // Clicks From Web Image; a thread started before the click types url into
-    // the URL dialog and presses OK (Cancel when url is empty), then reads and
-    // closes every message box until the command has returned.
+    // the URL dialog and presses OK, then reads and closes every message box
+    // until the command has returned.
     WebRun FromWeb(const std::wstring &url)
     {
         WebRun run;
         std::atomic<bool> done{false};
+        // Every new dialog of the process is answered, whoever owns it: one left open would hold the click.
+        std::set<HWND> seen;
+        for (HWND dialog : gmtest::ProcessDialogs()) seen.insert(dialog);
         std::thread user([&] {
-            std::set<HWND> seen;
             while (!done) {
                 for (HWND dialog : gmtest::ProcessDialogs()) {
-                    if (GetWindow(dialog, GW_OWNER) != wnd || !seen.insert(dialog).second) continue;
+                    if (!seen.insert(dialog).second) continue;
                     if (HWND edit = GetDlgItem(dialog, IDC_URL)) {
                         run.urlDialog = true;
                         run.urlShown = gmtest::WindowText(edit);
-                        if (url.empty()) {
-                            gmtest::ClickButton(dialog, IDCANCEL);
-                        } else {
-                            gmtest::TypeText(edit, url);
-                            gmtest::ClickButton(dialog, IDOK);
-                        }
+                        gmtest::TypeText(edit, url);
+                        gmtest::ClickButton(dialog, IDOK);
                     } else {
                         Message m;
                         DialogAnswerer::ReadAndCloseMessageBox(&m.caption, &m.text, &m.icon)(dialog);
@@ -194,8 +193,9 @@ TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent)
     LoadPreviousPicture();
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     const std::wstring port = std::to_wstring(server.Port());
+    // An empty address and a bare scheme are no address either, whatever their (missing) file name.
     for (const std::wstring &url : {L"127.0.0.1:" + port + L"/logo.png", L"http//127.0.0.1:" + port + L"/logo.png",
-                                    std::wstring(L"http:///logo.png")}) {
+                                    std::wstring(L"http:///logo.png"), std::wstring(), std::wstring(L"http://")}) {
         SCOPED_TRACE(Narrow(url));
         WebRun run = FromWeb(url);
         ExpectError(run, L"Error URL format!");
@@ -320,7 +320,10 @@ TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
 TEST_F(WebSource, NoServerAtTheAddressFailsToSend)
 {
     LoadPreviousPicture();
-    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(gmtest::FreeLoopbackPort()) + L"/logo.png";
+    // Held bound, never listening, for the whole test: nothing else can take the port meanwhile.
+    const gmtest::ClosedLoopbackPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(closed.Port()) + L"/logo.png";
     ExpectError(FromWeb(url), L"Send request failed!");
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
     ExpectPreviousPictureKept();
@@ -328,17 +331,17 @@ TEST_F(WebSource, NoServerAtTheAddressFailsToSend)
 
 // An https server with a certificate made for this run, which no authority
 // vouches for: openssl's s_server, started as a Linux process, serving the
-// files of its folder.
+// files of its folder. It takes a free port itself and says which ("ACCEPT
+// 127.0.0.1:PORT" in accept.txt), so no port is freed before it is used.
 class SelfSignedTlsServer {
 public:
-    explicit SelfSignedTlsServer(const gmtest::TempDir &dir) : m_port(gmtest::FreeLoopbackPort())
+    explicit SelfSignedTlsServer(const gmtest::TempDir &dir)
     {
         // Two connections: the readiness probe and the download; the timeout ends it whatever happens.
         const std::wstring script =
             L"/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
-            L"-subj /CN=127.0.0.1 >/dev/null 2>&1 && exec /usr/bin/timeout 60 /usr/bin/openssl s_server -quiet "
-            L"-naccept 2 -accept 127.0.0.1:" + std::to_wstring(m_port) +
-            L" -cert cert.pem -key key.pem -WWW >/dev/null 2>&1";
+            L"-subj /CN=127.0.0.1 >/dev/null 2>&1 && exec /usr/bin/timeout 60 /usr/bin/openssl s_server "
+            L"-naccept 2 -accept 127.0.0.1:0 -cert cert.pem -key key.pem -WWW >accept.txt 2>server.log";
         std::wstring command = L"Z:\\bin\\sh -c \"" + script + L"\"";
         STARTUPINFOW si{};
         si.cb = sizeof(si);
@@ -349,7 +352,9 @@ public:
             return;
         if (pi.hThread) CloseHandle(pi.hThread);
         if (pi.hProcess) CloseHandle(pi.hProcess);
-        m_ready = gmtest::WaitFor([this] { return Accepts(); }, 30000);
+        const std::wstring accepted = dir.File(L"accept.txt");
+        m_ready = gmtest::WinsockReady() && gmtest::WaitFor([&] { return (m_port = PortSaid(gmtest::ReadFileBytes(accepted))) != 0; }, 30000) &&
+                  gmtest::WaitFor([this] { return Accepts(); }, 30000);
     }
     bool Ready() const { return m_ready; }
     std::wstring Url(const std::wstring &path) const { return L"https://127.0.0.1:" + std::to_wstring(m_port) + path; }
@@ -366,7 +371,15 @@ private:
         closesocket(s);
         return ok;
     }
-    unsigned short m_port;
+    // The port of s_server's "ACCEPT 127.0.0.1:PORT" line; 0 before it is there.
+    static unsigned short PortSaid(const std::string &output)
+    {
+        const std::string said = "ACCEPT 127.0.0.1:";
+        const size_t at = output.find(said);
+        if (at == std::string::npos || output.find('\n', at) == std::string::npos) return 0;
+        return static_cast<unsigned short>(std::strtoul(output.c_str() + at + said.size(), nullptr, 10));
+    }
+    unsigned short m_port = 0;
     bool m_ready = false;
 };
 
@@ -374,7 +387,8 @@ bool HaveOpenssl() { return GetFileAttributesW(L"Z:\\usr\\bin\\openssl") != INVA
 
 TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
 {
-    if (!HaveOpenssl()) GTEST_SKIP() << "no openssl here";
+    // scripts/setup.sh installs openssl: without it this test cannot see the refusal, and says so.
+    ASSERT_TRUE(HaveOpenssl()) << "openssl is missing: the https tests need it (scripts/setup.sh installs it)";
     LoadPreviousPicture();
     gmtest::TempDir serverDir;
     ASSERT_TRUE(gmtest::WriteBytes(serverDir.File(L"secret.png"), picture));
@@ -385,6 +399,26 @@ TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
     ExpectError(run, L"Send request failed!");
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
     ExpectPreviousPictureKept();
+
+    // The positive control: TLS itself worked, and it was the certificate that
+    // stopped the client. s_server ends after its second connection and then
+    // tells how many handshakes finished: Wine's client finishes the handshake
+    // and drops the connection once its own check refuses the certificate; a
+    // client that checks during the handshake aborts it with a certificate
+    // alert instead, which s_server logs. The readiness probe sent no handshake.
+    std::string said, log;
+    ASSERT_TRUE(gmtest::WaitFor(
+        [&] {
+            said = gmtest::ReadFileBytes(serverDir.File(L"accept.txt"));
+            return said.find("server accepts that finished") != std::string::npos;
+        },
+        30000))
+        << "s_server did not end: " << said;
+    log = gmtest::ReadFileBytes(serverDir.File(L"server.log"));
+    const size_t line = said.rfind('\n', said.find("server accepts that finished"));
+    const int finished = std::atoi(said.c_str() + (line == std::string::npos ? 0 : line + 1));
+    EXPECT_TRUE(finished == 1 || log.find("alert") != std::string::npos)
+        << "no handshake finished and no alert came: TLS did not work\n" << said << log;
 }
 
 TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp)

@@ -252,6 +252,12 @@ public:
         ::SelectObject(m_dc.get(), m_selectBitmap);
     }
     POINT Client(POINT screen) const { return POINT{screen.x - m_surface.left, screen.y - m_surface.top}; }
+    // The colour of the shapes drawn from here on (red at first).
+    void Pen(COLORREF color) {
+        gm::Pen pen(::CreatePen(PS_SOLID, 1, color));
+        ::SelectObject(m_dc.get(), pen.get());
+        m_pen = std::move(pen);
+    }
     void Rectangle(POINT a, POINT b) {
         const RECT r = NormalizedBox(Client(a), Client(b));
         ::Rectangle(m_dc.get(), r.left, r.top, r.right, r.bottom);
@@ -512,6 +518,135 @@ TEST_F(CaptureSession, EnterOnTheToolbarAccepts) {
     ExpectCaptureGone();
     const RECT sel = ExpectedSelection();
     ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
+}
+
+TEST_F(CaptureSession, ASaveThatFailsIsReportedAndKeepsTheSource) {
+    // A folder where the file should go: the system refuses to create it.
+    ASSERT_TRUE(::CreateDirectoryW(L"Screen.bmp", nullptr));
+    std::wstring caption, text;
+    HICON icon = nullptr;
+    gmtest::DialogAnswerer message(mainWnd, gmtest::DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon),
+                                   [](HWND dialog) { return gmtest::WindowText(dialog) == L"Glyphmint"; });
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
+    });
+    ASSERT_TRUE(message.Finish());
+    ExpectCaptureGone();
+    EXPECT_EQ(L"Glyphmint", caption);
+    EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), icon);
+    EXPECT_NE(std::wstring::npos, text.find(temp.File(L"Screen.bmp"))) << "the path: " << gmtest::Narrow(text);
+    EXPECT_NE(std::wstring::npos, text.find(SystemErrorText(ERROR_ACCESS_DENIED))) << gmtest::Narrow(text);
+    EXPECT_EQ(40, dlg.SourceImage().GetWidth()) << "the source is not changed";
+    EXPECT_EQ(30, dlg.SourceImage().GetHeight());
+    EXPECT_EQ(1u, dlg.ChosenFormats().size());
+}
+
+TEST_F(CaptureSession, AStrokeReleasedOffTheSurfaceDoesNotSwallowThePressOnTheNextSelection) {
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        const RECT sel = ExpectedSelection();
+        // A pen stroke whose release falls on the capture window, outside the surface.
+        MoveMouse({sel.left + 20, sel.top + 20});
+        PressLeft();
+        c.Until("the stroke started", [&] { return c.cap->Surface()->Current() != nullptr; });
+        const POINT outside{screenW - 20, 20};
+        MoveMouse(outside);
+        c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
+        ReleaseLeft();
+        ClickAt(outside);
+        c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        TapKey(VK_ESCAPE);
+        c.Until("the selection dropped", [&] { return !c.cap->IsSelected() && !::IsWindowVisible(c.surfaceWnd); });
+
+        // The next selection, made by a click, so no release of its own lands on the surface.
+        const POINT p = DragStart();
+        ClickAt(p);
+        c.Until("an empty selection", [&] { return c.cap->IsSelected() && ::IsWindowVisible(c.surfaceWnd); });
+        MoveMouse(p);
+        PressLeft();
+        c.Until("a new object at the first press", [&] { return c.cap->Surface()->Current() != nullptr; });
+        ReleaseLeft();
+        c.Until("the shape stored", [&] { return c.cap->Surface()->ObjectCount() == 1; });
+        // The release on the surface showed the toolbar, which takes the keyboard: Escape there ends.
+        c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
+        TapKey(VK_ESCAPE);
+    });
+    ExpectCaptureGone();
+    ExpectSourceUnchanged();
+}
+
+TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgainShowsNothingNew) {
+    const RECT sel = ExpectedSelection();
+    const POINT a0{sel.left + 10, sel.top + 10}, a1{sel.left + 60, sel.top + 50};
+    const POINT b0{sel.left + 30, sel.top + 30}, b1{sel.left + 90, sel.top + 70};
+    // Colours no pattern pixel has (its blue is never 0).
+    const COLORREF kLower = RGB(255, 255, 0), kGreater = RGB(0, 255, 0);
+    bool undoShowedNothingNew = false, sameToolShowedNothingNew = false, freshObject = false;
+    size_t objectsAfterUndo = 99;
+    std::vector<std::pair<POINT, POINT>> shapesByAscendingId;
+    RunCapture([&](Capture &c) {
+        c.Drag(DragStart(), DragEnd());
+        const POINT aside{sel.left + 5, sel.bottom - 5};
+        gmtest::PixelGrid before, after;
+        // Undo with nothing finished only repaints.
+        c.OnUi([&] { before = gmtest::CaptureClient(c.surfaceWnd); });
+        c.ClickTool(IDC_TOOL_UNDO, aside);
+        c.OnUi([&] {
+            after = gmtest::CaptureClient(c.surfaceWnd);
+            objectsAfterUndo = c.cap->Surface()->ObjectCount();
+        });
+        undoShowedNothingNew = gmtest::SamePixels(before, after);
+
+        // The same tool twice: a fresh waiting object (the mark on the first is gone), nothing new on the screen.
+        c.ClickTool(IDC_TOOL_RECTANGLE, aside);
+        c.Until("a waiting rectangle", [&] {
+            return c.cap->Surface()->Tool() == TOOL_RECTANGLE && c.cap->Surface()->Current() != nullptr;
+        });
+        c.OnUi([&] {
+            const_cast<CDrawBase *>(c.cap->Surface()->Current())->Record().start = {7, 7};
+            before = gmtest::CaptureClient(c.surfaceWnd);
+        });
+        c.ClickTool(IDC_TOOL_RECTANGLE, aside);
+        c.Until("a fresh waiting rectangle", [&] {
+            const CDrawBase *current = c.cap->Surface()->Current();
+            return current && current->Record().start.x == 0 && current->Record().start.y == 0;
+        });
+        c.OnUi([&] {
+            const CDrawBase *current = c.cap->Surface()->Current();
+            freshObject = current->Record().kind == kDrawRectangle && current->Record().logPen.lopnColor == kRed;
+            after = gmtest::CaptureClient(c.surfaceWnd);
+        });
+        sameToolShowedNothingNew = gmtest::SamePixels(before, after);
+
+        // Two overlapping rectangles; whichever has the greater id must lie on top, whatever the order drawn.
+        c.DrawStroke(a0, {a1});
+        c.DrawStroke(b0, {b1});
+        const POINT aClient = c.ToSurface(a0);
+        c.OnUi([&] {
+            bool first = true;
+            for (const auto &[id, object] : c.cap->Surface()->Objects()) {
+                object->Record().logPen.lopnColor = first ? kLower : kGreater;
+                const bool isA = object->Record().start.x == aClient.x && object->Record().start.y == aClient.y;
+                shapesByAscendingId.push_back(isA ? std::pair{a0, a1} : std::pair{b0, b1});
+                first = false;
+            }
+            ::InvalidateRect(c.surfaceWnd, nullptr, TRUE);
+        });
+        c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
+    });
+    EXPECT_TRUE(undoShowedNothingNew);
+    EXPECT_EQ(0u, objectsAfterUndo);
+    EXPECT_TRUE(freshObject);
+    EXPECT_TRUE(sameToolShowedNothingNew);
+    ExpectCaptureGone();
+    ASSERT_EQ(2u, shapesByAscendingId.size());
+    ExpectedPicture want(SurfaceRect(sel));
+    want.Pen(kLower);
+    want.Rectangle(shapesByAscendingId[0].first, shapesByAscendingId[0].second);
+    want.Pen(kGreater);
+    want.Rectangle(shapesByAscendingId[1].first, shapesByAscendingId[1].second);
+    ExpectAccepted(sel, want);
 }
 
 TEST_F(CaptureSession, ToolbarCancelEndsTheCaptureAndKeepsTheSource) {

@@ -1,5 +1,6 @@
 #include "classlib/Image.h"
 #include "classlib/JpegHeader.h"
+#include "classlib/WicJpeg.h"
 #include "support/Harness.h"
 
 #include <objidl.h>
@@ -223,17 +224,39 @@ TEST(JpegDecodeTest, TheHolderKeepsThePlatformDecodersPixels) {
         int width = 0, height = 0;
         const Bytes expected = PlatformPixels(path, width, height);
         ASSERT_FALSE(expected.empty());
+        const auto expectPlatformPixels = [&](const CImage &img) {
+            ASSERT_EQ(img.GetWidth(), width);
+            ASSERT_EQ(img.GetHeight(), height);
+            const Bytes held = HeldPixels(img);
+            ASSERT_EQ(held.size(), expected.size());
+            size_t firstDifference = 0;
+            while (firstDifference < held.size() && held[firstDifference] == expected[firstDifference]) ++firstDifference;
+            EXPECT_EQ(firstDifference, held.size()) << "row " << firstDifference / (width * 3u);
+        };
         CImage img;
         ASSERT_EQ(img.Load(path.c_str()), S_OK);
         EXPECT_EQ(img.GetBPP(), 24);
         EXPECT_FALSE(img.HasAlpha());
-        ASSERT_EQ(img.GetWidth(), width);
-        ASSERT_EQ(img.GetHeight(), height);
-        const Bytes held = HeldPixels(img);
-        ASSERT_EQ(held.size(), expected.size());
-        size_t firstDifference = 0;
-        while (firstDifference < held.size() && held[firstDifference] == expected[firstDifference]) ++firstDifference;
-        EXPECT_EQ(firstDifference, held.size()) << "row " << firstDifference / (width * 3u);
+        expectPlatformPixels(img);
+
+        // GDI+ would decode every one of these too, as the fallback: the WIC
+        // path itself must, with the section made from the size the header
+        // gives (the whole file read here) and without one.
+        const Bytes bytes = Read(path);
+        const std::optional<JpegFrameSize> declared = ReadJpegFrameSize(bytes.data(), bytes.size());
+        ASSERT_TRUE(declared);
+        for (const std::optional<PictureSize> &size : {declared, std::optional<PictureSize>()}) {
+            SCOPED_TRACE(size ? "size from the header" : "no size beforehand");
+            gm::Bitmap bitmap;
+            int w = 0, h = 0;
+            ASSERT_EQ(DecodeJpegWithWic(path.c_str(), size, bitmap, w, h), WicJpegResult::Decoded);
+            EXPECT_EQ(w, width);
+            EXPECT_EQ(h, height);
+            CImage direct;
+            direct.Attach(std::move(bitmap));
+            EXPECT_EQ(direct.GetBPP(), 24);
+            expectPlatformPixels(direct);
+        }
     }
 }
 

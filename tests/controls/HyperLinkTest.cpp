@@ -173,14 +173,13 @@ protected:
 
     // Clicks the link and answers the message box it shows; the box's text,
     // or nothing when no box came. The box comes (or not) within the click,
-    // so a click expected to succeed needs only a short watch.
-    std::wstring ClickAndReadError(HWND link, HICON *icon = nullptr, DWORD watchMs = 5000) {
-        std::wstring text;
-        gmtest::DialogAnswerer answerer(m_stage.m_hWnd,
-                                        gmtest::DialogAnswerer::ReadAndCloseMessageBox(nullptr, &text, icon), watchMs);
+    // which the watch lasts.
+    std::wstring ClickAndReadError(HWND link, HICON *icon = nullptr) {
+        gmtest::MessageWatch watch;
         gmtest::ClickAt(link, {1, 1});
-        answerer.Finish();
-        return answerer.Answered() ? text : std::wstring();
+        if (!watch.Seen()) return std::wstring();
+        if (icon) *icon = watch.Icon();
+        return watch.Text();
     }
 
     host::Stage &m_stage = host::Stage::Get();
@@ -300,7 +299,7 @@ TEST_F(HyperLinkTest, AnOpenedLinkShowsTheVisitedColourUntilAnOpenFails) {
     ASSERT_TRUE(link.SubclassWindow(wnd));
 
     FakeBrowser::result = 33;
-    EXPECT_EQ(ClickAndReadError(wnd, nullptr, 1000), L"");
+    EXPECT_EQ(ClickAndReadError(wnd), L"");
     EXPECT_TRUE(link.m_visited);
     gmtest::PixelGrid px = Shot(wnd);
     EXPECT_TRUE(host::Contains(px, kVisitedColor));

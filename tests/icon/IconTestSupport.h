@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -173,17 +174,30 @@ inline void ExpectLoadedAsBuilt(const std::wstring &path, const IconImage &img) 
 // A scratch folder under the temp folder, removed with everything in it.
 class TempFolder {
 public:
+    // Throws when the folder cannot be made, which fails the test that wanted it.
     TempFolder() {
-        wchar_t base[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, base);
+        wchar_t base[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathW(MAX_PATH + 1, base);
+        if (n == 0 || n > MAX_PATH) throw std::runtime_error("TempFolder: no temporary folder");
         static int serial = 0;
-        for (;;) {
-            path_ = std::wstring(base) + L"glyphmint-icon-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(++serial);
-            if (CreateDirectoryW(path_.c_str(), nullptr)) break;
+        // Only a name already taken is worth another try, and only a few.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::wstring candidate = std::wstring(base) + L"glyphmint-icon-" +
+                                           std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+            if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+                path_ = candidate;
+                return;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS)
+                throw std::runtime_error("TempFolder: cannot make a folder in the temporary folder (error " +
+                                         std::to_string(error) + ")");
         }
+        throw std::runtime_error("TempFolder: every folder name tried is taken");
     }
-    ~TempFolder() { RemoveTree(path_); }
+    ~TempFolder() {
+        if (!path_.empty()) RemoveTree(path_);
+    }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 

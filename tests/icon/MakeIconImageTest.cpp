@@ -243,6 +243,33 @@ TEST(MakeIconImage, ReducingDropsWholeRowsAndColumns) {
         }
 }
 
+TEST(MakeIconImage, ReducingTakesThePixelUnderEachTargetPixelsCentre) {
+    // Target pixel i of n covers source pixels i*m/n to (i+1)*m/n; its centre lies over source pixel
+    // floor((i + 1/2) * m / n). Worked out by hand for each case.
+    const struct Case {
+        int from, to;
+        std::vector<int> taken;
+    } cases[] = {
+        {3, 2, {0, 2}},
+        {8, 4, {1, 3, 5, 7}},
+        {5, 3, {0, 2, 4}},
+        {7, 2, {1, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        // Red tells the source column, green the source row.
+        const gm::Bitmap picture = MakePicture(c.from, c.from, [](int x, int y) { return RGB(30 * x, 30 * y, 77); });
+        for (int bits : {24, 32}) {
+            const IconImage img = Build(picture.get(), c.to, c.to, bits);
+            ASSERT_NE(img.imageBytes, nullptr);
+            for (int y = 0; y < c.to; ++y)
+                for (int x = 0; x < c.to; ++x)
+                    EXPECT_EQ(BuiltColor(img, x, y), RGB(30 * c.taken[x], 30 * c.taken[y], 77))
+                        << bits << " bits: " << x << "," << y;
+        }
+    }
+}
+
 TEST(MakeIconImage, ExactMatchBecomesTransparentAndBlack) {
     struct Case { int bits; COLORREF transparent, other; int w, h; };
     const Case cases[] = {

@@ -44,6 +44,12 @@ std::wstring WindowText(HWND wnd) {
     return buf;
 }
 
+std::string Narrow(const std::wstring &text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
 std::wstring ClassNameOf(HWND wnd) {
     wchar_t buf[256] = {};
     ::GetClassNameW(wnd, buf, static_cast<int>(std::size(buf)));
@@ -156,31 +162,28 @@ HWND FileNameEdit(HWND dialog) {
     return ::GetDlgItem(dialog, 1152);
 }
 
-DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs)
-    : DialogAnswerer(owner, std::move(action), timeoutMs, nullptr) {}
+DialogAnswerer::DialogAnswerer(HWND owner, Action action) : DialogAnswerer(owner, std::move(action), nullptr) {}
 
-DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs, Match match) {
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, Match match) {
     // Dialogs already open are not the one awaited.
     std::vector<HWND> before = ProcessDialogs();
-    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), timeoutMs, std::move(match),
-                           std::move(before));
+    m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), std::move(match), std::move(before));
 }
 
-DialogAnswerer::~DialogAnswerer() {
-    // The worker ends by its own deadline; until then it may need this thread's messages.
-    Finish(INFINITE);
-    if (m_thread.joinable()) m_thread.join();
-}
+DialogAnswerer::~DialogAnswerer() { Finish(); }
 
-bool DialogAnswerer::Finish(DWORD timeoutMs) {
+bool DialogAnswerer::Finish() {
+    m_actionOver = true;
     // The worker may be sending messages to this thread's windows: keep pumping.
-    WaitFor([this] { return m_done.load(); }, timeoutMs);
+    WaitFor([this] { return m_done.load(); }, INFINITE);
+    if (m_thread.joinable()) m_thread.join();
     return m_answered;
 }
 
-void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, Match match, std::vector<HWND> before) {
+void DialogAnswerer::Run(HWND owner, Action action, Match match, std::vector<HWND> before) {
     auto isNew = [&](HWND dlg) { return std::find(before.begin(), before.end(), dlg) == before.end(); };
     HWND dialog = nullptr;
+    // No deadline of its own: the action it waits for is over when Finish says so.
     WaitFor(
         [&] {
             for (HWND dlg : ProcessDialogs()) {
@@ -189,9 +192,9 @@ void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, Match match
                     return true;
                 }
             }
-            return false;
+            return m_actionOver.load();
         },
-        timeoutMs);
+        INFINITE);
     if (dialog) {
         m_dialog = dialog;
         bool ok = false;
@@ -203,10 +206,6 @@ void DialogAnswerer::Run(HWND owner, Action action, DWORD timeoutMs, Match match
         m_answered = ok;
         // An action that could not finish must not leave the test blocked in a modal loop.
         if (!ok && ::IsWindow(dialog)) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    } else if (!match) {
-        // Not the awaited dialog, but a new one may still block the test: cancel it.
-        for (HWND dlg : ProcessDialogs())
-            if (isNew(dlg)) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
     }
     m_done = true;
 }
@@ -259,19 +258,43 @@ DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *capt
     };
 }
 
-MessageWatch::MessageWatch(HWND owner, const wchar_t *caption, DWORD watchMs)
-    : m_answerer(owner, DialogAnswerer::ReadAndCloseMessageBox(nullptr, &m_text, nullptr), watchMs,
-                 [wanted = std::wstring(caption ? caption : L""), any = caption == nullptr](HWND dlg) {
-                     return any || WindowText(dlg) == wanted;
-                 }) {}
-
-bool MessageWatch::Seen() { return m_answerer.Finish(INFINITE); }
-
-std::string MessageWatch::Describe() const {
-    std::string narrow;
-    for (wchar_t c : m_text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return "a message box appeared: \"" + narrow + "\"";
+MessageWatch::MessageWatch(const wchar_t *caption) {
+    m_thread = std::thread(&MessageWatch::Run, this, std::wstring(caption ? caption : L""), caption == nullptr,
+                           ProcessDialogs());
 }
+
+MessageWatch::~MessageWatch() { Seen(); }
+
+bool MessageWatch::Seen() {
+    m_over = true;
+    // The worker may be closing a box of this thread: keep pumping.
+    WaitFor([this] { return m_done.load(); }, INFINITE);
+    if (m_thread.joinable()) m_thread.join();
+    return m_seen;
+}
+
+void MessageWatch::Run(std::wstring caption, bool anyCaption, std::vector<HWND> before) {
+    while (!m_over) {
+        for (HWND dlg : ProcessDialogs()) {
+            if (std::find(before.begin(), before.end(), dlg) != before.end()) continue;
+            if (!anyCaption && WindowText(dlg) != caption) continue;
+            before.push_back(dlg);
+            std::wstring boxCaption, text;
+            HICON icon = nullptr;
+            DialogAnswerer::ReadAndCloseMessageBox(&boxCaption, &text, &icon)(dlg);
+            if (!m_seen) {
+                m_caption = boxCaption;
+                m_text = text;
+                m_icon = icon;
+                m_seen = true;
+            }
+        }
+        ::Sleep(10);
+    }
+    m_done = true;
+}
+
+std::string MessageWatch::Describe() const { return "a message box appeared: \"" + Narrow(m_text) + "\""; }
 
 std::wstring ProgramBeside(const wchar_t *fileName) {
     wchar_t self[MAX_PATH] = {};

@@ -24,6 +24,8 @@ void PumpMessages();
 bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 5000);
 
 std::wstring WindowText(HWND wnd);
+// Text for a failure message, narrowed: characters beyond ASCII become '?'.
+std::string Narrow(const std::wstring &text);
 std::wstring ClassNameOf(HWND wnd);
 
 // Top-level windows of this process, visible or not.
@@ -47,9 +49,10 @@ void TypeText(HWND edit, const std::wstring &text);
 
 // Waits in a second thread for a new dialog owned by owner (any new dialog of
 // the process when owner is null) while this thread sits in a modal loop, then
-// acts on it. Construct it right before the call that opens the dialog. The
-// deadline is generous (emulated Wine opens common dialogs slowly); a dialog
-// that appears sooner is answered at once.
+// acts on it. Construct it right before the call that opens the dialog, and
+// call Finish() once that call has returned: the wait lasts exactly as long
+// as the action, so a dialog that comes late is still answered (emulated Wine
+// opens common dialogs slowly) and one that never comes costs nothing.
 class DialogAnswerer {
 public:
     // Acts on the dialog; false when it could not do what it was asked.
@@ -57,16 +60,21 @@ public:
     // Whether a new dialog is the one awaited; others are left alone.
     using Match = std::function<bool(HWND dialog)>;
 
-    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs = 60000);
+    DialogAnswerer(HWND owner, Action action);
     // Awaits only a dialog that match accepts (for example by its caption).
-    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs, Match match);
-    // Waits, pumping this thread's messages, for the worker to end.
+    DialogAnswerer(HWND owner, Action action, Match match);
+    // For callers written when the wait had a deadline: it is not needed any more.
+    DialogAnswerer(HWND owner, Action action, DWORD) : DialogAnswerer(owner, std::move(action)) {}
+    DialogAnswerer(HWND owner, Action action, DWORD, Match match)
+        : DialogAnswerer(owner, std::move(action), std::move(match)) {}
+    // Ends the wait as Finish does.
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer &) = delete;
     DialogAnswerer &operator=(const DialogAnswerer &) = delete;
 
-    // Waits (pumping) until the worker has ended; true when it found the dialog and acted.
-    bool Finish(DWORD timeoutMs = 60000);
+    // The action is over: stops waiting for the dialog and waits (pumping)
+    // for the worker to end; true when it found the dialog and acted.
+    bool Finish();
     bool Answered() const { return m_answered; }
     HWND Dialog() const { return m_dialog; }
 
@@ -80,31 +88,47 @@ public:
     static Action ReadAndCloseMessageBox(std::wstring *caption, std::wstring *text, HICON *icon);
 
 private:
-    void Run(HWND owner, Action action, DWORD timeoutMs, Match match, std::vector<HWND> before);
+    void Run(HWND owner, Action action, Match match, std::vector<HWND> before);
 
+    std::atomic<bool> m_actionOver{false};
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_answered{false};
     std::atomic<HWND> m_dialog{nullptr};
     std::thread m_thread;
 };
 
-// Watches, from a second thread started before the action, for a message box
-// that must not appear: one owned by owner with this caption (any caption when
-// null). A box that comes is read and closed, so the test goes on and fails
-// instead of waiting in its modal loop. Construct it before the click; then
-// Seen() waits out the watch (pumping this thread's messages).
+// Watches, from a second thread started before an action until Seen() says
+// the action is over, for a message box that must not appear: a new dialog of
+// this process, whatever its owner, with this caption (any caption when null).
+// Every box that comes is read and closed, so the test goes on and fails
+// instead of waiting in its modal loop.
 class MessageWatch {
 public:
-    MessageWatch(HWND owner, const wchar_t *caption, DWORD watchMs = 1000);
+    explicit MessageWatch(const wchar_t *caption = nullptr);
+    // For callers written when the watch looked at one owner for a while: it looks at every owner now, as long as the action.
+    MessageWatch(HWND, const wchar_t *caption, DWORD = 0) : MessageWatch(caption) {}
+    // Ends the watch, as Seen() does.
+    ~MessageWatch();
+    MessageWatch(const MessageWatch &) = delete;
+    MessageWatch &operator=(const MessageWatch &) = delete;
+    // Ends the watch (pumping this thread's messages meanwhile); whether a box came.
     bool Seen();
-    // The text of the box that came.
+    // The first box that came: its caption, text and icon.
+    const std::wstring &Caption() const { return m_caption; }
     const std::wstring &Text() const { return m_text; }
+    HICON Icon() const { return m_icon; }
     // Seen()'s text for a failure message, narrowed.
     std::string Describe() const;
 
 private:
-    std::wstring m_text;
-    DialogAnswerer m_answerer;
+    void Run(std::wstring caption, bool anyCaption, std::vector<HWND> before);
+
+    std::atomic<bool> m_over{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_seen{false};
+    std::wstring m_caption, m_text;
+    HICON m_icon = nullptr;
+    std::thread m_thread;
 };
 
 // The full path of a file in this test program's folder (the programs built beside it).

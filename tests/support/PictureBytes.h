@@ -185,4 +185,37 @@ inline Bytes Bmp32(uint32_t w, uint32_t h, const std::function<uint32_t(int, int
     return out;
 }
 
+// An 8-bit BI_RLE8 BMP of one colour (0x00RRGGBB): runs of 255 pixels, so a
+// picture of a hundred megapixels takes under a megabyte.
+inline Bytes SolidRle8Bmp(uint32_t w, uint32_t h, uint32_t rgb) {
+    Bytes rows;
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t left = w; left > 0;) {
+            const uint32_t run = left < 255 ? left : 255;
+            rows.insert(rows.end(), {static_cast<uint8_t>(run), 0});
+            left -= run;
+        }
+        rows.insert(rows.end(), {0, 0}); // end of line
+    }
+    rows.insert(rows.end(), {0, 1}); // end of bitmap
+    Bytes out = {'B', 'M'};
+    Put32LE(out, static_cast<uint32_t>(14 + 40 + 4 + rows.size()));
+    Put32LE(out, 0);
+    Put32LE(out, 14 + 40 + 4);
+    Put32LE(out, 40);
+    Put32LE(out, w);
+    Put32LE(out, h);
+    Put16LE(out, 1);
+    Put16LE(out, 8);
+    Put32LE(out, 1); // BI_RLE8
+    Put32LE(out, static_cast<uint32_t>(rows.size()));
+    Put32LE(out, 0);
+    Put32LE(out, 0);
+    Put32LE(out, 1); // one colour used
+    Put32LE(out, 0);
+    Put32LE(out, rgb); // B, G, R, 0
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
 } // namespace picturebytes

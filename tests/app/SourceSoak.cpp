@@ -1,0 +1,144 @@
+#include "app/SourceSoak.h"
+
+#include "app/GlyphmintDlg.h"
+#include "classlib/Handles.h"
+#include "res/resource.h"
+#include "support/Harness.h"
+#include "support/IconModule.h"
+#include "support/PictureBytes.h"
+
+#include <psapi.h>
+
+namespace gmtest {
+
+namespace {
+
+// Wine 8 answers GetProcessHandleCount with 0: count the handle values that
+// name an object instead (they are small multiples of 4 on both systems).
+DWORD ProbedHandleCount() {
+    DWORD count = 0, flags = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4)
+        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    return count;
+}
+
+} // namespace
+
+HeldResources HeldNow() {
+    HeldResources held;
+    const HANDLE self = ::GetCurrentProcess();
+    if (!::GetProcessHandleCount(self, &held.kernelHandles) || held.kernelHandles == 0)
+        held.kernelHandles = ProbedHandleCount();
+    held.gdiObjects = ::GetGuiResources(self, GR_GDIOBJECTS);
+    held.userObjects = ::GetGuiResources(self, GR_USEROBJECTS);
+    held.ownHandles = gm::LiveHandles();
+    held.windows = ProcessWindows().size();
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof(memory);
+    // Windows' commit charge is both; Wine fills only the older of the two.
+    if (::GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory), sizeof(memory)))
+        held.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    return held;
+}
+
+namespace {
+
+constexpr int kPictureSide = 64;
+
+uint32_t Gradient(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x80; }
+
+} // namespace
+
+SourceSoak::SourceSoak(CGlyphmintDlg &dlg, const std::wstring &folder)
+    : m_dlg(dlg), m_wnd(dlg.GetSafeHwnd()), m_folder(folder),
+      m_clipboardOwner(::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {
+    for (const wchar_t *name : {L"soak.jpg", L"soak.bmp", L"soak.gif"})
+        WritePicture(folder + L"\\" + name, kPictureSide, kPictureSide, Gradient);
+    // With alpha, so that the holder keeps 32 bits and the preview blends.
+    const picturebytes::Bytes png = picturebytes::RgbaPng(kPictureSide, kPictureSide, [](int x, int y) {
+        return (x < 8 ? 0x00000000u : 0xFF000000u) | (Gradient(x, y) & 0xFFFFFF);
+    });
+    WriteBytes(folder + L"\\soak.png", std::string(png.begin(), png.end()));
+}
+
+SourceSoak::~SourceSoak() { ::DestroyWindow(m_clipboardOwner); }
+
+bool SourceSoak::Fail(const std::string &why) {
+    m_failure = why;
+    return false;
+}
+
+bool SourceSoak::Change(int n) {
+    switch (n % kKinds) {
+    case 0: return FromFile(L"soak.png", kPictureSide);
+    case 1: return FromFile(L"soak.jpg", kPictureSide);
+    case 2: return FromClipboard();
+    case 3: return FromFile(L"soak.bmp", kPictureSide);
+    case 4: return FromModule();
+    case 5: return FromFile(L"soak.gif", kPictureSide);
+    default: return CaptureCancelled();
+    }
+}
+
+bool SourceSoak::FromFile(const wchar_t *name, int width) {
+    MessageWatch watch;
+    m_dlg.ChangeSourceToFile(m_folder + L"\\" + name);
+    if (watch.Seen()) return Fail("a message box: " + Narrow(watch.Text()));
+    if (m_dlg.SourceImage().GetWidth() != width) return Fail("the picture " + Narrow(name) + " did not load");
+    return true;
+}
+
+bool SourceSoak::FromClipboard() {
+    // A new bitmap each time: the clipboard owns it and releases the last one.
+    {
+        gm::WindowDC screen;
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen.get(), 40, 30);
+        if (!WaitFor([this] { return ::OpenClipboard(m_clipboardOwner) != FALSE; }, 5000)) {
+            ::DeleteObject(bitmap);
+            return Fail("the clipboard could not be opened");
+        }
+        ::EmptyClipboard();
+        const bool put = ::SetClipboardData(CF_BITMAP, bitmap) != nullptr;
+        ::CloseClipboard();
+        if (!put) {
+            ::DeleteObject(bitmap);
+            return Fail("the clipboard took no bitmap");
+        }
+    }
+    MessageWatch watch;
+    ::SendMessageW(::GetDlgItem(m_wnd, IDC_FROM_CLIPBOARD), BM_CLICK, 0, 0);
+    if (watch.Seen()) return Fail("a message box: " + Narrow(watch.Text()));
+    if (m_dlg.SourceImage().GetWidth() != 40) return Fail("the clipboard's bitmap did not become the source");
+    return true;
+}
+
+bool SourceSoak::FromModule() {
+    DialogAnswerer answer(m_wnd, DialogAnswerer::AnswerOpenFile(TestIconModulePath()));
+    ::SendMessageW(m_wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(m_wnd, IDC_FROM_MODULE)));
+    if (!answer.Finish()) return Fail("the module's open dialog was not answered");
+    ++m_confirmedOpenDialogs;
+    HWND list = ::GetDlgItem(m_wnd, IDC_MODULE_ICONS);
+    const LRESULT row = ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(L"Icon [10]"));
+    if (row == LB_ERR || ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0) == LB_ERR)
+        return Fail("the module lists no group 10");
+    ::SendMessageW(m_wnd, WM_COMMAND, MAKEWPARAM(IDC_MODULE_ICONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    if (m_dlg.BuiltImageCount() != 3) return Fail("group 10's images were not taken");
+    return true;
+}
+
+bool SourceSoak::CaptureCancelled() {
+    // The capture window: a new dialog of the main window without a caption; Escape there ends it.
+    DialogAnswerer cancel(
+        m_wnd, [](HWND capture) { return ::PostMessageW(capture, WM_KEYDOWN, VK_ESCAPE, 0) != FALSE; },
+        [](HWND dialog) { return WindowText(dialog).empty(); });
+    const int before = m_dlg.SourceImage().GetWidth();
+    ::SendMessageW(::GetDlgItem(m_wnd, IDC_FROM_SCREEN), BM_CLICK, 0, 0);
+    if (!cancel.Finish()) return Fail("no capture window to cancel");
+    if (!::IsWindowVisible(m_wnd)) return Fail("the main window is not shown again");
+    if (m_dlg.SourceImage().GetWidth() != before) return Fail("a cancelled capture changed the source");
+    return true;
+}
+
+} // namespace gmtest

@@ -1,0 +1,57 @@
+// Many source changes in one main window, as a long session of a user makes
+// them: picture files of each format, clipboard bitmaps, a module's icon group,
+// a screen capture started and cancelled; and what the process holds between
+// them. Shared by the suite's short soak and the long one in bench/.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class CGlyphmintDlg;
+
+namespace gmtest {
+
+// What the process holds at one moment.
+struct HeldResources {
+    DWORD kernelHandles = 0;  // GetProcessHandleCount, or counted where it answers 0 (Wine)
+    DWORD gdiObjects = 0;     // GetGuiResources: Wine answers 0
+    DWORD userObjects = 0;
+    long ownHandles = 0;      // live handles of the program's owner types (gm::LiveHandles)
+    size_t windows = 0;       // top-level windows of the process
+    SIZE_T privateBytes = 0;  // GetProcessMemoryInfo's PrivateUsage (PagefileUsage where that is 0)
+};
+HeldResources HeldNow();
+
+class SourceSoak {
+public:
+    // Writes its pictures into folder; dlg is a shown main dialog of this thread.
+    SourceSoak(CGlyphmintDlg &dlg, const std::wstring &folder);
+    ~SourceSoak();
+    SourceSoak(const SourceSoak &) = delete;
+    SourceSoak &operator=(const SourceSoak &) = delete;
+
+    static constexpr int kKinds = 7;
+    // Source change number n, of kind n % kKinds; false (and Failure() says
+    // why) when it did not come about as a user would see it.
+    bool Change(int n);
+    const std::string &Failure() const { return m_failure; }
+    // Open-file dialogs confirmed so far: Wine 8's keeps one kernel handle for each.
+    int ConfirmedOpenDialogs() const { return m_confirmedOpenDialogs; }
+
+private:
+    bool FromFile(const wchar_t *name, int width);
+    bool FromClipboard();
+    bool FromModule();
+    bool CaptureCancelled();
+    bool Fail(const std::string &why);
+
+    CGlyphmintDlg &m_dlg;
+    HWND m_wnd;
+    std::wstring m_folder;
+    HWND m_clipboardOwner;
+    std::string m_failure;
+    int m_confirmedOpenDialogs = 0;
+};
+
+} // namespace gmtest
