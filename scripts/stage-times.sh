@@ -6,7 +6,7 @@ glyphmint_stage_mark=$SECONDS
 
 # stage_done what: the time since the previous stage ended went to this one.
 stage_done() {
-  glyphmint_stages+=("$(printf '%-40s %4d s' "$1" $((SECONDS - glyphmint_stage_mark)))")
+  glyphmint_stages+=("$(printf '%-42s %4d s' "$1" $((SECONDS - glyphmint_stage_mark)))")
   glyphmint_stage_mark=$SECONDS
 }
 
@@ -22,5 +22,5 @@ print_stages() {
   local line
   echo "$1: stage times"
   for line in "${glyphmint_stages[@]}"; do echo "$1:   $line"; done
-  echo "$1:   $(printf '%-40s %4d s' total "$SECONDS")"
+  echo "$1:   $(printf '%-42s %4d s' total "$SECONDS")"
 }

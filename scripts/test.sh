@@ -46,15 +46,6 @@ fi
 
 . "$ROOT/scripts/wine-env.sh"
 trap 'glyphmint_cleanup; print_stages test' EXIT
-# The prefix is made while the build runs: the build is mostly compiling, making
-# the prefix mostly waiting.
-start_display
-begin_prefix
-bash "$ROOT/scripts/build.sh" --tests
-stage_done "configure and build"
-finish_prefix
-stage_done "Wine prefix (the wait after the build)"
-[ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making it took $glyphmint_prefix_made_in s, alongside the build)"
 
 run_ctest() { # dir timeout ctest-arguments...
   local dir="$1" seconds="$2"
@@ -86,7 +77,7 @@ run_group() {
     started=$SECONDS
     [ -z "$own" ] || export WINEPREFIX="$group_root/$name/wineprefix"
     glyphmint_xvfb_pid=""
-    trap 'glyphmint_cleanup; echo $((SECONDS - started)) >"$group_root/$name.seconds"; [ -z "$own" ] || rm -rf "$WINEPREFIX"' EXIT
+    trap 'glyphmint_cleanup; echo $((SECONDS - started)) >"$group_root/$name.seconds"; [ -z "$own" ] || rm -rf "${WINEPREFIX%/wineprefix}"' EXIT
     [ ${#vars[@]} -eq 0 ] || export "${vars[@]}"
     [ -z "$own" ] || start_display own
     start_wine N
@@ -98,7 +89,7 @@ run_group() {
 }
 
 # copy_prefixes name...: the finished prefix copied for each group after the
-# first, all at once and before any Wine runs in it.
+# first, all at once, before any Wine runs in it (made alongside the build).
 copy_prefixes() {
   local name pid pids=()
   rm -rf "$group_root"
@@ -123,10 +114,37 @@ wait_groups() {
       echo "test: ${group_names[$i]} failed" >&2
       failed=1
     fi
-    stage_note "$(printf '  %-38s %4s s' "${group_names[$i]}" "$(cat "$group_root/${group_names[$i]}.seconds" 2>/dev/null)")"
+    stage_note "$(printf '  %-40s %4s s' "${group_names[$i]}" "$(cat "$group_root/${group_names[$i]}.seconds" 2>/dev/null)")"
   done
   return "$failed"
 }
+
+# The prefix is made while the build runs: the build is mostly compiling, making
+# the prefix mostly waiting.
+start_display
+# A prefix made where no 32-bit program could run (by run.sh on a host without
+# 32-bit support, before qemu-i386 was registered) lacks the 32-bit half that
+# the tests' 32-bit programs need: it is made again.
+if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  echo "test: the Wine prefix has no 32-bit half; making it again"
+  rm -rf "$WINEPREFIX"
+fi
+# The whole suite runs in groups (see above), each but the first in a copy of
+# the prefix made alongside the build too.
+groups=()
+if [ $# -eq 0 ]; then
+  for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
+  groups+=(other-programs)
+  native_32bit || groups+=(icon_tests-32bit)
+  begin_prefix copy_prefixes "${groups[@]:1}"
+else
+  begin_prefix
+fi
+bash "$ROOT/scripts/build.sh" --tests
+stage_done "configure and build"
+finish_prefix
+stage_done "Wine prefix and copies (wait after build)"
+[ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making the prefix took $glyphmint_prefix_made_in s, alongside the build)"
 
 # CTest takes a stop time already past for one on the next day: stop here instead.
 if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
@@ -151,13 +169,6 @@ if [ $# -gt 0 ]; then
   echo "test: passed in $SECONDS s"
   exit 0
 fi
-
-groups=()
-for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
-groups+=(other-programs)
-native_32bit || groups+=(icon_tests-32bit)
-copy_prefixes "${groups[@]:1}"
-stage_done "copying the Wine prefix for $(( ${#groups[@]} - 1 )) groups"
 
 for i in $(seq 1 "$app_shards"); do
   run_group "app_tests-$i" "$suite_dir" "$timeout_native" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- -R '^app_tests$'

@@ -145,18 +145,22 @@ create_prefix() {
   return 1
 }
 
-# begin_prefix: when there is no prefix yet, starts making it in the background
-# (for example while the build runs); start_wine waits for it. Its messages go
-# to WINEPREFIX.log and are shown when it is waited for.
+# begin_prefix [command...]: in the background (for example while the build
+# runs), makes the prefix when there is none yet, then runs command (for
+# example copies of the finished prefix); start_wine waits for it. Its messages
+# go to WINEPREFIX.log and are shown when it is waited for.
 begin_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  [ $# -gt 0 ] || [ ! -f "$WINEPREFIX/system.reg" ] || return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
-  create_prefix >"$WINEPREFIX.log" 2>&1 </dev/null &
+  {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then create_prefix || exit 1; fi
+    [ $# -eq 0 ] || "$@"
+  } >"$WINEPREFIX.log" 2>&1 </dev/null &
   glyphmint_prefix_job=$!
 }
 
-# finish_prefix: waits for a prefix begun in the background (its steps have
-# their deadlines) and shows what making it printed.
+# finish_prefix: waits for the work begun by begin_prefix (each step of making
+# the prefix has its deadline) and shows what it printed.
 finish_prefix() {
   [ -n "$glyphmint_prefix_job" ] || return 0
   local rc=0 waited=$SECONDS
