@@ -30,6 +30,9 @@ budget="${GLYPHMINT_TEST_BUDGET:-4500}"
 stop_at=$(( $(date +%s) + budget ))
 stop_time="$(date -d "@$stop_at" +%H:%M:%S)"
 app_shards="${GLYPHMINT_APP_SHARDS:-2}"
+case "$app_shards" in
+  '' | *[!0-9]* | 0) echo "test: GLYPHMINT_APP_SHARDS must be a whole number from 1 up, not '$app_shards'" >&2; exit 2 ;;
+esac
 . "$ROOT/scripts/host.sh"
 . "$ROOT/scripts/stage-times.sh"
 trap 'print_stages test' EXIT
