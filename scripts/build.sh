@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds Glyphmint with the mingw-w64 cross-compilers.
 #
-#   build.sh             what the test script needs: the 32-bit build in build/
-#                        (or $BUILD_DIR); where the kernel cannot run 32-bit
-#                        programs, also the 64-bit build of the same sources in
-#                        build-x64/ (or $BUILD_DIR_X64), on which the suite runs
+#   build.sh             the 32-bit build in build/ (or $BUILD_DIR); where the
+#                        kernel cannot run 32-bit programs, also the 64-bit build
+#                        of the same sources in build-x64/ (or $BUILD_DIR_X64),
+#                        on which the suite runs
+#   build.sh --tests     what the test script needs: the same, except that where
+#                        the suite runs on the 64-bit build, only icon_tests and
+#                        the programs of the 32-bit build
 #   build.sh --program   only Glyphmint.exe of the build that runs natively here
 #                        (what the run script starts); prints that build's folder
 #
@@ -52,7 +55,15 @@ if [ "${1:-}" = "--program" ]; then
   exit 0
 fi
 
-if ! native_32bit; then
+if native_32bit; then
+  build_tree "$BUILD_DIR" mingw-i686.cmake
+else
   build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake
+  if [ "${1:-}" = "--tests" ]; then
+    # Of the 32-bit build the tests run only icon_tests; the programs are built
+    # too, as they are what ships.
+    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests Glyphmint glyphmint-cli
+  else
+    build_tree "$BUILD_DIR" mingw-i686.cmake
+  fi
 fi
-build_tree "$BUILD_DIR" mingw-i686.cmake

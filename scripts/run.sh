@@ -3,6 +3,8 @@
 # starts the build that runs natively here: the 32-bit build where the kernel
 # runs 32-bit programs, otherwise the 64-bit build of the same sources under
 # wine64 (32-bit Wine would need qemu-i386 there, a minute per start).
+#
+# It prints the time each stage took once the main window is on the display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 # --install / --uninstall: the Linux launcher (commands and a menu entry), no display needed.
@@ -10,13 +12,37 @@ case "${1:-}" in
   --install) exec bash "$ROOT/scripts/launcher.sh" install ;;
   --uninstall) exec bash "$ROOT/scripts/launcher.sh" uninstall ;;
 esac
+
+# report_window: the stage times, once a window of Glyphmint is on the display
+# (given up after two minutes).
+report_window() {
+  local i
+  for i in $(seq 1 600); do
+    if timeout 5 xwininfo -root -tree 2>/dev/null | grep -q '"Glyphmint'; then
+      stage_done "until the main window shows"
+      print_stages run
+      return 0
+    fi
+    sleep 0.2
+  done
+}
+
 if [ -z "${DISPLAY:-}" ]; then
   echo "Glyphmint needs an X display: DISPLAY is not set (run it on a desktop, or under xvfb-run)." >&2
   exit 1
 fi
 . "$ROOT/scripts/host.sh"
+. "$ROOT/scripts/stage-times.sh"
 bash "$ROOT/scripts/setup.sh"
+stage_done "set-up (packages)"
+# The test script's Wine prefix (build/wineprefix) serves both builds; it is
+# made while the program builds.
+export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+. "$ROOT/scripts/wine-env.sh"
+trap glyphmint_cleanup EXIT
+begin_prefix
 program_dir="$(bash "$ROOT/scripts/build.sh" --program)"
+stage_done "configure and build Glyphmint.exe"
 if native_32bit; then
   echo "run: starting the 32-bit build ($program_dir/Glyphmint.exe) natively"
   wine_loader=wine
@@ -24,9 +50,11 @@ else
   echo "run: starting the 64-bit build ($program_dir/Glyphmint.exe) under wine64: this kernel runs no 32-bit programs without emulation"
   wine_loader=/usr/lib/wine/wine64
 fi
-# The test script's Wine prefix (build/wineprefix) serves both builds.
-export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
-. "$ROOT/scripts/wine-env.sh"
-trap glyphmint_cleanup EXIT
 start_wine Y
-"$wine_loader" "$program_dir/Glyphmint.exe"
+stage_done "Wine prefix and start"
+report_window &
+watcher=$!
+rc=0
+"$wine_loader" "$program_dir/Glyphmint.exe" || rc=$?
+kill "$watcher" 2>/dev/null || true
+exit "$rc"

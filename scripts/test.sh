@@ -12,6 +12,13 @@
 # past GLYPHMINT_TEST_BUDGET seconds (75 minutes) after the script started, and
 # CTest fails a run that found no tests. Under CI (CI=true) a test program that
 # skipped a test or ran none fails (tests/support/RunChecks.cpp).
+#
+# The whole suite runs as parallel groups, each in a Wine prefix (a copy of the
+# finished one) and an X display of its own, since the programs of one prefix
+# share its clipboard, foreground window and desktop: app_tests, the longest,
+# split into GLYPHMINT_APP_SHARDS parts by GoogleTest's sharding (default 2),
+# the other programs, and the 32-bit leg where there is one. The Wine prefix is
+# made while the build runs. The stage times are printed at the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -23,9 +30,16 @@ timeout_qemu=$((timeout_native * 3))
 budget="${GLYPHMINT_TEST_BUDGET:-4500}"
 stop_at=$(( $(date +%s) + budget ))
 stop_time="$(date -d "@$stop_at" +%H:%M:%S)"
+app_shards="${GLYPHMINT_APP_SHARDS:-2}"
+case "$app_shards" in
+  '' | *[!0-9]* | 0) echo "test: GLYPHMINT_APP_SHARDS must be a whole number from 1 up, not '$app_shards'" >&2; exit 2 ;;
+esac
 . "$ROOT/scripts/host.sh"
+. "$ROOT/scripts/stage-times.sh"
+trap 'print_stages test' EXIT
 
 bash "$ROOT/scripts/setup.sh" --tests
+stage_done "set-up (packages)"
 
 googletest="${GOOGLETEST_SOURCE:-/usr/src/googletest}"
 if [ ! -f "$googletest/CMakeLists.txt" ]; then
@@ -34,11 +48,8 @@ if [ ! -f "$googletest/CMakeLists.txt" ]; then
   exit 1
 fi
 
-bash "$ROOT/scripts/build.sh"
 . "$ROOT/scripts/wine-env.sh"
-trap glyphmint_cleanup EXIT
-start_display
-start_wine N
+trap 'glyphmint_cleanup; print_stages test' EXIT
 
 run_ctest() { # dir timeout ctest-arguments...
   local dir="$1" seconds="$2"
@@ -56,24 +67,140 @@ run_ctest() { # dir timeout ctest-arguments...
   fi
 }
 
+# run_group name dir timeout [VAR=value...] -- ctest-arguments...: one group in
+# the background, in a prefix and X display of its own (the first group takes
+# the prefix and display of the script, later ones the copies copy_prefixes
+# made and an Xvfb each), its output kept in its log until wait_groups shows it.
+group_root="$BUILD_DIR/test-groups"
+group_names=()
+group_pids=()
+run_group() {
+  local name="$1" dir="$2" seconds="$3"
+  shift 3
+  local vars=()
+  while [ "$1" != -- ]; do vars+=("$1"); shift; done
+  shift
+  local own=own
+  [ ${#group_names[@]} -gt 0 ] || own=""
+  mkdir -p "$group_root"
+  (
+    started=$SECONDS
+    [ -z "$own" ] || export WINEPREFIX="$group_root/$name/wineprefix"
+    glyphmint_xvfb_pid=""
+    trap 'glyphmint_cleanup; echo $((SECONDS - started)) >"$group_root/$name.seconds"; [ -z "$own" ] || rm -rf "${WINEPREFIX%/wineprefix}"' EXIT
+    [ ${#vars[@]} -eq 0 ] || export "${vars[@]}"
+    [ -z "$own" ] || start_display own
+    start_wine N
+    echo "test: $name: Wine started in $((SECONDS - started)) s on display $DISPLAY"
+    run_ctest "$dir" "$seconds" "$@"
+  ) >"$group_root/$name.log" 2>&1 </dev/null &
+  group_names+=("$name")
+  group_pids+=($!)
+}
+
+# copy_prefixes name...: the finished prefix copied for each group after the
+# first, all at once, before any Wine runs in it (made alongside the build).
+copy_prefixes() {
+  local name pid pids=()
+  rm -rf "$group_root"
+  for name in "$@"; do
+    mkdir -p "$group_root/$name"
+    cp -a "$WINEPREFIX" "$group_root/$name/wineprefix" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid"; done
+}
+
+# wait_groups: waits for every group, then shows each one's output and time in
+# turn; fails when one failed.
+wait_groups() {
+  local i rc failed=0
+  for i in "${!group_pids[@]}"; do
+    rc=0
+    wait "${group_pids[$i]}" || rc=$?
+    echo "test: ---- ${group_names[$i]} ----"
+    cat "$group_root/${group_names[$i]}.log"
+    if [ "$rc" -ne 0 ]; then
+      echo "test: ${group_names[$i]} failed" >&2
+      failed=1
+    fi
+    stage_note "$(printf '  %-40s %4s s' "${group_names[$i]}" "$(cat "$group_root/${group_names[$i]}.seconds" 2>/dev/null)")"
+  done
+  return "$failed"
+}
+
+# The prefix is made while the build runs: the build is mostly compiling, making
+# the prefix mostly waiting.
+start_display
+# A prefix made where no 32-bit program could run (by run.sh on a host without
+# 32-bit support, before qemu-i386 was registered) lacks the 32-bit half that
+# the tests' 32-bit programs need: it is made again.
+if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  echo "test: the Wine prefix has no 32-bit half; making it again"
+  rm -rf "$WINEPREFIX"
+fi
+# The whole suite runs in groups (see above), each but the first in a copy of
+# the prefix made alongside the build too.
+groups=()
+if [ $# -eq 0 ]; then
+  for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
+  groups+=(other-programs)
+  native_32bit || groups+=(icon_tests-32bit)
+  begin_prefix copy_prefixes "${groups[@]:1}"
+else
+  begin_prefix
+fi
+bash "$ROOT/scripts/build.sh" --tests
+stage_done "configure and build"
+finish_prefix
+stage_done "Wine prefix and copies (wait after build)"
+[ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making the prefix took $glyphmint_prefix_made_in s, alongside the build)"
+
+# CTest takes a stop time already past for one on the next day: stop here instead.
+if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
+  echo "test: set-up, builds and Wine took ${SECONDS} s of the ${budget} s budget: no time is left for the tests" >&2
+  exit 1
+fi
+
 if native_32bit; then
   echo "test: the suite on the 32-bit build (build/), natively"
-  run_ctest "$BUILD_DIR" "$timeout_native" "$@"
+  suite_dir="$BUILD_DIR"
 else
   echo "test: the suite on the 64-bit build (build-x64/) under wine64: this host runs 32-bit Wine only under qemu-i386"
-  run_ctest "$BUILD_DIR_X64" "$timeout_native" "$@"
-  if [ $# -eq 0 ]; then
-    echo "test: the icon engine's tests on the 32-bit build (build/) under qemu-i386"
-    # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
-    # failure, sometimes with exit code 0. GoogleTest makes this file when the
-    # run starts and removes it at its end: one left behind is a run cut short.
-    unfinished="$BUILD_DIR/icon_tests.unfinished"
-    rm -f "$unfinished"
-    TEST_PREMATURE_EXIT_FILE="$(winepath_of "$unfinished")" run_ctest "$BUILD_DIR" "$timeout_qemu" -R '^icon_tests$'
-    if [ -e "$unfinished" ]; then
-      echo "test: icon_tests ended before GoogleTest finished its run (under qemu-i386, 32-bit Wine can die while a skip or a failure is reported)" >&2
-      exit 1
-    fi
-  fi
+  suite_dir="$BUILD_DIR_X64"
 fi
+
+if [ $# -gt 0 ]; then
+  # The tests asked for, one after another.
+  start_wine N
+  stage_done "Wine start"
+  run_ctest "$suite_dir" "$timeout_native" "$@"
+  stage_done "tests"
+  echo "test: passed in $SECONDS s"
+  exit 0
+fi
+
+for i in $(seq 1 "$app_shards"); do
+  run_group "app_tests-$i" "$suite_dir" "$timeout_native" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- -R '^app_tests$'
+done
+run_group other-programs "$suite_dir" "$timeout_native" -- -E '^app_tests$'
+if ! native_32bit; then
+  echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386"
+  # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
+  # failure, sometimes with exit code 0. GoogleTest makes this file when the
+  # run starts and removes it at its end: one left behind is a run cut short.
+  unfinished="$BUILD_DIR/icon_tests.unfinished"
+  rm -f "$unfinished"
+  run_group icon_tests-32bit "$BUILD_DIR" "$timeout_qemu" TEST_PREMATURE_EXIT_FILE="$(winepath_of "$unfinished")" \
+    -- -R '^icon_tests$'
+fi
+echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
+suite_rc=0
+wait_groups || suite_rc=$?
+if [ -n "${unfinished:-}" ] && [ -e "$unfinished" ]; then
+  echo "test: icon_tests ended before GoogleTest finished its run (under qemu-i386, 32-bit Wine can die while a skip or a failure is reported)" >&2
+  suite_rc=1
+fi
+stage_done "the suite, groups in parallel"
+[ "$suite_rc" -eq 0 ] || exit 1
 echo "test: passed in $SECONDS s"

@@ -25,8 +25,18 @@ glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
 if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
 
 glyphmint_xvfb_pid=""
+glyphmint_prefix_job=""
+# Seconds making the prefix took, when finish_prefix waited for it.
+glyphmint_prefix_made_in=""
 
 glyphmint_cleanup() {
+  # A prefix still being made in the background is abandoned: its half-made
+  # folder is never used (see begin_prefix).
+  if [ -n "$glyphmint_prefix_job" ]; then
+    kill "$glyphmint_prefix_job" >/dev/null 2>&1 || true
+    WINEPREFIX="$WINEPREFIX.part" stop_prefix
+    glyphmint_prefix_job=""
+  fi
   timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
   if [ -n "$glyphmint_xvfb_pid" ]; then
     kill "$glyphmint_xvfb_pid" >/dev/null 2>&1 || true
@@ -81,46 +91,85 @@ wine_step() {
   return 0
 }
 
-# start_display: use $DISPLAY when it is set (outside CI), otherwise start Xvfb.
+# start_display [own]: use $DISPLAY when it is set (outside CI, and unless
+# "own" asks for a display of its own), otherwise start Xvfb.
 start_display() {
-  if [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ] && timeout 10 xdpyinfo >/dev/null 2>&1; then
+  if [ "${1:-}" != own ] && [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ] &&
+     timeout 10 xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    glyphmint_xvfb_pid=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 100); do
-      if timeout 5 xdpyinfo >/dev/null 2>&1; then return 0; fi
-      kill -0 "$glyphmint_xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$glyphmint_xvfb_pid" >/dev/null 2>&1 || true
-    glyphmint_xvfb_pid=""
+  # Xvfb picks a free display itself and names it once it accepts clients, so
+  # Xvfbs started at the same moment never take the same one.
+  local named
+  named="$(mktemp "${TMPDIR:-/tmp}/glyphmint-display.XXXXXX")"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  glyphmint_xvfb_pid=$!
+  local i
+  for i in $(seq 1 300); do
+    if grep -qx '[0-9]\+' "$named"; then
+      export DISPLAY=":$(head -n1 "$named")"
+      rm -f "$named"
+      return 0
+    fi
+    kill -0 "$glyphmint_xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$named"
+  kill "$glyphmint_xvfb_pid" >/dev/null 2>&1 || true
+  glyphmint_xvfb_pid=""
   echo "wine-env: could not start Xvfb" >&2
   return 1
 }
 
-# create_prefix: a new prefix, made twice at most.
+# create_prefix: a new prefix, made twice at most. It is made in WINEPREFIX.part
+# and renamed when finished, so a prefix with system.reg is always a finished
+# one (a prefix copied while being made fails later in odd ways).
 create_prefix() {
-  local attempt
+  local final="$WINEPREFIX" attempt started=$SECONDS
+  local -x WINEPREFIX="$WINEPREFIX.part"
   for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    echo "wine-env: creating Wine prefix in $WINEPREFIX$([ "$attempt" -gt 1 ] && echo ' (second try)')"
+    echo "wine-env: creating Wine prefix in $final$([ "$attempt" -gt 1 ] && echo ' (second try)')"
     if wine_step "$glyphmint_prefix_seconds" "creating the prefix (wineboot --init)" "${glyphmint_wineboot[@]}" --init &&
        wine_step "$glyphmint_prefix_seconds" "finishing the prefix (wineserver -w)" wineserver -w &&
        [ -f "$WINEPREFIX/system.reg" ]; then
+      rm -rf "$final"
+      mv "$WINEPREFIX" "$final"
+      echo "wine-env: the Wine prefix took $((SECONDS - started)) s"
       return 0
     fi
     stop_prefix
   done
-  echo "wine-env: could not create a Wine prefix in $WINEPREFIX" >&2
+  echo "wine-env: could not create a Wine prefix in $final" >&2
   return 1
+}
+
+# begin_prefix [command...]: in the background (for example while the build
+# runs), makes the prefix when there is none yet, then runs command (for
+# example copies of the finished prefix); start_wine waits for it. Its messages
+# go to WINEPREFIX.log and are shown when it is waited for.
+begin_prefix() {
+  [ $# -gt 0 ] || [ ! -f "$WINEPREFIX/system.reg" ] || return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then create_prefix || exit 1; fi
+    [ $# -eq 0 ] || "$@"
+  } >"$WINEPREFIX.log" 2>&1 </dev/null &
+  glyphmint_prefix_job=$!
+}
+
+# finish_prefix: waits for the work begun by begin_prefix (each step of making
+# the prefix has its deadline) and shows what it printed.
+finish_prefix() {
+  [ -n "$glyphmint_prefix_job" ] || return 0
+  local rc=0 waited=$SECONDS
+  wait "$glyphmint_prefix_job" || rc=$?
+  glyphmint_prefix_job=""
+  cat "$WINEPREFIX.log"
+  glyphmint_prefix_made_in="$(sed -n 's/^wine-env: the Wine prefix took \([0-9]*\) s$/\1/p' "$WINEPREFIX.log")"
+  [ $((SECONDS - waited)) -eq 0 ] || echo "wine-env: waited $((SECONDS - waited)) s for the Wine prefix after the build"
+  return "$rc"
 }
 
 # prefix_settings Y|N: the crash debugger off for the prefix's 64- and 32-bit
@@ -156,7 +205,7 @@ winepath_of() {
 # prefix's settings (see prefix_settings).
 start_wine() {
   local managed="${1:-N}"
-  mkdir -p "$WINEPREFIX"
+  finish_prefix || return 1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     create_prefix || return 1
   fi
