@@ -21,7 +21,9 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -146,16 +148,27 @@ public:
             MoveMouse(p);
             ++moves;
             const POINT client = ToSurface(p);
-            Until("the shape following the mouse", [&] {
+            // The shape has taken this very point (with Shift: the square towards
+            // it), not an earlier one or one seen before Shift was down.
+            auto following = [&] {
                 const CDrawBase *current = cap->Surface()->Current();
                 if (!current) return false;
                 if (auto *pen = dynamic_cast<const CWBPen *>(current)) {
                     return !pen->Points().empty() && pen->Points().back().x == client.x &&
                            pen->Points().back().y == client.y;
                 }
-                return current->Record().end.x != current->Record().start.x ||
-                       current->Record().end.y != current->Record().start.y;
-            });
+                const POINT start = current->Record().start, end = current->Record().end;
+                if (!shift) return end.x == client.x && end.y == client.y;
+                const LONG side = std::min(std::labs(client.x - start.x), std::labs(client.y - start.y));
+                return std::labs(end.x - start.x) == side && std::labs(end.y - start.y) == side;
+            };
+            // A busy host can hand the surface a move before Shift reached it:
+            // the pointer goes a pixel aside and back until the shape follows.
+            for (int nudge = 0; nudge < 5 && !m_ui->WaitFor(following, 2000); ++nudge) {
+                MoveMouse(POINT{p.x + 1, p.y});
+                MoveMouse(p);
+            }
+            Until("the shape following the mouse", following);
         }
         ReleaseLeft();
         Until("the shape stored", [&] { return cap->Surface()->ObjectCount() == before + 1; });
