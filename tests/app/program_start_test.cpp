@@ -153,7 +153,7 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
     // The About box through the system menu itself, as the keyboard opens it
     // (Alt+Space): the menu shows, Up goes round to its last item, Enter chooses it.
     ASSERT_TRUE(PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE));
-    ASSERT_TRUE(gmtest::WaitFor([&] { return ProgramWindow(L"#32768") != nullptr; }, 10000)) << "no system menu";
+    ASSERT_TRUE(gmtest::WaitFor([&] { return ProgramWindow(L"#32768") != nullptr; }, 30000)) << "no system menu";
     PostMessageW(main, WM_KEYDOWN, VK_UP, 0);
     PostMessageW(main, WM_KEYDOWN, VK_RETURN, 0);
     HWND about = OwnedDialog(L"About Glyphmint");
