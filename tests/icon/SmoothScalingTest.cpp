@@ -67,7 +67,9 @@ TEST(SmoothScaling, AveragesInLinearLight) {
         ASSERT_NE(img.imageBytes, nullptr);
         EXPECT_EQ(BuiltColor(img, 0, 0), RGB(188, 188, 188)) << bits;
         EXPECT_FALSE(MaskBit(img, 0, 0));
-        if (bits == 32) EXPECT_EQ(BuiltAlpha(img, 0, 0), 255);
+        if (bits == 32) {
+            EXPECT_EQ(BuiltAlpha(img, 0, 0), 255);
+        }
     }
     // The default build still takes one pixel.
     const IconImage nearest = BuildOne(checker.get(), 1, 1, 24, kNone, BuildChoices{});
