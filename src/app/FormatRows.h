@@ -6,6 +6,7 @@
 // place that turns item data into an IconFormat and back, and releases it.
 #pragma once
 
+#include "app/IconProject.h"
 #include "classlib/Controls.h"
 #include "icon/IconFormat.h"
 #include "res/resource.h"
@@ -29,8 +30,6 @@ inline constexpr BitCountControl kBitCountControls[] = {
 inline constexpr SizeControl kSizeControls[] = {
     {IDC_SIZE_16, 16}, {IDC_SIZE_20, 20}, {IDC_SIZE_24, 24}, {IDC_SIZE_32, 32}, {IDC_SIZE_64, 64}, {IDC_SIZE_128, 128},
 };
-// Checked at start, and whenever no depth radio is.
-inline constexpr int32_t kDefaultBitCount = 24;
 
 // Small images of the rows, in the image list the dialog gives.
 enum FormatRowImage { kRowChosen = 0, kRowBuilt = 1 };
