@@ -1,3 +1,17 @@
+// Names in src/app:
+//   CGlyphmintApp    the application object (GlyphmintApp.h)
+//   CGlyphmintDlg    the main dialog, template 102 (this header); its routines
+//                    are spread by feature: FormatOptions.cpp (depth radios,
+//                    sizes), IconSave.cpp (BuildIconImages, OnSaveIcon),
+//                    ModuleSource.cpp (From Exe,Dll,Ocx), ClipboardSource.cpp,
+//                    WebSource.cpp, ScreenSource.cpp, FileDrop.cpp
+//   IconProject      the icon document the dialog owns: chosen formats, custom
+//                    sizes, waiting images (m_builtImages), module rows and
+//                    path, transparency, depth, build choices (IconProject.h)
+//   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
+//   CWebUrlDlg       the web address dialog; CAboutDlg the About box
+//   glyphmint-cli    Cli.h, on the same IconProject
+//
 // The main dialog: picture source and preview, format options, build and save.
 //
 // It owns the source picture and the icon document (IconProject: the chosen

@@ -23,12 +23,7 @@ public:
     void AddRow(const wchar_t *name) override
     {
         if (!name) return;
-        ModuleGroupRow row;
-        row.text = ModuleRowText(name);
-        if (IS_INTRESOURCE(name))
-            row.id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
-        else
-            row.name = name;
+        ModuleGroupRow row = ModuleGroupRow::Of(name);
         size_t at = 0;
         while (at < m_rows.size() && CompareStringW(GetUserDefaultLCID(), NORM_IGNORECASE, m_rows[at].text.c_str(), -1,
                                                     row.text.c_str(), -1) == CSTR_LESS_THAN)
@@ -60,6 +55,17 @@ int32_t ReadCustomSize(std::wstring_view text, bool wholeText)
     if (at == digitsStart || negative) return 0;
     if (wholeText && at != text.size()) return 0;
     return value >= 1 ? static_cast<int32_t>(value) : 0;
+}
+
+ModuleGroupRow ModuleGroupRow::Of(const wchar_t *resourceName)
+{
+    ModuleGroupRow row;
+    row.text = ModuleRowText(resourceName);
+    if (IS_INTRESOURCE(resourceName))
+        row.id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(resourceName));
+    else if (resourceName)
+        row.name = resourceName;
+    return row;
 }
 
 bool ModuleGroupRow::IsNamed(std::wstring_view given) const
@@ -184,7 +190,7 @@ BuildOutcome IconProject::BuildRows(HBITMAP picture)
 
 BuildOutcome IconProject::BuildRows(const IconSource &source, const std::function<void(size_t)> &afterEach)
 {
-    if (!source) return {};
+    // An empty source is a picture that could not be read: BuildImages says why.
     return BuildRowsWith([&](const std::vector<IconFormat> &formats, COLORREF transparent) {
         return BuildImages(source, formats, transparent, m_choices, afterEach);
     });

@@ -1,14 +1,3 @@
-// Names in src/app, for a newcomer:
-//   CGlyphmintApp    the application object (GlyphmintApp.h)
-//   CGlyphmintDlg    the main dialog, dialog 102 (GlyphmintDlg.h); it owns an
-//                    IconProject and shows it in its controls
-//   IconProject      the icon document below: formats, waiting images, module
-//                    rows, transparency, build choices; no window
-//   CFormatRows      draws the format list view 1050 (FormatRows.h)
-//   CModuleIconList  draws the module icon list box 1054 (ModuleIconList.h)
-//   CWebUrlDlg       the web address dialog; CAboutDlg the About box
-//   glyphmint-cli    Cli.h, on the same IconProject
-//
 // The icon document: everything an icon file is decided from except the
 // picture itself, apart from any window. The main dialog owns one, fills its
 // controls from it and hands it the user's actions; glyphmint-cli makes one per
@@ -55,6 +44,8 @@ struct ModuleGroupRow {
     WORD id = 0;       // the integer name; 0 for a string name
     std::wstring name; // the string name; empty for an integer one
 
+    // The row of a name as EnumResourceNames hands it: an integer or a string.
+    static ModuleGroupRow Of(const wchar_t *resourceName);
     // The name as FindResource takes it, valid while the row lives.
     const wchar_t *ResourceName() const { return id ? MAKEINTRESOURCEW(id) : name.c_str(); }
     // "#10" names group 10, any other text the group of that name, in any case.
@@ -147,7 +138,8 @@ public:
     // images; the rows get the tick. Nothing without a picture or rows. A
     // failure keeps nothing of this build.
     BuildOutcome BuildRows(HBITMAP picture);
-    // The same from a picture already read; afterEach as BuildImages takes it.
+    // The same from a picture already read (an empty one fails the build);
+    // afterEach as BuildImages takes it.
     BuildOutcome BuildRows(const IconSource &source, const std::function<void(size_t)> &afterEach = {});
     // Writes every waiting image, in order, to path and lets them go, written
     // or not; the sizes close. Empty when written, otherwise why not.

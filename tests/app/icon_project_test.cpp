@@ -2,6 +2,7 @@
 // the source change, module rows and their order, the waiting images, build
 // and save. Files written are read back byte by byte here.
 #include "app/IconProject.h"
+#include "classlib/Image.h"
 #include "support/Harness.h"
 #include "support/IconModule.h"
 
@@ -48,40 +49,19 @@ std::vector<std::wstring> ModuleRowTexts(const IconProject &project)
     return texts;
 }
 
-// A 24-bit DIB section of one colour.
-HBITMAP SolidPicture(int width, int height, COLORREF color)
-{
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) return nullptr;
-    const int stride = (width * 24 + 31) / 32 * 4;
-    auto *rows = static_cast<uint8_t *>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            rows[y * stride + x * 3] = GetBValue(color);
-            rows[y * stride + x * 3 + 1] = GetGValue(color);
-            rows[y * stride + x * 3 + 2] = GetRValue(color);
-        }
-    return bitmap;
-}
-
+// A picture of one colour, written and loaded as a picture file.
 class Picture {
 public:
-    Picture(int width, int height, COLORREF color) : m_bitmap(SolidPicture(width, height, color)) {}
-    ~Picture() { DeleteObject(m_bitmap); }
-    Picture(const Picture &) = delete;
-    Picture &operator=(const Picture &) = delete;
-    HBITMAP get() const { return m_bitmap; }
+    Picture(const gmtest::TempDir &temp, int width, int height, COLORREF color)
+    {
+        const std::wstring path = temp.File(L"picture.bmp");
+        const uint32_t argb = 0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+        if (gmtest::WriteSolidPicture(path, width, height, argb)) m_image.Load(path.c_str());
+    }
+    HBITMAP get() const { return m_image.GetHandle(); }
 
 private:
-    HBITMAP m_bitmap;
+    CImage m_image;
 };
 
 std::vector<uint8_t> FileBytes(const std::wstring &path)
@@ -372,7 +352,7 @@ TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
 
 TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
 {
-    const Picture picture(8, 8, RGB(0, 128, 0));
+    const Picture picture(temp, 8, 8, RGB(0, 128, 0));
     ASSERT_NE(picture.get(), nullptr);
     IconProject project;
     ASSERT_EQ(project.OpenModule(module), 0u);
@@ -422,7 +402,7 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
 TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
 {
     gmtest::TempDir temp;
-    const Picture picture(4, 4, RGB(255, 0, 255));
+    const Picture picture(temp, 4, 4, RGB(255, 0, 255));
     IconProject project;
     project.ChangeSource();
     const std::wstring path = temp.File(L"out.ico");

@@ -27,16 +27,7 @@ public:
 };
 
 // A document row as the module enumeration makes it.
-ModuleGroupRow Row(const wchar_t *resourceName)
-{
-    ModuleGroupRow row;
-    row.text = ModuleRowText(resourceName);
-    if (IS_INTRESOURCE(resourceName))
-        row.id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(resourceName));
-    else
-        row.name = resourceName;
-    return row;
-}
+ModuleGroupRow Row(const wchar_t *resourceName) { return ModuleGroupRow::Of(resourceName); }
 
 class ModuleIconList : public ::testing::Test {
 protected:
