@@ -2,7 +2,7 @@
 // program's output.
 #include "app/Cli.h"
 
-#include "app/ModuleRowText.h"
+#include "app/IconProject.h"
 #include "app/StageTimes.h"
 
 #include "classlib/GdiplusRuntime.h"
@@ -13,7 +13,6 @@
 #include "icon/IconLayout.h"
 
 #include <cstdint>
-#include <span>
 
 namespace {
 
@@ -47,7 +46,7 @@ std::wstring FormatProblem(std::wstring_view text, IconFormat &format)
     const std::wstring_view w = text.substr(0, x), h = text.substr(x + 1, at - x - 1), bits = text.substr(at + 1);
     if (!AllDigits(w) || !AllDigits(h) || !AllDigits(bits))
         return L"bad format " + quoted + L": expected WxH@BITS, such as 32x32@24";
-    const int32_t width = PositiveNumber(w), height = PositiveNumber(h);
+    const int32_t width = ReadCustomSize(w, true), height = ReadCustomSize(h, true);
     if (!width || !height)
         return L"bad format " + quoted + L": width and height must be whole numbers from 1 to 2147483647";
     const int32_t bitCount = bits.size() <= 2 ? PositiveNumber(bits) : 0;
@@ -92,37 +91,6 @@ std::wstring ShownGroupName(const std::wstring &name)
 {
     return !name.empty() && name[0] == L'#' ? name.substr(1) : name;
 }
-
-// A module's rows in the order of the window's module icon list, a sorted
-// list box: each row goes in front of the first one that is not less than it,
-// compared as the list box compares, case-insensitively in the user's locale.
-class SortedGroupRows : public IconGroupRows {
-public:
-    struct Row {
-        std::wstring text;
-        std::wstring name; // "#N" or the string, as ParseCliGroup gives it
-    };
-
-    void AddRow(const wchar_t *name) override
-    {
-        Row row{ModuleRowText(name),
-                IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name};
-        size_t at = 0;
-        while (at < rows.size() && CompareStringW(GetUserDefaultLCID(), NORM_IGNORECASE, rows[at].text.c_str(), -1,
-                                                  row.text.c_str(), -1) == CSTR_LESS_THAN)
-            ++at;
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
-    }
-
-    bool Holds(const std::wstring &name) const
-    {
-        for (const Row &row : rows)
-            if (CompareStringOrdinal(row.name.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
-        return false;
-    }
-
-    std::vector<Row> rows;
-};
 
 // A console gets the text as it is; a pipe or file gets UTF-8, which scripts read.
 void WriteText(DWORD stdHandle, const std::wstring &text)
@@ -422,9 +390,10 @@ std::wstring UnreadableFile(const wchar_t *path, const wchar_t *what)
     return {};
 }
 
-int WriteIcon(const std::wstring &outputPath, std::span<const IconImage> images, std::wstring &error)
+// Writes what waits in the document, as Save Icon does.
+int WriteIcon(const std::wstring &outputPath, IconProject &project, std::wstring &error)
 {
-    const std::wstring problem = WriteIconFile(outputPath.c_str(), images);
+    const std::wstring problem = project.WriteWaitingImages(outputPath.c_str());
     if (problem.empty()) return kCliOk;
     error = CString::Formatted(L"cannot write \"%s\": %s", outputPath.c_str(), problem.c_str());
     return kCliNotWritten;
@@ -452,22 +421,31 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
     }
     stages.Mark(L"decode");
 
+    // The window's document with the formats as rows in file order (the window
+    // puts its newest choice on top, and builds from the top).
+    IconProject project;
+    if (options.transparentColor == CLR_INVALID)
+        project.SetTransparentOn(false);
+    else
+        project.SetTransparentColor(options.transparentColor);
+    project.SetChoices(options.choices);
+    for (size_t i = 0; i < options.formats.size(); ++i) project.AddFormat(options.formats[i], i);
+
     // Every image is built before the file is touched: a failure writes nothing.
     // Read once for every image.
     const IconSource source = CFcmIcon().ReadSource(picture.GetHandle());
     stages.Mark(L"read");
-    const BuiltImages built =
-        BuildImages(source, options.formats, options.transparentColor, options.choices, [&](size_t i) {
-            const IconFormat &format = options.formats[i];
-            stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
-        });
+    const BuildOutcome built = project.BuildRows(source, [&](size_t i) {
+        const IconFormat &format = options.formats[i];
+        stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
+    });
     if (!built.ok()) {
-        const IconFormat &failed = options.formats[built.failedFormat];
+        const IconFormat &failed = built.failedFormat;
         error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written", failed.width,
                                    failed.height, failed.colorBits, BuildFailureText(built.failure));
         return kCliFormatNotBuilt;
     }
-    const int written = WriteIcon(options.outputPath, built.images, error);
+    const int written = WriteIcon(options.outputPath, project, error);
     stages.Mark(L"write");
     return written;
 }
@@ -480,10 +458,9 @@ int RunModule(const CliOptions &options, std::wstring &output, std::wstring &err
     error = UnreadableFile(modulePath, L"module");
     if (!error.empty()) return kCliBadModule;
 
-    CFcmIcon engine;
-    SortedGroupRows listed;
-    if (!engine.ListIconGroups(modulePath, listed)) {
-        const DWORD reason = GetLastError();
+    IconProject project;
+    const DWORD reason = project.OpenModule(options.modulePath);
+    if (reason) {
         // A module without icon groups lists nothing, as the window's list stays empty.
         if (reason != ERROR_RESOURCE_TYPE_NOT_FOUND && reason != ERROR_RESOURCE_DATA_NOT_FOUND) {
             error = CString::Formatted(L"cannot read the module \"%s\": it is not an exe, dll or ocx module that can be read",
@@ -492,32 +469,30 @@ int RunModule(const CliOptions &options, std::wstring &output, std::wstring &err
         }
     }
     if (options.listGroups) {
-        for (const SortedGroupRows::Row &row : listed.rows) output += row.text + L"\n";
+        for (const ModuleGroupRow &row : project.ModuleRows()) output += row.text + L"\n";
         return kCliOk;
     }
 
-    std::vector<IconImage> images;
     for (const std::wstring &name : options.groups) {
         const std::wstring shown = ShownGroupName(name);
-        if (!listed.Holds(name)) {
+        const int row = project.FindModuleRow(name);
+        if (row < 0) {
             error = CString::Formatted(L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written",
                                        modulePath, shown.c_str());
             return kCliBadGroup;
         }
-        const auto group = engine.LoadIconGroup(name.c_str(), modulePath);
-        if (!group) {
+        if (!project.TakeModuleGroup(static_cast<size_t>(row))) {
             error = CString::Formatted(L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; "
                                        L"nothing was written",
                                        shown.c_str(), modulePath);
             return kCliBadGroup;
         }
-        for (IconImage &image : group->images) images.push_back(std::move(image));
     }
-    if (images.empty()) {
+    if (project.WaitingImages().empty()) {
         error = L"the groups given hold no image; nothing was written";
         return kCliBadGroup;
     }
-    return WriteIcon(options.outputPath, images, error);
+    return WriteIcon(options.outputPath, project, error);
 }
 
 } // namespace

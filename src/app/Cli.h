@@ -1,7 +1,8 @@
 // glyphmint-cli: the command-line twin of Save Icon, for scripts and batch work.
-// It loads the picture with the window's loader and builds and writes the images
-// through the window's own build path (BuildImages, WriteIconFile), so the same
-// picture and formats in the same order give the same .ico file byte for byte.
+// It loads the picture with the window's loader and runs on the window's own
+// icon document (IconProject: sizes, module rows and their order, build and
+// save), so the same picture and formats in the same order give the same .ico
+// file byte for byte.
 //
 //   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
 //                 [--smooth] [--png-256]

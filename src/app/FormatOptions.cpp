@@ -5,8 +5,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -20,19 +18,15 @@ DWORD_PTR PackSize(int width, int height)
 
 int CGlyphmintDlg::GetCheckedBitCount()
 {
-    for (size_t i = 0; i < std::size(kBitCountControls); ++i)
-        if (m_btnBitCount[i].GetCheck() == BST_CHECKED) return kBitCountControls[i].bits;
-    CheckBitCountRadio(kDefaultBitCount);
-    return kDefaultBitCount;
+    // The radios show the document's depth, which is always one icons have.
+    return m_project.BitCount();
 }
 
 void CGlyphmintDlg::CheckBitCountRadio(int bits)
 {
-    // A depth that is not an icon depth checks the default one.
-    const bool known = std::any_of(std::begin(kBitCountControls), std::end(kBitCountControls),
-                                   [&](const BitCountControl &radio) { return radio.bits == bits; });
+    m_project.SetBitCount(bits);
     for (size_t i = 0; i < std::size(kBitCountControls); ++i) {
-        const bool checked = kBitCountControls[i].bits == (known ? bits : kDefaultBitCount);
+        const bool checked = kBitCountControls[i].bits == m_project.BitCount();
         m_btnBitCount[i].SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
     }
 }
@@ -44,30 +38,23 @@ void CGlyphmintDlg::ShowSizesForBitCount(int bits)
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
     m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
-    for (const IconFormat &format : m_lstFormats.Chosen()) {
-        if (format.colorBits != bits) continue;
-        const auto box = std::find_if(std::begin(kSizeControls), std::end(kSizeControls),
-                                      [&](const SizeControl &size) { return size.side == format.width; });
-        if (format.width == format.height && box != std::end(kSizeControls)) {
-            m_btnSize[box - std::begin(kSizeControls)].SetCheck(BST_CHECKED);
-        } else {
-            m_btnCustomSize.SetCheck(BST_CHECKED);
-            int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
-            m_cmbCustomSizes.SetItemData(entry, PackSize(format.width, format.height));
-        }
+    const SizesAtDepth sizes = m_project.SizesAt(bits);
+    for (int32_t side : sizes.squareSides) {
+        for (size_t box = 0; box < std::size(kSizeControls); ++box)
+            if (kSizeControls[box].side == side) m_btnSize[box].SetCheck(BST_CHECKED);
+    }
+    if (sizes.customTicked()) m_btnCustomSize.SetCheck(BST_CHECKED);
+    for (const IconFormat &format : sizes.customSizes) {
+        int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
+        m_cmbCustomSizes.SetItemData(entry, PackSize(format.width, format.height));
     }
     m_cmbCustomSizes.SetCurSel(0);
 }
 
 void CGlyphmintDlg::OnSizeCheck(size_t box)
 {
-    IconFormat format;
-    format.width = format.height = kSizeControls[box].side;
-    format.colorBits = GetCheckedBitCount();
-    if (m_btnSize[box].GetCheck() == BST_CHECKED)
-        m_lstFormats.Add(format);
-    else
-        m_lstFormats.Remove(format);
+    m_project.ToggleSquareSize(kSizeControls[box].side, m_btnSize[box].GetCheck() == BST_CHECKED);
+    m_lstFormats.Show(m_project.Rows());
 }
 
 void CGlyphmintDlg::OnCustomSizeCheck()
@@ -84,26 +71,20 @@ void CGlyphmintDlg::OnAddSize()
 {
     std::wstring widthText = m_editCustomWidth.GetWindowText();
     std::wstring heightText = m_editCustomHeight.GetWindowText();
-    IconFormat format;
-    format.width = _wtoi(widthText.c_str());
-    format.height = _wtoi(heightText.c_str());
-    if (format.width <= 0) {
-        SetFocus(m_editCustomWidth.GetSafeHwnd());
-        return;
+    switch (m_project.AddCustomSize(widthText, heightText)) {
+    case CustomSizeAdded::BadWidth: SetFocus(m_editCustomWidth.GetSafeHwnd()); return;
+    case CustomSizeAdded::BadHeight: SetFocus(m_editCustomHeight.GetSafeHwnd()); return;
+    case CustomSizeAdded::AlreadyChosen: return;
+    case CustomSizeAdded::Added: break;
     }
-    if (format.height <= 0) {
-        SetFocus(m_editCustomHeight.GetSafeHwnd());
-        return;
-    }
-    format.colorBits = GetCheckedBitCount();
-    if (m_lstFormats.IsChosen(format)) return;
-
+    // The new format is the top row; its entry shows the texts as typed.
+    const IconFormat &added = m_project.Rows().front().format;
     int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%sx%s", widthText.c_str(), heightText.c_str()).c_str());
     if (entry >= 0) {
         m_cmbCustomSizes.SetCurSel(entry);
-        m_cmbCustomSizes.SetItemData(entry, PackSize(format.width, format.height));
+        m_cmbCustomSizes.SetItemData(entry, PackSize(added.width, added.height));
     }
-    m_lstFormats.Add(format);
+    m_lstFormats.Show(m_project.Rows());
 }
 
 void CGlyphmintDlg::OnDeleteSize()
@@ -111,11 +92,8 @@ void CGlyphmintDlg::OnDeleteSize()
     int entry = m_cmbCustomSizes.GetCurSel();
     if (entry < 0) return;
     DWORD_PTR data = m_cmbCustomSizes.GetItemData(entry);
-    IconFormat format;
-    format.width = static_cast<int>(data & 0xFFFF);
-    format.height = static_cast<int>((data >> 16) & 0xFFFF);
-    format.colorBits = GetCheckedBitCount();
-    if (m_lstFormats.IsChosen(format)) m_lstFormats.Remove(format);
+    if (m_project.DeleteCustomSize(static_cast<int>(data & 0xFFFF), static_cast<int>((data >> 16) & 0xFFFF)))
+        m_lstFormats.Show(m_project.Rows());
     m_cmbCustomSizes.DeleteString(entry);
     m_cmbCustomSizes.SetCurSel(0);
 }

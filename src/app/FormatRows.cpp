@@ -2,13 +2,13 @@
 
 #include "classlib/String.h"
 
-#include <algorithm>
-#include <memory>
+namespace {
 
-CFormatRows::~CFormatRows()
-{
-    if (::IsWindow(m_list.GetSafeHwnd())) Clear();
-}
+CString SizeText(const IconFormat &format) { return CString::Formatted(L"%dx%d", format.width, format.height); }
+
+CString BitsText(const IconFormat &format) { return CString::Formatted(L"%d", format.colorBits); }
+
+} // namespace
 
 void CFormatRows::Attach(HWND listView, const CImageList &images)
 {
@@ -19,71 +19,31 @@ void CFormatRows::Attach(HWND listView, const CImageList &images)
     m_list.InsertColumn(1, L"Icon Bit Color", LVCFMT_LEFT, 160);
 }
 
-IconFormat *CFormatRows::FormatAt(int row) const
+bool CFormatRows::Shows(int row, const FormatListRow &format) const
 {
-    return reinterpret_cast<IconFormat *>(m_list.GetItemData(row));
+    return m_list.GetItemText(row, 0) == SizeText(format.format).c_str() &&
+           m_list.GetItemText(row, 1) == BitsText(format.format).c_str();
 }
 
-void CFormatRows::DeleteRow(int row)
+void CFormatRows::Show(const std::vector<FormatListRow> &rows)
 {
-    std::unique_ptr<IconFormat> owned(FormatAt(row));
-    m_list.DeleteItem(row);
-}
+    const int shown = m_list.GetItemCount();
+    const int wanted = static_cast<int>(rows.size());
+    int same = 0;
+    while (same < shown && same < wanted && Shows(same, rows[same])) ++same;
+    int sameAtEnd = 0;
+    while (sameAtEnd < shown - same && sameAtEnd < wanted - same &&
+           Shows(shown - 1 - sameAtEnd, rows[wanted - 1 - sameAtEnd]))
+        ++sameAtEnd;
 
-bool CFormatRows::Add(const IconFormat &format, int position, FormatRowImage image)
-{
-    auto owned = std::make_unique<IconFormat>(format);
-    const int row = m_list.InsertItem(position, CString::Formatted(L"%dx%d", format.width, format.height).c_str(),
-                                      image);
-    if (row < 0) return false;
-    m_list.SetItemText(row, 1, CString::Formatted(L"%d", format.colorBits).c_str());
-    // The row owns its format from here on: DeleteRow releases it.
-    m_list.SetItemData(row, reinterpret_cast<LPARAM>(owned.release()));
-    m_chosenFormats.push_back(format);
-    return true;
-}
-
-void CFormatRows::Remove(const IconFormat &format)
-{
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        const IconFormat *shown = FormatAt(row);
-        if (shown && shown->SameFormat(format)) {
-            DeleteRow(row);
-            break;
-        }
+    for (int row = shown - sameAtEnd - 1; row >= same; --row) m_list.DeleteItem(row);
+    for (int row = same; row < wanted - sameAtEnd; ++row) {
+        const IconFormat &format = rows[row].format;
+        if (m_list.InsertItem(row, SizeText(format).c_str(), kRowChosen) < 0) return;
+        m_list.SetItemText(row, 1, BitsText(format).c_str());
     }
-    auto found = std::find_if(m_chosenFormats.begin(), m_chosenFormats.end(),
-                              [&](const IconFormat &f) { return f.SameFormat(format); });
-    if (found != m_chosenFormats.end()) m_chosenFormats.erase(found);
-}
-
-bool CFormatRows::IsChosen(const IconFormat &format) const
-{
-    return std::any_of(m_chosenFormats.begin(), m_chosenFormats.end(),
-                       [&](const IconFormat &f) { return f.SameFormat(format); });
-}
-
-void CFormatRows::Clear()
-{
-    m_chosenFormats.clear();
-    for (int row = m_list.GetItemCount() - 1; row >= 0; --row) DeleteRow(row);
-}
-
-std::vector<IconFormat> CFormatRows::RowFormats() const
-{
-    std::vector<IconFormat> formats;
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-        if (const IconFormat *format = FormatAt(row)) formats.push_back(*format);
-    return formats;
-}
-
-void CFormatRows::SetTransparentColor(uint32_t color)
-{
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-        if (IconFormat *format = FormatAt(row)) format->transparentColor = color;
-}
-
-void CFormatRows::SetRowImages(int count, FormatRowImage image)
-{
-    for (int row = 0; row < count && row < m_list.GetItemCount(); ++row) m_list.SetItemImage(row, image);
+    for (int row = 0; row < wanted; ++row) {
+        const int image = rows[row].built ? kRowBuilt : kRowChosen;
+        if (m_list.GetItemImage(row) != image) m_list.SetItemImage(row, image);
+    }
 }

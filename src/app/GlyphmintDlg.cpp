@@ -79,11 +79,13 @@ BOOL CGlyphmintDlg::OnInitDialog()
     folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
     m_editSavePath.SetWindowText(CString::Formatted(L"%s\\%s", folder.c_str(), L"Glyphmint.ico"));
 
-    m_btnTransparent.SetCheck(BST_CHECKED);
+    m_btnTransparent.SetCheck(m_project.TransparentOn() ? BST_CHECKED : BST_UNCHECKED);
+    m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
+    m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
     m_stcIconPreview.SetIcon(m_hAppIcon.get());
     ResetSelection();
     SetUpIconButtons();
-    EnableSizeChecks(false);
+    EnableSizeChecks(m_project.SizesOpen());
     // Files dropped from Explorer (or the desktop, under Wine) come as WM_DROPFILES.
     DragAcceptFiles(m_hWnd, TRUE);
     if (!m_strStartFile.empty()) OpenSourceFile(m_strStartFile);
@@ -161,6 +163,7 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
 {
     for (const BitCountControl &radio : kBitCountControls) {
         if (static_cast<UINT>(radio.id) == id) {
+            m_project.SetBitCount(radio.bits);
             ShowSizesForBitCount(radio.bits);
             return true;
         }
@@ -183,8 +186,13 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_BUILD_ICON: BuildIconImages(); return true;
     case IDC_SAVE_ICON: OnSaveIcon(); return true;
     case IDC_ABOUT: OnAbout(); return true;
+    case IDC_TRANSPARENT:
+    case IDC_PNG_256: OnBuildChoiceCheck(); return true;
     // The preview shows what Save would build.
-    case IDC_SMOOTH_SCALING: UpdateIconPreview(); return true;
+    case IDC_SMOOTH_SCALING:
+        OnBuildChoiceCheck();
+        UpdateIconPreview();
+        return true;
     }
     return CDialog::OnButtonClicked(id);
 }
@@ -197,12 +205,17 @@ void CGlyphmintDlg::OnAbout()
 
 void CGlyphmintDlg::ResetSelection()
 {
+    m_project.ResetSelection();
+    ShowSelection();
+}
+
+void CGlyphmintDlg::ShowSelection()
+{
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
     m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
-    m_builtImages.clear();
-    m_lstFormats.Clear();
-    m_lstModuleIcons.Reset();
+    m_lstFormats.Show(m_project.Rows());
+    m_lstModuleIcons.Show(m_project.ModuleRows());
 }
 
 void CGlyphmintDlg::EnableSizeChecks(bool enable)
@@ -213,8 +226,9 @@ void CGlyphmintDlg::EnableSizeChecks(bool enable)
 
 void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
 {
-    ResetSelection();
-    EnableSizeChecks(true);
+    m_project.ChangeSource();
+    ShowSelection();
+    EnableSizeChecks(m_project.SizesOpen());
     m_imgSource.Destroy();
     load(m_imgSource);
     ::InvalidateRect(m_hWnd, &m_rcPreview, TRUE);
@@ -242,24 +256,20 @@ void CGlyphmintDlg::ChangeSourceToFile(const CString &path)
                     L"Glyphmint", MB_OK | MB_ICONERROR);
 }
 
-COLORREF CGlyphmintDlg::ChosenTransparentColor() const
+void CGlyphmintDlg::OnBuildChoiceCheck()
 {
-    return m_btnTransparent.GetCheck() == BST_CHECKED ? m_clrTransparent : CLR_INVALID;
-}
-
-BuildChoices CGlyphmintDlg::ChosenBuildChoices() const
-{
+    m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED);
     BuildChoices choices;
     choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
     choices.pngFor256 = m_btnPng256.GetCheck() == BST_CHECKED;
-    return choices;
+    m_project.SetChoices(choices);
 }
 
 void CGlyphmintDlg::UpdateIconPreview()
 {
     const IconFormat preview{32, 32, 24};
     BuiltImages built =
-        BuildImages(m_imgSource.GetHandle(), {&preview, 1}, ChosenTransparentColor(), ChosenBuildChoices());
+        BuildImages(m_imgSource.GetHandle(), {&preview, 1}, m_project.ChosenTransparentColor(), m_project.Choices());
 
     gm::Icon icon;
     if (built.ok()) icon = IconFromImage(built.images.front());
@@ -280,7 +290,7 @@ void CGlyphmintDlg::OnPaint()
         DrawIcon(dc.get(), x, y, m_hAppIcon.get());
         return;
     }
-    gm::Brush swatch(CreateSolidBrush(m_clrTransparent));
+    gm::Brush swatch(CreateSolidBrush(m_project.TransparentColor()));
     FillRect(dc.get(), &m_rcColorSwatch, swatch.get());
 
     if (!m_imgSource.IsNull()) {
@@ -297,9 +307,9 @@ void CGlyphmintDlg::OnPaint()
 void CGlyphmintDlg::OnLButtonDown(POINT pt)
 {
     if (!PtInRect(&m_rcColorSwatch, pt)) return;
-    CColorDialog dlg(m_clrTransparent, CC_FULLOPEN, this);
+    CColorDialog dlg(m_project.TransparentColor(), CC_FULLOPEN, this);
     if (dlg.DoModal() == IDOK) {
-        m_clrTransparent = dlg.GetColor();
+        m_project.SetTransparentColor(dlg.GetColor());
         ::InvalidateRect(m_hWnd, &m_rcColorSwatch, TRUE);
     }
 }

@@ -1,11 +1,28 @@
+// Names in src/app:
+//   CGlyphmintApp    the application object (GlyphmintApp.h)
+//   CGlyphmintDlg    the main dialog, template 102 (this header); its routines
+//                    are spread by feature: FormatOptions.cpp (depth radios,
+//                    sizes), IconSave.cpp (BuildIconImages, OnSaveIcon),
+//                    ModuleSource.cpp (From Exe,Dll,Ocx), ClipboardSource.cpp,
+//                    WebSource.cpp, ScreenSource.cpp, FileDrop.cpp
+//   IconProject      the icon document the dialog owns: chosen formats, custom
+//                    sizes, waiting images (m_builtImages), module rows and
+//                    path, transparency, depth, build choices (IconProject.h)
+//   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
+//   CWebUrlDlg       the web address dialog; CAboutDlg the About box
+//   glyphmint-cli    Cli.h, on the same IconProject
+//
 // The main dialog: picture source and preview, format options, build and save.
 //
-// It owns the source picture, the format rows with the chosen formats
-// (CFormatRows), the images waiting to be written and the module icon rows
-// (CModuleIconList). ResetSelection releases all of it but the picture.
+// It owns the source picture and the icon document (IconProject: the chosen
+// formats, the images waiting to be written, the module icon rows, the
+// transparency and the build choices); it fills its controls from the document
+// and hands it what the user does. CFormatRows and CModuleIconList only draw
+// the document's rows. ResetSelection lets all of it go but the picture.
 #pragma once
 
 #include "app/FormatRows.h"
+#include "app/IconProject.h"
 #include "app/ModuleIconList.h"
 #include "classlib/Controls.h"
 #include "classlib/Dialog.h"
@@ -59,9 +76,10 @@ public:
 
     // Read by tests and by the paint code.
     const CImage &SourceImage() const { return m_imgSource; }
-    COLORREF TransparentColor() const { return m_clrTransparent; }
-    const std::list<IconFormat> &ChosenFormats() const { return m_lstFormats.Chosen(); }
-    size_t BuiltImageCount() const { return m_builtImages.size(); }
+    const IconProject &Project() const { return m_project; }
+    COLORREF TransparentColor() const { return m_project.TransparentColor(); }
+    const std::list<IconFormat> &ChosenFormats() const { return m_project.ChosenFormats(); }
+    size_t BuiltImageCount() const { return m_project.WaitingImages().size(); }
     HICON AppIcon() const { return m_hAppIcon.get(); }
     HICON PreviewIcon() const { return m_iconPreview.get(); }
 
@@ -97,10 +115,10 @@ private:
     void OnCustomSizeCheck();
     void OnAddSize();
     void OnDeleteSize();
-    // m_clrTransparent while "Transparent Color" is checked, otherwise none (CLR_INVALID).
-    COLORREF ChosenTransparentColor() const;
-    // "Smooth scaling" and "PNG for 256×256" as they are checked.
-    BuildChoices ChosenBuildChoices() const;
+    // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as they are checked, into the document.
+    void OnBuildChoiceCheck();
+    // The document's emptied selection into the controls: size boxes, custom sizes, both lists.
+    void ShowSelection();
 
     gm::Icon m_hAppIcon;
     // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
@@ -116,15 +134,11 @@ private:
     CEdit m_editCustomHeight;
     CEdit m_editCustomWidth;
     RECT m_rcColorSwatch = {};
-    COLORREF m_clrTransparent = RGB(255, 0, 255);
     CButton m_btnTransparent;
     CButton m_btnSmoothScaling, m_btnPng256;
     CComboBox m_cmbCustomSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
     CFormatRows m_lstFormats;
-    CString m_strModulePath;
-    // Images waiting to be written, in the order they were added.
-    std::vector<IconImage> m_builtImages;
     CModuleIconList m_lstModuleIcons;
     CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,
         m_btnAbout, m_btnSave, m_btnExit;
@@ -138,4 +152,6 @@ private:
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;
     CString m_strStartFile;
+    // The icon document the controls show.
+    IconProject m_project;
 };

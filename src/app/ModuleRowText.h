@@ -1,6 +1,5 @@
-// The text of a module icon row, shared by the module icon list and
-// glyphmint-cli's --list, apart from the list box so that the CLI does not
-// carry the window classes with it.
+// The text of a module icon row, as the icon document's module rows (and so
+// the module icon list and glyphmint-cli's --list) show it.
 #pragma once
 
 #include <string>

@@ -1,3 +1,10 @@
+// Names in src/classlib, our stand-ins for the platform classes: CWnd (this
+// header), CDialog (Dialog.h), CWinApp (WinApp.h), CString (String.h), CImage
+// (Image.h), CFileDialog and CColorDialog (CommonDialogs.h), CInternetSession,
+// CHttpConnection and CHttpFile (Internet.h), the control wrappers such as
+// CListCtrl and CListBox (Controls.h); message boxes through ShowMessage
+// (MessageBox.h).
+//
 // CWnd: a C++ object bound to one window.
 //
 // Control wrappers only hold a handle (Attach). An object that runs a window

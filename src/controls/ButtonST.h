@@ -1,3 +1,6 @@
+// Names in src/controls: CButtonST, the icon button (this header); CHyperLink,
+// the hyperlink control (HyperLink.h, its windowless rules in HyperLinkRules.h).
+//
 // CButtonST: an owner-drawn push button with a small icon left of its caption
 // (centred when there is no caption), in a three-dimensional look or a flat
 // look that raises a thin border while the mouse is over it.

@@ -1,3 +1,7 @@
+// Names in src/draw: CDrawBase and DrawRecord (this header); CLine, CRectangle
+// and CCircle, the rectangle and the ellipse (BoxShapes.h); CWBPen, the
+// freehand pen (WBPen.h).
+//
 // CDrawBase: the root of the annotation shapes drawn on the capture's
 // annotation surface. Each object keeps its geometry and GDI attributes in one
 // DrawRecord, draws itself into a device context and follows the mouse through

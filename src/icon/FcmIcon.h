@@ -1,3 +1,9 @@
+// Names in src/icon: CFcmIcon (this header); IconImage and IconResource
+// (IconImage.h); IconFormat (IconFormat.h); MakeIconImage here, SaveIconFile in
+// IcoWriter.cpp, ListIconGroups, AddIconGroupRow, LoadIconGroup and
+// LocateImageParts in ModuleIcons.cpp; BuildImages and WriteIconFile, the one
+// build path, in IconBuild.h.
+//
 // CFcmIcon: the icon engine. It turns a bitmap into icon images of a given
 // size and depth, reads the icon groups of executable modules, and writes sets
 // of images as .ico files. It keeps nothing between calls: make one on the

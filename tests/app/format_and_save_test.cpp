@@ -276,15 +276,11 @@ protected:
         }
         return images;
     }
-    // The format a row owns, through its item data.
+    // The format of a row, as the dialog's document holds it.
     IconFormat RowFormat(int row) const
     {
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = row;
-        ListView_GetItem(Item(IDC_FORMAT_LIST), &item);
-        auto *format = reinterpret_cast<const IconFormat *>(item.lParam);
-        return format ? *format : IconFormat{};
+        const std::vector<FormatListRow> &rows = dlg.Project().Rows();
+        return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].format : IconFormat{};
     }
     std::vector<std::wstring> Chosen() const
     {

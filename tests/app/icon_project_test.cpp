@@ -1,0 +1,434 @@
+// The icon document's rules without a window: typed sizes, formats per depth,
+// the source change, module rows and their order, the waiting images, build
+// and save. Files written are read back byte by byte here.
+#include "app/IconProject.h"
+#include "classlib/Image.h"
+#include "support/Harness.h"
+#include "support/IconModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Text(const IconFormat &f)
+{
+    return std::to_wstring(f.width) + L"x" + std::to_wstring(f.height) + L"@" + std::to_wstring(f.colorBits);
+}
+
+// The rows top first as "WxH@BITS", with "+" for a ticked row.
+std::vector<std::wstring> RowTexts(const IconProject &project)
+{
+    std::vector<std::wstring> texts;
+    for (const FormatListRow &row : project.Rows()) texts.push_back(Text(row.format) + (row.built ? L"+" : L""));
+    return texts;
+}
+
+std::vector<std::wstring> ChosenTexts(const IconProject &project)
+{
+    std::vector<std::wstring> texts;
+    for (const IconFormat &f : project.ChosenFormats()) texts.push_back(Text(f));
+    return texts;
+}
+
+std::vector<std::wstring> Texts(const std::vector<IconFormat> &formats)
+{
+    std::vector<std::wstring> texts;
+    for (const IconFormat &f : formats) texts.push_back(Text(f));
+    return texts;
+}
+
+std::vector<std::wstring> ModuleRowTexts(const IconProject &project)
+{
+    std::vector<std::wstring> texts;
+    for (const ModuleGroupRow &row : project.ModuleRows()) texts.push_back(row.text);
+    return texts;
+}
+
+// A picture of one colour, written and loaded as a picture file.
+class Picture {
+public:
+    Picture(const gmtest::TempDir &temp, int width, int height, COLORREF color)
+    {
+        const std::wstring path = temp.File(L"picture.bmp");
+        const uint32_t argb = 0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+        if (gmtest::WriteSolidPicture(path, width, height, argb)) m_image.Load(path.c_str());
+    }
+    HBITMAP get() const { return m_image.GetHandle(); }
+
+private:
+    CImage m_image;
+};
+
+std::vector<uint8_t> FileBytes(const std::wstring &path)
+{
+    const std::string bytes = gmtest::ReadFileBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// An .ico directory entry as the file format lays it out: width and height in
+// one byte each (0 for 256), the bit count at offset 6, size at 8, offset at 12.
+struct DirEntry {
+    int width, height, bits;
+    std::vector<uint8_t> image;
+};
+
+std::vector<DirEntry> ReadIco(const std::vector<uint8_t> &file)
+{
+    std::vector<DirEntry> entries;
+    if (file.size() < 6 || file[2] != 1 || file[3] != 0) return entries;
+    const size_t count = file[4] | file[5] << 8;
+    for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= file.size(); ++i) {
+        const uint8_t *e = file.data() + 6 + 16 * i;
+        const uint32_t size = e[8] | e[9] << 8 | e[10] << 16 | static_cast<uint32_t>(e[11]) << 24;
+        const uint32_t offset = e[12] | e[13] << 8 | e[14] << 16 | static_cast<uint32_t>(e[15]) << 24;
+        if (offset > file.size() || size > file.size() - offset) break;
+        entries.push_back({e[0] ? e[0] : 256, e[1] ? e[1] : 256, e[6] | e[7] << 8,
+                           std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + size)});
+    }
+    return entries;
+}
+
+// An image as a module holds it, with biSizeImage as the writer stores it: 0.
+std::vector<uint8_t> AsWritten(std::vector<uint8_t> bytes)
+{
+    if (bytes.size() >= 24) std::fill(bytes.begin() + 20, bytes.begin() + 24, 0);
+    return bytes;
+}
+
+} // namespace
+
+TEST(IconProjectSizes, TypedSizesAreReadByOneRule)
+{
+    // The window reads the leading number as the standard decimal conversion
+    // does; the command line takes digits only.
+    struct Case { const wchar_t *text; int32_t window, commandLine; } cases[] = {
+        {L"32", 32, 32},         {L"032", 32, 32},
+        {L"12abc", 12, 0},       {L"  5", 5, 0},
+        {L"+9", 9, 0},           {L"12 ", 12, 0},
+        {L"-3", 0, 0},           {L"0", 0, 0},
+        {L"abc", 0, 0},          {L"", 0, 0},
+        {L"x9", 0, 0},           {L"- 3", 0, 0},
+        {L"2147483647", 2147483647, 2147483647},
+        {L"2147483648", 0, 0},   {L"99999999999999999999", 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ReadCustomSize(c.text, false), c.window) << c.text;
+        EXPECT_EQ(ReadCustomSize(c.text, true), c.commandLine) << c.text;
+    }
+}
+
+TEST(IconProjectSizes, StartsAt24BitsWithTransparentMagentaAndNothingChosen)
+{
+    IconProject project;
+    EXPECT_EQ(project.BitCount(), 24);
+    EXPECT_TRUE(project.TransparentOn());
+    EXPECT_EQ(project.TransparentColor(), RGB(255, 0, 255));
+    EXPECT_EQ(project.ChosenTransparentColor(), RGB(255, 0, 255));
+    EXPECT_FALSE(project.Choices().smoothScaling);
+    EXPECT_FALSE(project.Choices().pngFor256);
+    EXPECT_FALSE(project.SizesOpen()) << "no source yet";
+    EXPECT_TRUE(project.Rows().empty());
+    EXPECT_TRUE(project.ChosenFormats().empty());
+
+    project.SetTransparentOn(false);
+    EXPECT_EQ(project.ChosenTransparentColor(), CLR_INVALID);
+}
+
+TEST(IconProjectSizes, DepthsIconsDoNotHaveBecome24)
+{
+    IconProject project;
+    for (int32_t bits : {1, 4, 8, 16, 24, 32}) {
+        project.SetBitCount(bits);
+        EXPECT_EQ(project.BitCount(), bits);
+    }
+    for (int32_t bits : {0, 2, 3, 15, 33, -1}) {
+        project.SetBitCount(1);
+        project.SetBitCount(bits);
+        EXPECT_EQ(project.BitCount(), 24) << bits;
+    }
+}
+
+TEST(IconProjectFormats, EachDepthShowsItsOwnSizes)
+{
+    IconProject project;
+    project.ChangeSource();
+    project.ToggleSquareSize(16, true);
+    project.SetBitCount(8);
+    project.ToggleSquareSize(16, true);
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@8", L"16x16@24"}));
+    EXPECT_EQ(project.SizesAt(24).squareSides, std::vector<int32_t>{16});
+    EXPECT_EQ(project.SizesAt(8).squareSides, std::vector<int32_t>{16});
+    EXPECT_TRUE(project.SizesAt(4).squareSides.empty());
+    EXPECT_FALSE(project.SizesAt(4).customTicked());
+}
+
+TEST(IconProjectFormats, UntickingTakesTheTopmostRowAndTheFirstChosen)
+{
+    IconProject project;
+    project.ChangeSource();
+    // A box never refuses a format chosen already: a custom 32x32, then the box.
+    ASSERT_EQ(project.AddCustomSize(L"32", L"32"), CustomSizeAdded::Added);
+    project.ToggleSquareSize(20, true);
+    project.ToggleSquareSize(32, true);
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"32x32@24", L"20x20@24", L"32x32@24"}));
+    EXPECT_EQ(ChosenTexts(project), (std::vector<std::wstring>{L"32x32@24", L"20x20@24", L"32x32@24"}));
+
+    project.ToggleSquareSize(32, false);
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"20x20@24", L"32x32@24"}));
+    EXPECT_EQ(ChosenTexts(project), (std::vector<std::wstring>{L"20x20@24", L"32x32@24"}));
+    // Unticking a format not chosen changes nothing.
+    project.SetBitCount(4);
+    project.ToggleSquareSize(20, false);
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"20x20@24", L"32x32@24"}));
+}
+
+TEST(IconProjectFormats, CustomSizesAreKeptPerDepth)
+{
+    IconProject project;
+    project.ChangeSource();
+    EXPECT_EQ(project.AddCustomSize(L"20", L"30"), CustomSizeAdded::Added);
+    EXPECT_EQ(project.AddCustomSize(L"64", L"64"), CustomSizeAdded::Added);
+    EXPECT_EQ(project.AddCustomSize(L"12abc", L"7"), CustomSizeAdded::Added);
+    EXPECT_EQ(project.AddCustomSize(L"020", L"30"), CustomSizeAdded::AlreadyChosen);
+    project.SetBitCount(1);
+    EXPECT_EQ(project.AddCustomSize(L"20", L"30"), CustomSizeAdded::Added) << "another depth, another format";
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"20x30@1", L"12x7@24", L"64x64@24", L"20x30@24"}));
+
+    const SizesAtDepth at24 = project.SizesAt(24);
+    EXPECT_EQ(Texts(at24.customSizes), (std::vector<std::wstring>{L"20x30@24", L"12x7@24"}));
+    EXPECT_TRUE(at24.customTicked());
+    EXPECT_EQ(at24.squareSides, std::vector<int32_t>{64}) << "a custom 64 by 64 ticks its box";
+    EXPECT_EQ(Texts(project.SizesAt(1).customSizes), std::vector<std::wstring>{L"20x30@1"});
+
+    project.SetBitCount(24);
+    EXPECT_TRUE(project.DeleteCustomSize(20, 30));
+    EXPECT_FALSE(project.DeleteCustomSize(20, 30));
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"20x30@1", L"12x7@24", L"64x64@24"}));
+    EXPECT_EQ(ChosenTexts(project), (std::vector<std::wstring>{L"64x64@24", L"12x7@24", L"20x30@1"}));
+}
+
+TEST(IconProjectFormats, ASizeThatIsNotAPositiveNumberIsRefused)
+{
+    IconProject project;
+    project.ChangeSource();
+    struct Case { const wchar_t *width, *height; CustomSizeAdded result; } cases[] = {
+        {L"abc", L"5", CustomSizeAdded::BadWidth}, {L"0", L"5", CustomSizeAdded::BadWidth},
+        {L"-3", L"4", CustomSizeAdded::BadWidth},  {L"", L"", CustomSizeAdded::BadWidth},
+        {L"5", L"", CustomSizeAdded::BadHeight},   {L"5", L"x9", CustomSizeAdded::BadHeight},
+        {L"5", L"3000000000", CustomSizeAdded::BadHeight},
+    };
+    for (const Case &c : cases) EXPECT_EQ(project.AddCustomSize(c.width, c.height), c.result) << c.width << "x" << c.height;
+    EXPECT_TRUE(project.Rows().empty());
+    EXPECT_TRUE(project.ChosenFormats().empty());
+}
+
+class IconProjectModule : public ::testing::Test {
+protected:
+    const std::wstring module = gmtest::TestIconModulePath();
+    gmtest::DataModule data{module};
+    gmtest::TempDir temp;
+};
+
+TEST_F(IconProjectModule, RowsAreInTextOrderAndFoundByName)
+{
+    IconProject project;
+    project.ChangeSource();
+    project.ToggleSquareSize(16, true);
+    ASSERT_EQ(project.OpenModule(module), 0u);
+    EXPECT_EQ(ModuleRowTexts(project),
+              (std::vector<std::wstring>{L"Icon [10]", L"Icon [2]", L"Icon [BADGROUP]", L"Icon [BADIMAGE]",
+                                         L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]"}));
+    EXPECT_EQ(project.ModulePath(), module);
+    EXPECT_TRUE(project.Rows().empty()) << "opening a module lets the choices go";
+    EXPECT_FALSE(project.SizesOpen());
+
+    EXPECT_EQ(project.FindModuleRow(L"#10"), 0);
+    EXPECT_EQ(project.FindModuleRow(L"#2"), 1);
+    EXPECT_EQ(project.FindModuleRow(L"mainicon"), 5);
+    EXPECT_EQ(project.FindModuleRow(L"#3"), -1);
+    EXPECT_EQ(project.FindModuleRow(L"10"), -1) << "a number is named with #";
+    // The names find the groups in the module.
+    for (const ModuleGroupRow &row : project.ModuleRows())
+        EXPECT_NE(FindResourceW(data.get(), row.ResourceName(), RT_GROUP_ICON), nullptr) << row.text;
+
+    const std::wstring notAModule = temp.File(L"notes.txt");
+    ASSERT_TRUE(gmtest::WriteBytes(notAModule, "no module"));
+    EXPECT_NE(project.OpenModule(notAModule), 0u);
+    EXPECT_TRUE(project.ModuleRows().empty());
+}
+
+TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
+{
+    IconProject project;
+    ASSERT_EQ(project.OpenModule(module), 0u);
+    size_t first = 99;
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10"), &first));
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@4+", L"32x32@4+", L"32x32@8+"}));
+    EXPECT_EQ(project.BitCount(), 8) << "the last image's depth";
+    EXPECT_EQ(project.SizesAt(8).squareSides, std::vector<int32_t>{32});
+    for (const FormatListRow &row : project.Rows()) EXPECT_EQ(row.format.transparentColor, RGB(255, 0, 255));
+
+    project.SetTransparentColor(RGB(1, 2, 3));
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#2"), &first));
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@1+", L"32x32@32+", L"24x24@24+", L"16x16@4+",
+                                                             L"32x32@4+", L"32x32@8+"}));
+    EXPECT_EQ(project.Rows().front().format.transparentColor, RGB(1, 2, 3));
+    EXPECT_EQ(ChosenTexts(project), (std::vector<std::wstring>{L"16x16@4", L"32x32@4", L"32x32@8", L"16x16@1",
+                                                                L"32x32@32", L"24x24@24"}));
+    EXPECT_EQ(project.BitCount(), 24);
+
+    // Each waiting image is the module's own resource, in selection order.
+    const std::vector<uint16_t> ids10 = data.GroupIconIds(MAKEINTRESOURCEW(10)), ids2 = data.GroupIconIds(MAKEINTRESOURCEW(2));
+    std::vector<uint16_t> ids(ids10);
+    ids.insert(ids.end(), ids2.begin(), ids2.end());
+    ASSERT_EQ(project.WaitingImages().size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::vector<uint8_t> expected = data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON);
+        const IconImage &image = project.WaitingImages()[i];
+        EXPECT_EQ(std::vector<uint8_t>(image.imageBytes, image.imageBytes + image.imageSize), expected) << i;
+    }
+
+    // The file holds them as read, with biSizeImage 0.
+    const std::wstring path = temp.File(L"module.ico");
+    const SaveOutcome saved = project.Save(path.c_str(), nullptr);
+    EXPECT_EQ(saved.step, SaveStep::Written) << saved.problem;
+    EXPECT_TRUE(project.WaitingImages().empty());
+    const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
+    ASSERT_EQ(entries.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(entries[i].image, AsWritten(data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON))) << i;
+}
+
+TEST_F(IconProjectModule, AGroupThatCannotBeReadChangesNothing)
+{
+    IconProject project;
+    ASSERT_EQ(project.OpenModule(module), 0u);
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")));
+    for (const wchar_t *name : {L"MISSING", L"BADGROUP"}) {
+        EXPECT_FALSE(project.TakeModuleGroup(project.FindModuleRow(name))) << name;
+        EXPECT_EQ(project.Rows().size(), 3u) << name;
+        EXPECT_EQ(project.WaitingImages().size(), 3u) << name;
+        EXPECT_EQ(project.BitCount(), 8) << name;
+    }
+    EXPECT_FALSE(project.TakeModuleGroup(project.ModuleRows().size()));
+
+    // A group without images adds nothing and checks 24 bits.
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"EMPTY")));
+    EXPECT_EQ(project.Rows().size(), 3u);
+    EXPECT_EQ(project.BitCount(), 24);
+}
+
+TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
+{
+    IconProject project;
+    ASSERT_EQ(project.OpenModule(module), 0u);
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")));
+    project.ToggleSquareSize(64, true);
+    project.SetTransparentColor(RGB(10, 20, 30));
+    project.SetTransparentOn(false);
+    project.SetChoices({true, true});
+
+    project.ChangeSource();
+    EXPECT_TRUE(project.Rows().empty());
+    EXPECT_TRUE(project.ChosenFormats().empty());
+    EXPECT_TRUE(project.WaitingImages().empty());
+    EXPECT_TRUE(project.ModuleRows().empty());
+    EXPECT_TRUE(project.SizesAt(8).squareSides.empty());
+    EXPECT_TRUE(project.SizesOpen());
+    // What the sequence leaves alone: the depth, the transparency and the choices.
+    EXPECT_EQ(project.BitCount(), 8);
+    EXPECT_EQ(project.TransparentColor(), RGB(10, 20, 30));
+    EXPECT_FALSE(project.TransparentOn());
+    EXPECT_TRUE(project.Choices().smoothScaling);
+    EXPECT_TRUE(project.Choices().pngFor256);
+}
+
+TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
+{
+    const Picture picture(temp, 8, 8, RGB(0, 128, 0));
+    ASSERT_NE(picture.get(), nullptr);
+    IconProject project;
+    ASSERT_EQ(project.OpenModule(module), 0u);
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"MAINICON")));
+    const size_t moduleImages = project.WaitingImages().size();
+    ASSERT_EQ(moduleImages, 2u);
+    project.SetBitCount(24);
+    project.ToggleSquareSize(16, true);
+    project.SetBitCount(32);
+    project.ToggleSquareSize(32, true);
+    project.SetTransparentOn(false);
+
+    const std::wstring path = temp.File(L"mixed.ico");
+    const SaveOutcome saved = project.Save(path.c_str(), picture.get());
+    ASSERT_EQ(saved.step, SaveStep::Written) << saved.problem;
+    EXPECT_FALSE(project.SizesOpen()) << "a save closes the sizes";
+    EXPECT_TRUE(project.WaitingImages().empty());
+    for (const FormatListRow &row : project.Rows()) {
+        EXPECT_TRUE(row.built);
+        EXPECT_EQ(row.format.transparentColor, CLR_INVALID);
+    }
+    // The module's images, then one image per row from the top: the newest choice
+    // first, and the module's rows (below it) built from the picture too.
+    const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
+    const int expected[][3] = {{48, 48, 32}, {256, 256, 32}, {32, 32, 32}, {16, 16, 24}, {48, 48, 32}, {256, 256, 32}};
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].width, expected[i][0]) << i;
+        EXPECT_EQ(entries[i].height, expected[i][1]) << i;
+        EXPECT_EQ(entries[i].bits, expected[i][2]) << i;
+    }
+    // Built without transparency: a 24-bit image's AND rows are all 0.
+    const std::vector<uint8_t> &image16 = entries[3].image;
+    ASSERT_EQ(image16.size(), 40u + 16 * 16 * 3 + 16 * 4u);
+    EXPECT_EQ(std::count(image16.end() - 64, image16.end(), 0), 64);
+    // And green, as drawn (blue, green, red).
+    EXPECT_EQ(image16[40], 0);
+    EXPECT_EQ(image16[41], 128);
+    EXPECT_EQ(image16[42], 0);
+
+    // Saving again builds every row again.
+    const SaveOutcome again = project.Save(path.c_str(), picture.get());
+    ASSERT_EQ(again.step, SaveStep::Written) << again.problem;
+    EXPECT_EQ(ReadIco(FileBytes(path)).size(), 4u);
+}
+
+TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
+{
+    gmtest::TempDir temp;
+    const Picture picture(temp, 4, 4, RGB(255, 0, 255));
+    IconProject project;
+    project.ChangeSource();
+    const std::wstring path = temp.File(L"out.ico");
+
+    EXPECT_EQ(project.Save(L"", picture.get()).step, SaveStep::NoPath);
+    EXPECT_EQ(project.Save(path.c_str(), picture.get()).step, SaveStep::NothingToWrite) << "no rows";
+    project.ToggleSquareSize(16, true);
+    EXPECT_EQ(project.Save(path.c_str(), nullptr).step, SaveStep::NothingToWrite) << "no picture";
+    EXPECT_TRUE(project.SizesOpen()) << "nothing written: the sizes stay";
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A format too large for an icon image keeps nothing of the build.
+    project.AddFormat({70000, 70000, 32});
+    const SaveOutcome failed = project.Save(path.c_str(), picture.get());
+    EXPECT_EQ(failed.step, SaveStep::BuildFailed);
+    EXPECT_EQ(failed.build.failure, BuildFailure::TooLarge);
+    EXPECT_EQ(failed.build.failedFormat.width, 70000);
+    EXPECT_TRUE(project.WaitingImages().empty());
+    for (const FormatListRow &row : project.Rows()) EXPECT_FALSE(row.built);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A path that cannot be written lets the images go all the same.
+    project.RemoveFormat({70000, 70000, 32});
+    const SaveOutcome notWritten = project.Save(temp.File(L"no folder\\out.ico").c_str(), picture.get());
+    EXPECT_EQ(notWritten.step, SaveStep::NotWritten);
+    EXPECT_FALSE(notWritten.problem.empty());
+    EXPECT_TRUE(project.WaitingImages().empty());
+    EXPECT_FALSE(project.SizesOpen());
+}
