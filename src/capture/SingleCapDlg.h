@@ -1,3 +1,9 @@
+// Names in src/capture: CSingleCapDlg, the capture window with its session and
+// rectangle selection (this header); CSemiDlg, the annotation surface
+// (SemiDlg.h); CCapScreenBar, the capture toolbar (CapScreenBar.h);
+// CFcmCapture, the screen grabber (FcmCapture.h); the handle and toolbar
+// geometry as pure functions (CaptureGeometry.h).
+//
 // CSingleCapDlg: the capture window. It freezes the primary screen, covers it
 // with a translucent black sheet and lets the user drag out a rectangle; the
 // annotation surface it owns then stands over the rectangle. Run modally; the

@@ -70,14 +70,7 @@ TEST(SourceFileKind, FilterPatternsAreReadFromTheFirstListOnly)
 
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
-constexpr UINT kSendTimeoutMs = 10000;
-
-LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0)
-{
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) return -1;
-    return static_cast<LRESULT>(result);
-}
+using gmtest::Ask;
 
 bool RunsUnderWine()
 {

@@ -15,16 +15,7 @@ namespace {
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 
-// Messages to another process's windows wait at most this long: a program
-// that hangs fails the test instead of stopping it.
-constexpr UINT kSendTimeoutMs = 10000;
-
-LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0)
-{
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) return -1;
-    return static_cast<LRESULT>(result);
-}
+using gmtest::Ask;
 
 // A window's text through WM_GETTEXT, which the system carries across processes.
 std::wstring TextOf(HWND wnd)

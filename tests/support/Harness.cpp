@@ -654,4 +654,11 @@ std::vector<std::wstring> FolderEntries(const std::wstring &folder) {
     return names;
 }
 
+LRESULT Ask(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    constexpr UINT kSendTimeoutMs = 10000;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) return -1;
+    return static_cast<LRESULT>(result);
+}
+
 } // namespace gmtest

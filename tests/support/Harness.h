@@ -248,4 +248,8 @@ std::string ReadFileBytes(const std::wstring &path);
 // The names in a folder, sorted.
 std::vector<std::wstring> FolderEntries(const std::wstring &folder);
 
+// A message to another process's window that waits at most 10 s, so a program
+// that hangs fails the test instead of stopping it; -1 when it got no answer.
+LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+
 } // namespace gmtest
