@@ -73,7 +73,7 @@ public:
                     capWnd = wnd;
                     surfaceWnd = dlg->Surface()->m_hWnd;
                     toolbarWnd = dlg->Surface()->Bar()->m_hWnd;
-                    frozen = dlg->m_bmpScreen.get();
+                    frozen = dlg->FrozenScreen();
                     return true;
                 }
             }
