@@ -128,6 +128,13 @@ public:
         Until("the button letting the mouse go", [&] { return ::GetCapture() == nullptr; });
     }
 
+    // A press outside the selection is ignored, but brings the keyboard to the capture window.
+    void ClickCaptureWindowAt(POINT outside) const {
+        Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == capWnd; });
+        ClickAt(outside);
+        Until("the capture window active", [&] { return ::GetActiveWindow() == capWnd; });
+    }
+
     size_t ObjectCount() const {
         size_t n = 0;
         OnUi([&] { n = cap->Surface()->ObjectCount(); });
@@ -729,11 +736,8 @@ TEST_F(CaptureSession, EscapeOnTheCaptureWindowDropsTheSelectionThenEnds) {
     bool dropped = false;
     RunCapture([&](Capture &c) {
         c.Drag(DragStart(), DragEnd());
-        // A press outside the selection is ignored, but brings the keyboard to the capture window.
         const POINT outside{screenW - 20, 20};
-        c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
-        ClickAt(outside);
-        c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        c.ClickCaptureWindowAt(outside);
         EXPECT_TRUE(c.cap->IsSelected());
         TapKey(VK_ESCAPE);
         c.Until("the selection dropped", [&] {
@@ -776,9 +780,7 @@ TEST_F(CaptureSession, DragsInEveryDirectionGiveAnOrderedSelectionUnderTheSurfac
             seen.push_back(line.str());
 
             const POINT outside{10, 10};
-            c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
-            ClickAt(outside);
-            c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+            c.ClickCaptureWindowAt(outside);
             TapKey(VK_ESCAPE);
             c.Until("the selection dropped", [&] { return !c.cap->IsSelected(); });
         }
@@ -884,9 +886,7 @@ TEST_F(CaptureSession, EveryWayToAcceptWritesTheSameSelectionAndEndsTheCapture) 
         {"Enter on the capture window",
          [&](Capture &c) {
              select(c);
-             c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
-             ClickAt(outside);
-             c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+             c.ClickCaptureWindowAt(outside);
              TapKey(VK_RETURN);
          }},
         // Without a selection it must not end the capture: the drag would find no capture window.
@@ -924,9 +924,7 @@ TEST_F(CaptureSession, EveryWayToCancelWithDrawingsLeavesNoWindowAndNoHandle) {
          }},
         {"Escape twice on the capture window",
          [&](Capture &c) {
-             c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
-             ClickAt(outside);
-             c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+             c.ClickCaptureWindowAt(outside);
              TapKey(VK_ESCAPE);
              c.Until("the selection dropped", [&] { return !c.cap->IsSelected(); });
              TapKey(VK_ESCAPE);
