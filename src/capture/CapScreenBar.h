@@ -29,7 +29,7 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    CSemiDlg *m_pSurface;        // the annotation surface; not owned
+    CSemiDlg *m_pSurface;     // the annotation surface; not owned
     CaptureOwner *m_pCapDlg;  // the capture window, through its session; not owned
     CButtonST m_btnPen;
     CButtonST m_btnEllipse;

@@ -114,8 +114,8 @@ BOOL CSingleCapDlg::PreTranslateMessage(MSG *msg) {
         CancelSelection();
         return TRUE;
     }
-    // The dialog manager would end the capture with IDOK and no file: Enter
-    // accepts a selection instead, and does nothing without one.
+    // Enter accepts a selection and does nothing without one; taken here so
+    // that it does not depend on the dialog manager's search for a default button.
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         Accept();
         return TRUE;
