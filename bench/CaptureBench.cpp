@@ -47,7 +47,8 @@ void DrawStroke(HWND surface, int index, int width, int height) {
 int wmain() {
     const int screenW = GetSystemMetrics(SM_CXSCREEN);
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
-    CSingleCapDlg capture;
+    // Never accepted here: the file is never written.
+    CSingleCapDlg capture(L"Screen.bmp");
     if (!capture.Create(IDD_CAPTURE, nullptr)) {
         std::fprintf(stderr, "the capture window could not be made\n");
         return 1;

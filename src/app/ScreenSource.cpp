@@ -29,22 +29,21 @@ void CGlyphmintDlg::OnFromScreen()
 {
     ::ShowWindow(m_hWnd, SW_HIDE);
     LetScreenSettle();
-    CSingleCapDlg capture(this);
     // Relative: the capture lands in the current folder and stays there.
-    capture.m_strFile = L"Screen.bmp";
+    CSingleCapDlg capture(L"Screen.bmp", this);
     const INT_PTR result = capture.DoModal();
     ::ShowWindow(m_hWnd, SW_SHOW);
     if (result == IDOK) {
-        ChangeSourceToFile(capture.m_strFile);
+        ChangeSourceToFile(capture.File());
     } else if (FAILED(capture.SaveFailure())) {
         // The source stays as it was; the user learns where and why.
         wchar_t full[MAX_PATH] = {};
-        const DWORD n = GetFullPathNameW(capture.m_strFile.c_str(), MAX_PATH, full, nullptr);
+        const DWORD n = GetFullPathNameW(capture.File().c_str(), MAX_PATH, full, nullptr);
         const HRESULT why = capture.SaveFailure();
         const DWORD code = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
         ShowMessage(m_hWnd,
                     CString::Formatted(L"The screen capture could not be saved as\n%s\n%s",
-                                       n > 0 && n < MAX_PATH ? full : capture.m_strFile.c_str(),
+                                       n > 0 && n < MAX_PATH ? full : capture.File().c_str(),
                                        SystemErrorText(code).c_str())
                         .c_str(),
                     L"Glyphmint", MB_OK | MB_ICONERROR);

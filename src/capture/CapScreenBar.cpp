@@ -1,12 +1,13 @@
 #include "capture/CapScreenBar.h"
 
+#include "capture/CaptureOwner.h"
 #include "capture/SemiDlg.h"
-#include "capture/SingleCapDlg.h"
 #include "res/resource.h"
 
 #include <algorithm>
 
-CCapScreenBar::CCapScreenBar() : CDialog(IDD_CAPTURE_TOOLBAR) {}
+CCapScreenBar::CCapScreenBar(CSemiDlg &surface, CaptureOwner &session)
+    : CDialog(IDD_CAPTURE_TOOLBAR), m_pSurface(&surface), m_pCapDlg(&session) {}
 
 CCapScreenBar::~CCapScreenBar() = default;
 
@@ -35,34 +36,13 @@ BOOL CCapScreenBar::OnInitDialog() {
 bool CCapScreenBar::OnButtonClicked(UINT id) {
     switch (id) {
     case IDOK:
-    case IDC_TOOL_ACCEPT: AcceptCapture(); return true;
+    case IDC_TOOL_ACCEPT: m_pCapDlg->Accept(); return true;
     case IDCANCEL:
-    case IDC_TOOL_CANCEL: CancelCapture(); return true;
-    }
-    if (!m_pSurface) return CDialog::OnButtonClicked(id);
-    switch (id) {
+    case IDC_TOOL_CANCEL: m_pCapDlg->Cancel(); return true;
     case IDC_TOOL_PEN: m_pSurface->SetTool(TOOL_PEN); return true;
     case IDC_TOOL_ELLIPSE: m_pSurface->SetTool(TOOL_ELLIPSE); return true;
     case IDC_TOOL_RECTANGLE: m_pSurface->SetTool(TOOL_RECTANGLE); return true;
     case IDC_TOOL_UNDO: m_pSurface->Undo(); return true;
     }
     return CDialog::OnButtonClicked(id);
-}
-
-void CCapScreenBar::OnOK() { ::ShowWindow(m_hWnd, SW_HIDE); }
-
-void CCapScreenBar::OnCancel() { ::ShowWindow(m_hWnd, SW_HIDE); }
-
-void CCapScreenBar::CancelCapture() {
-    OnCancel();
-    if (!m_pSurface) return;
-    // The surface drops the selection; the second CancelSelection, with none
-    // left, ends the capture.
-    m_pSurface->OnCancel();
-    if (m_pSurface->m_pCapDlg) m_pSurface->m_pCapDlg->CancelSelection();
-}
-
-void CCapScreenBar::AcceptCapture() {
-    OnOK();
-    if (m_pSurface) m_pSurface->Accept();
 }

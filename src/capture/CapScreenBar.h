@@ -1,38 +1,36 @@
 // CCapScreenBar: the row of six icon buttons under the selection during a
 // capture: pen, ellipse, rectangle, undo, cancel, accept. The surface creates,
-// places, shows and hides it; it only turns clicks into calls on the surface.
+// places, shows and hides it; it only turns clicks into calls: the tools and
+// undo on the surface, accept and cancel on the session.
 #pragma once
 
 #include "classlib/Dialog.h"
 #include "controls/ButtonST.h"
 
+class CaptureOwner;
 class CSemiDlg;
 
 class CCapScreenBar : public CDialog {
 public:
-    CCapScreenBar();
+    // surface: the surface it draws with; session: the capture it accepts or
+    // cancels. Both outlive the toolbar.
+    CCapScreenBar(CSemiDlg &surface, CaptureOwner &session);
     ~CCapScreenBar() override;
 
     // Called for a click: the six buttons, Enter (IDOK) accepts and Escape
     // (IDCANCEL) cancels the capture.
     bool OnButtonClicked(UINT id) override;
-    // The toolbar's own end only hides it; the surface destroys it.
-    void OnOK() override;
-    void OnCancel() override;
 
     // The size the buttons take, from the toolbar's top-left corner.
     SIZE ButtonsExtent() const { return m_buttonsExtent; }
-
-    CSemiDlg *m_pSurface = nullptr;  // the annotation surface; not owned
 
 protected:
     // WM_INITDIALOG: binds the buttons and gives them their icons.
     BOOL OnInitDialog() override;
 
 private:
-    void CancelCapture();
-    void AcceptCapture();
-
+    CSemiDlg *m_pSurface;     // the annotation surface; not owned
+    CaptureOwner *m_pCapDlg;  // the capture window, through its session; not owned
     CButtonST m_btnPen;
     CButtonST m_btnEllipse;
     CButtonST m_btnRect;

@@ -2,9 +2,8 @@
 
 #include "capture/CapScreenBar.h"
 #include "capture/CaptureGeometry.h"
+#include "capture/CaptureOwner.h"
 #include "capture/FcmCapture.h"
-#include "capture/SingleCapDlg.h"
-#include "classlib/Image.h"
 #include "draw/BoxShapes.h"
 #include "draw/WBPen.h"
 #include "res/resource.h"
@@ -35,7 +34,7 @@ POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 } // namespace
 
-CSemiDlg::CSemiDlg() : CDialog(IDD_CAPTURE_SURFACE) {}
+CSemiDlg::CSemiDlg(CaptureOwner &session) : CDialog(IDD_CAPTURE_SURFACE), m_pCapDlg(&session) {}
 
 CSemiDlg::~CSemiDlg() = default;
 
@@ -45,8 +44,7 @@ BOOL CSemiDlg::OnInitDialog() {
     m_pCurrent.reset();
     m_bDrawing = false;
     m_nTool = TOOL_PEN;
-    m_pBar = std::make_unique<CCapScreenBar>();
-    m_pBar->m_pSurface = this;
+    m_pBar = std::make_unique<CCapScreenBar>(*this, *m_pCapDlg);
     m_pBar->Create(IDD_CAPTURE_TOOLBAR, this);
     return TRUE;
 }
@@ -58,7 +56,7 @@ bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
         result = TRUE;
         return true;
     case WM_LBUTTONDBLCLK:
-        Accept();
+        m_pCapDlg->Accept();
         break;
     case WM_LBUTTONDOWN:
         OnLButtonDown(static_cast<UINT>(wp), PointOf(lp));
@@ -99,7 +97,6 @@ bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
 }
 
 void CSemiDlg::Paint(HDC dc) {
-    if (!m_pCapDlg) return;
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     const int w = window.right - window.left;
@@ -111,7 +108,7 @@ void CSemiDlg::Paint(HDC dc) {
     {
         // The frozen screen belongs to the capture window; borrowed for this copy only.
         gm::MemoryDC frozen(::CreateCompatibleDC(dc));
-        gm::SelectScope selectFrozen(frozen.get(), m_pCapDlg->m_bmpScreen.get());
+        gm::SelectScope selectFrozen(frozen.get(), m_pCapDlg->FrozenScreen());
         ::BitBlt(back.get(), 0, 0, w, h, frozen.get(), window.left, window.top, SRCCOPY);
     }
 
@@ -151,12 +148,11 @@ void CSemiDlg::OnMouseMove(UINT flags, POINT point) {
 }
 
 void CSemiDlg::OnLButtonUp(UINT flags, POINT point) {
-    if (m_pCapDlg) {
+    {
         // Finishes a selection drag that ends over the surface; nothing otherwise.
         RECT window{};
         ::GetWindowRect(m_hWnd, &window);
-        ::MapWindowPoints(nullptr, m_pCapDlg->m_hWnd, reinterpret_cast<POINT *>(&window), 2);
-        m_pCapDlg->EndSelectionAtSurface(window);
+        m_pCapDlg->EndDrag(window);
     }
     if (m_pBar) ::ShowWindow(m_pBar->m_hWnd, SW_SHOW);
     if (!m_bDrawing) return;
@@ -211,39 +207,20 @@ void CSemiDlg::ClearObjects() {
     m_bDrawing = false;
 }
 
-void CSemiDlg::Accept() {
-    if (!m_pCapDlg) return;
+gm::Bitmap CSemiDlg::Picture() {
     // The grab reads what the surface shows: finish a repaint still pending.
     ::UpdateWindow(m_hWnd);
     RECT inside{};
     GetClientRect(&inside);
     ::InflateRect(&inside, -kSurfaceMargin, -kSurfaceMargin);
-    HRESULT saved = E_FAIL;
-    {
-        CFcmCapture grabber;
-        gm::Bitmap bitmap;
-        grabber.CaptureRect(&inside, &bitmap, this);
-        CImage image;
-        image.Attach(std::move(bitmap));
-        saved = image.Save(m_pCapDlg->m_strFile.c_str());
-    }
-    // Ending with IDOK after a failed save would have the main window load an
-    // older capture, or nothing, as if this one had been taken.
-    if (FAILED(saved)) m_pCapDlg->EndUnsaved(saved);
-    else m_pCapDlg->OnOK();
+    gm::Bitmap bitmap;
+    CFcmCapture().CaptureRect(&inside, &bitmap, this);
+    return bitmap;
 }
 
-void CSemiDlg::OnOK() { DropSelection(); }
+void CSemiDlg::OnOK() { m_pCapDlg->CancelSelection(); }
 
-void CSemiDlg::OnCancel() { DropSelection(); }
-
-void CSemiDlg::DropSelection() {
-    ::ShowWindow(m_hWnd, SW_HIDE);
-    if (m_pCapDlg) {
-        m_pCapDlg->CancelSelection();
-        ::SetFocus(m_pCapDlg->m_hWnd);
-    }
-}
+void CSemiDlg::OnCancel() { m_pCapDlg->CancelSelection(); }
 
 void CSemiDlg::MoveToolbar() const {
     if (!m_pBar) return;

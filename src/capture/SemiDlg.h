@@ -1,21 +1,23 @@
 // CSemiDlg: the annotation surface that stands over the selected rectangle
 // during a capture. It shows the frozen screen under it at full brightness,
 // the user's drawing objects over it and a red frame with eight handles in its
-// 4-pixel margin; the toolbar's tool draws on it. Accepting takes the pixels
-// inside the margin, writes them to the capture's file and ends the capture.
+// 4-pixel margin; the toolbar's tool draws on it. Accepting and cancelling
+// belong to the capture window (CaptureOwner): the surface hands it its
+// input and, on accepting, the pixels inside its margin.
 //
 // All its painting happens in WM_ERASEBKGND, through a back buffer, so the
 // repaint of every drag step does not flicker.
 #pragma once
 
 #include "classlib/Dialog.h"
+#include "classlib/Handles.h"
 #include "draw/DrawBase.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-class CSingleCapDlg;
+class CaptureOwner;
 class CCapScreenBar;
 
 // Tool codes the toolbar sends.
@@ -27,19 +29,17 @@ enum : UINT {
 
 class CSemiDlg : public CDialog {
 public:
-    CSemiDlg();
+    // session: the capture this surface stands in; it outlives the surface.
+    explicit CSemiDlg(CaptureOwner &session);
     ~CSemiDlg() override;
 
     // Makes code the current tool, with a fresh current object of it.
     void SetTool(UINT code);
     // Deletes the finished object with the greatest id.
     void Undo();
-    // Takes the picture, writes the capture's file and ends the capture with IDOK.
-    void Accept();
-    // Called for IDOK and IDCANCEL (Enter, Escape, the toolbar's cancel): both
-    // hide the surface and drop the selection, or end a capture without one.
-    void OnOK() override;
-    void OnCancel() override;
+    // The selection as the surface shows it, annotations included: its client
+    // area inside the margin, in a new bitmap.
+    gm::Bitmap Picture();
 
     UINT Tool() const { return m_nTool; }
     size_t ObjectCount() const { return m_objects.size(); }
@@ -47,13 +47,15 @@ public:
     const CDrawBase *Current() const { return m_pCurrent.get(); }
     CCapScreenBar *Bar() const { return m_pBar.get(); }
 
-    CSingleCapDlg *m_pCapDlg = nullptr;  // the capture window; not owned
-
 protected:
     // WM_INITDIALOG: the pen tool, page 1 and the hidden toolbar.
     BOOL OnInitDialog() override;
     // Every message of the surface; the rest goes to CDialog.
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
+    // Called for IDOK and IDCANCEL (Enter, Escape): both drop the selection,
+    // or end a capture without one.
+    void OnOK() override;
+    void OnCancel() override;
 
 private:
     void Paint(HDC dc);
@@ -61,9 +63,9 @@ private:
     void OnMouseMove(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
     void MoveToolbar() const;
-    void DropSelection();
     void ClearObjects();
 
+    CaptureOwner *m_pCapDlg;  // the capture window, through its session; not owned
     std::unique_ptr<CCapScreenBar> m_pBar;
     // Keyed by id; std::wstring compares by code unit, so the order is the ids' (the addresses').
     std::map<std::wstring, std::unique_ptr<CDrawBase>> m_objects;

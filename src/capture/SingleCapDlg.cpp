@@ -2,12 +2,14 @@
 
 #include "capture/CaptureGeometry.h"
 #include "capture/SemiDlg.h"
+#include "classlib/Image.h"
 #include "draw/BoxShapes.h"
 #include "res/resource.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,7 +32,7 @@ POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 } // namespace
 
-CSingleCapDlg::CSingleCapDlg(CWnd *parent) : CDialog(IDD_CAPTURE, parent) {}
+CSingleCapDlg::CSingleCapDlg(CString file, CWnd *parent) : CDialog(IDD_CAPTURE, parent), m_strFile(std::move(file)) {}
 
 CSingleCapDlg::~CSingleCapDlg() = default;
 
@@ -68,8 +70,7 @@ BOOL CSingleCapDlg::OnInitDialog() {
                                                           MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR), IMAGE_CURSOR, 0, 0,
                                                           LR_DEFAULTSIZE)));
 
-    m_pSurface = std::make_unique<CSemiDlg>();
-    m_pSurface->m_pCapDlg = this;
+    m_pSurface = std::make_unique<CSemiDlg>(*this);
     m_pSurface->Create(IDD_CAPTURE_SURFACE, this);
 
     ::SetForegroundWindow(m_hWnd);
@@ -113,10 +114,10 @@ BOOL CSingleCapDlg::PreTranslateMessage(MSG *msg) {
         CancelSelection();
         return TRUE;
     }
-    // The dialog manager would end the capture with IDOK and no file: Enter
-    // accepts a selection instead, and does nothing without one.
+    // Enter accepts a selection and does nothing without one; taken here so
+    // that it does not depend on the dialog manager's search for a default button.
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        if (m_bSelected && m_pSurface) m_pSurface->Accept();
+        Accept();
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -159,15 +160,41 @@ void CSingleCapDlg::EndSelection(POINT point) {
     m_bDragging = false;
 }
 
-void CSingleCapDlg::EndSelectionAtSurface(const RECT &surface) {
+void CSingleCapDlg::EndDrag(const RECT &surfaceOnScreen) {
+    RECT surface = surfaceOnScreen;
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&surface), 2);
     EndSelection(SurfaceCornerInDragDirection(surface, m_ptStart, m_ptEnd));
 }
 
 void CSingleCapDlg::OnLButtonDblClk(POINT point) {
-    // The surface covers the selection and shows exactly what is to be taken,
-    // annotations included; this window's own pixels are only the black sheet.
-    if (m_bSelected && ::PtInRect(&m_rcSel, point) && m_pSurface) m_pSurface->Accept();
+    if (::PtInRect(&m_rcSel, point)) Accept();
 }
+
+void CSingleCapDlg::Accept() {
+    if (!m_bSelected || !m_pSurface) return;
+    HRESULT saved = E_FAIL;
+    {
+        // The surface covers the selection and shows exactly what is to be
+        // taken, annotations included; this window's own pixels are only the black sheet.
+        CImage image;
+        image.Attach(m_pSurface->Picture());
+        saved = image.Save(m_strFile.c_str());
+    }
+    if (SUCCEEDED(saved)) {
+        EndDialog(IDOK);
+        return;
+    }
+    // Ending with IDOK after a failed save would have the main window load an
+    // older capture, or nothing, as if this one had been taken.
+    m_hrSave = saved;
+    Cancel();
+}
+
+void CSingleCapDlg::Cancel() { EndDialog(IDCANCEL); }
+
+void CSingleCapDlg::OnOK() { Accept(); }
+
+void CSingleCapDlg::OnCancel() { Cancel(); }
 
 void CSingleCapDlg::PlaceSurface(POINT start, POINT end) {
     if (!m_pSurface) return;
@@ -178,18 +205,15 @@ void CSingleCapDlg::PlaceSurface(POINT start, POINT end) {
 
 void CSingleCapDlg::CancelSelection() {
     if (!m_bSelected) {
-        OnCancel();
+        Cancel();
         return;
     }
     PlaceSurface(m_ptStart, m_ptEnd);
     m_rcSel = {};
     m_ptStart = m_ptEnd = {};
     m_bSelected = false;
-}
-
-void CSingleCapDlg::EndUnsaved(HRESULT why) {
-    m_hrSave = why;
-    EndDialog(IDCANCEL);
+    // The surface that had the keyboard is hidden now.
+    ::SetFocus(m_hWnd);
 }
 
 void CSingleCapDlg::OnDestroy() {

@@ -73,7 +73,7 @@ public:
                     capWnd = wnd;
                     surfaceWnd = dlg->Surface()->m_hWnd;
                     toolbarWnd = dlg->Surface()->Bar()->m_hWnd;
-                    frozen = dlg->m_bmpScreen.get();
+                    frozen = dlg->FrozenScreen();
                     return true;
                 }
             }
@@ -126,6 +126,13 @@ public:
         ClickAt(at);
         MoveMouse(thenTo);
         Until("the button letting the mouse go", [&] { return ::GetCapture() == nullptr; });
+    }
+
+    // A press outside the selection is ignored, but brings the keyboard to the capture window.
+    void ClickCaptureWindowAt(POINT outside) const {
+        Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == capWnd; });
+        ClickAt(outside);
+        Until("the capture window active", [&] { return ::GetActiveWindow() == capWnd; });
     }
 
     size_t ObjectCount() const {
@@ -729,11 +736,8 @@ TEST_F(CaptureSession, EscapeOnTheCaptureWindowDropsTheSelectionThenEnds) {
     bool dropped = false;
     RunCapture([&](Capture &c) {
         c.Drag(DragStart(), DragEnd());
-        // A press outside the selection is ignored, but brings the keyboard to the capture window.
         const POINT outside{screenW - 20, 20};
-        c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
-        ClickAt(outside);
-        c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+        c.ClickCaptureWindowAt(outside);
         EXPECT_TRUE(c.cap->IsSelected());
         TapKey(VK_ESCAPE);
         c.Until("the selection dropped", [&] {
@@ -776,9 +780,7 @@ TEST_F(CaptureSession, DragsInEveryDirectionGiveAnOrderedSelectionUnderTheSurfac
             seen.push_back(line.str());
 
             const POINT outside{10, 10};
-            c.Until("the capture window under the cursor", [&] { return ::WindowFromPoint(outside) == c.capWnd; });
-            ClickAt(outside);
-            c.Until("the capture window active", [&] { return ::GetActiveWindow() == c.capWnd; });
+            c.ClickCaptureWindowAt(outside);
             TapKey(VK_ESCAPE);
             c.Until("the selection dropped", [&] { return !c.cap->IsSelected(); });
         }
@@ -855,4 +857,90 @@ TEST_F(CaptureSession, SheetCoversTheScreenTranslucentAndTheSurfaceShowsTheFroze
     EXPECT_LE(GetRValue(outsideSeen), GetRValue(live) * 155 / 255 + 1);
     EXPECT_LE(GetGValue(outsideSeen), GetGValue(live) * 155 / 255 + 1);
     EXPECT_LE(GetBValue(outsideSeen), GetBValue(live) * 155 / 255 + 1);
+}
+
+TEST_F(CaptureSession, EveryWayToAcceptWritesTheSameSelectionAndEndsTheCapture) {
+    const RECT sel = ExpectedSelection();
+    const POINT outside{screenW - 20, 20};
+    auto select = [&](Capture &c) { c.Drag(DragStart(), DragEnd()); };
+    const struct {
+        const char *name;
+        std::function<void(Capture &)> accept;
+    } ways[] = {
+        {"double click on the surface",
+         [&](Capture &c) {
+             select(c);
+             DoubleClick({(sel.left + sel.right) / 2, (sel.top + sel.bottom) / 2});
+         }},
+        {"the toolbar's accept",
+         [&](Capture &c) {
+             select(c);
+             c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
+         }},
+        {"Enter on the toolbar",
+         [&](Capture &c) {
+             select(c);
+             c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
+             TapKey(VK_RETURN);
+         }},
+        {"Enter on the capture window",
+         [&](Capture &c) {
+             select(c);
+             c.ClickCaptureWindowAt(outside);
+             TapKey(VK_RETURN);
+         }},
+        // Without a selection it must not end the capture: the drag would find no capture window.
+        {"IDOK sent to the capture window",
+         [&](Capture &c) {
+             c.OnUi([&] { ::SendMessageW(c.capWnd, WM_COMMAND, IDOK, 0); });
+             select(c);
+             c.OnUi([&] { ::SendMessageW(c.capWnd, WM_COMMAND, IDOK, 0); });
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        // Each way must write the file anew.
+        ::DeleteFileW(L"Screen.bmp");
+        RunCapture(way.accept);
+        ExpectCaptureGone();
+        ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
+    }
+}
+
+TEST_F(CaptureSession, EveryWayToCancelWithDrawingsLeavesNoWindowAndNoHandle) {
+    const POINT outside{screenW - 20, 20};
+    const struct {
+        const char *name;
+        std::function<void(Capture &)> cancel;
+    } ways[] = {
+        {"the toolbar's cancel", [&](Capture &c) { c.ClickTool(IDC_TOOL_CANCEL, DragStart()); }},
+        // The press of the stroke gave the surface the keyboard: Escape there drops, then Escape ends.
+        {"Escape on the surface, then on the capture window",
+         [&](Capture &c) {
+             c.Until("the surface active", [&] { return ::GetActiveWindow() == c.surfaceWnd; });
+             TapKey(VK_ESCAPE);
+             c.Until("the selection dropped", [&] { return !c.cap->IsSelected() && ::GetFocus() == c.capWnd; });
+             TapKey(VK_ESCAPE);
+         }},
+        {"Escape twice on the capture window",
+         [&](Capture &c) {
+             c.ClickCaptureWindowAt(outside);
+             TapKey(VK_ESCAPE);
+             c.Until("the selection dropped", [&] { return !c.cap->IsSelected(); });
+             TapKey(VK_ESCAPE);
+         }},
+        {"the close command to the capture window",
+         [&](Capture &c) { c.OnUi([&] { ::SendMessageW(c.capWnd, WM_CLOSE, 0, 0); }); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        RunCapture([&](Capture &c) {
+            c.Drag(DragStart(), DragEnd());
+            const RECT sel = ExpectedSelection();
+            c.DrawStroke({sel.left + 10, sel.top + 10}, {{sel.left + 60, sel.top + 40}});
+            way.cancel(c);
+        });
+        ExpectCaptureGone();
+        ExpectSourceUnchanged();
+    }
 }
