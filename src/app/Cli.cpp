@@ -5,7 +5,7 @@
 #include "app/StageTimes.h"
 
 #include "classlib/GdiplusRuntime.h"
-#include "classlib/Image.h"
+#include "picture/Image.h"
 #include "classlib/String.h"
 #include "icon/FcmIcon.h"
 #include "icon/IconBuild.h"

@@ -27,7 +27,7 @@
 #include "classlib/Controls.h"
 #include "classlib/Dialog.h"
 #include "classlib/Handles.h"
-#include "classlib/Image.h"
+#include "picture/Image.h"
 #include "classlib/Internet.h"
 #include "classlib/String.h"
 #include "controls/ButtonST.h"

@@ -4,7 +4,7 @@
 #include "capture/CaptureGeometry.h"
 #include "capture/FcmCapture.h"
 #include "capture/SingleCapDlg.h"
-#include "classlib/Image.h"
+#include "picture/Image.h"
 #include "draw/BoxShapes.h"
 #include "draw/WBPen.h"
 #include "res/resource.h"

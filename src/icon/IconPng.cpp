@@ -1,6 +1,6 @@
 #include "icon/IconPng.h"
 
-#include "classlib/WicPng.h"
+#include "picture/WicPng.h"
 #include "icon/IconLayout.h"
 
 #include <cstring>
