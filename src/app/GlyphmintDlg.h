@@ -28,7 +28,6 @@
 #include "classlib/Dialog.h"
 #include "classlib/Handles.h"
 #include "picture/Image.h"
-#include "classlib/Internet.h"
 #include "classlib/String.h"
 #include "controls/ButtonST.h"
 #include "controls/HyperLink.h"
@@ -108,7 +107,6 @@ private:
     void OnFromScreen();
     void OnFromClipboard();
     void OnFromWebImage();
-    void DownloadWebImage(const CString &url, const ParsedUrl &parsed, const CString &fileName);
     void ShowWebError(const CString &text);
     void OnAbout();
     void OnSizeCheck(size_t box);
@@ -146,9 +144,6 @@ private:
     CProgressCtrl m_progress;
     CHyperLink m_link;
     DWORD m_dwRequestFlags = 0x20200010;
-    // Only while a web download runs.
-    std::unique_ptr<CInternetSession> m_pSession;
-    std::unique_ptr<CHttpConnection> m_pConnection;
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;
     CString m_strStartFile;
