@@ -5,10 +5,10 @@
 #include "app/StageTimes.h"
 
 #include "classlib/GdiplusRuntime.h"
-#include "picture/Image.h"
 #include "classlib/String.h"
 #include "icon/FcmIcon.h"
 #include "icon/IconBuild.h"
+#include "picture/Image.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "capture/CaptureGeometry.h"
 #include "capture/FcmCapture.h"
 #include "capture/SingleCapDlg.h"
-#include "picture/Image.h"
 #include "draw/BoxShapes.h"
 #include "draw/WBPen.h"
+#include "picture/Image.h"
 #include "res/resource.h"
 
 #include <windowsx.h>

@@ -1,8 +1,8 @@
 #include "picture/Image.h"
 
 #include "classlib/GdiplusRuntime.h"
-#include "picture/JpegHeader.h"
 #include "classlib/String.h"
+#include "picture/JpegHeader.h"
 #include "picture/WicJpeg.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
