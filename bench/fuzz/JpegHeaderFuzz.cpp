@@ -3,7 +3,7 @@
 // the sanitizers' checks, every size it reports is checked independently: the
 // bytes start with SOI and hold, at some offset, a frame header marker whose
 // height and width are the ones reported.
-#include "classlib/JpegHeader.h"
+#include "picture/JpegHeader.h"
 
 #include <cstdlib>
 #include <vector>

@@ -4,8 +4,8 @@
 // Besides the sanitizers' checks, every size reported is checked against the
 // bytes independently: the format's magic and, at the offsets its header
 // keeps them, the width and height reported.
-#include "classlib/JpegHeader.h"
-#include "classlib/PictureHeader.h"
+#include "picture/JpegHeader.h"
+#include "picture/PictureHeader.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,6 @@
 // "From Clipboard": the bitmap on the clipboard becomes the source picture.
 #include "app/GlyphmintDlg.h"
+#include "app/PictureSources.h"
 
 #include "classlib/MessageBox.h"
 
@@ -52,6 +53,16 @@ gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error)
 
 } // namespace
 
+Fetched<gm::Bitmap> CopyClipboardBitmap(HBITMAP shared)
+{
+    DWORD error = ERROR_SUCCESS;
+    gm::Bitmap copy = CopyBitmap(shared, error);
+    if (!copy)
+        return Fetched<gm::Bitmap>::Reason(
+            CString::Formatted(L"The bitmap on the clipboard cannot be copied: %s", SystemErrorText(error).c_str()));
+    return {std::move(copy), {}};
+}
+
 void CGlyphmintDlg::OnFromClipboard()
 {
     // Another program holding the clipboard is no error worth a message.
@@ -68,14 +79,10 @@ void CGlyphmintDlg::OnFromClipboard()
 void CGlyphmintDlg::UseClipboardBitmap(HBITMAP shared)
 {
     // Copied before the source changes: a copy that fails keeps the current picture and rows.
-    DWORD error = ERROR_SUCCESS;
-    gm::Bitmap copy = CopyBitmap(shared, error);
-    if (!copy) {
-        ShowMessage(m_hWnd,
-                    CString::Formatted(L"The bitmap on the clipboard cannot be copied: %s", SystemErrorText(error).c_str())
-                        .c_str(),
-                    L"Glyphmint", MB_OK | MB_ICONERROR);
+    Fetched<gm::Bitmap> copy = CopyClipboardBitmap(shared);
+    if (!copy.ok()) {
+        ShowMessage(m_hWnd, copy.reason.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
         return;
     }
-    ChangeSource([&](CImage &image) { image.Attach(std::move(copy)); });
+    ChangeSource([&](CImage &image) { image.Attach(std::move(copy.value)); });
 }

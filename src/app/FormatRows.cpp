@@ -10,9 +10,9 @@ CString BitsText(const IconFormat &format) { return CString::Formatted(L"%d", fo
 
 } // namespace
 
-void CFormatRows::Attach(HWND listView, const CImageList &images)
+void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images)
 {
-    m_list.Attach(listView);
+    dialog.Bind(m_list, id);
     m_list.SetImageList(images, LVSIL_SMALL);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, L"Icon Size", LVCFMT_LEFT, 160);

@@ -6,6 +6,7 @@
 
 #include "app/IconProject.h"
 #include "classlib/Controls.h"
+#include "classlib/Dialog.h"
 #include "res/resource.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     CFormatRows &operator=(const CFormatRows &) = delete;
 
     // Binds the list view and sets up its columns and small images.
-    void Attach(HWND listView, const CImageList &images);
+    void Bind(const CDialog &dialog, int id, const CImageList &images);
 
     // Makes the list show rows. Rows alike at both ends stay where they are
     // (with their selection); only the ones between are replaced, so a new

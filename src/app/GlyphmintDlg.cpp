@@ -35,7 +35,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
     Bind(m_btnAddSize, IDC_ADD_SIZE);
     Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
-    m_lstModuleIcons.Attach(GetDlgItem(IDC_MODULE_ICONS));
+    m_lstModuleIcons.Bind(*this, IDC_MODULE_ICONS);
     Bind(m_stcIconPreview, IDC_ICON_PREVIEW);
     Bind(m_progress, IDC_PROGRESS);
     m_link.SetURL(GLYPHMINT_HOME_URL);
@@ -70,7 +70,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     m_imlFormatIcons.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
     m_imlFormatIcons.Add(gm::LoadIconResource(IDR_MAINFRAME, 16).get());
     m_imlFormatIcons.Add(gm::LoadIconResource(IDI_TICK, 16).get());
-    m_lstFormats.Attach(GetDlgItem(IDC_FORMAT_LIST), m_imlFormatIcons);
+    m_lstFormats.Bind(*this, IDC_FORMAT_LIST, m_imlFormatIcons);
 
     wchar_t exePath[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, exePath, MAX_PATH);

@@ -10,7 +10,10 @@
 //                    path, transparency, depth, build choices (IconProject.h)
 //   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
 //   CWebUrlDlg       the web address dialog; CAboutDlg the About box
-//   glyphmint-cli    Cli.h, on the same IconProject
+//   sources          the clipboard copy, the web download and the screen
+//                    capture's file as functions without a window (PictureSources.h)
+//   glyphmint-cli    Cli.h (the run) and CliArguments.h (its options and
+//                    usage text), on the same IconProject
 //
 // The main dialog: picture source and preview, format options, build and save.
 //
@@ -27,14 +30,13 @@
 #include "classlib/Controls.h"
 #include "classlib/Dialog.h"
 #include "classlib/Handles.h"
-#include "classlib/Image.h"
-#include "classlib/Internet.h"
 #include "classlib/String.h"
 #include "controls/ButtonST.h"
 #include "controls/HyperLink.h"
 #include "icon/IconBuild.h"
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
+#include "picture/Image.h"
 
 #include <shellapi.h>
 
@@ -108,7 +110,6 @@ private:
     void OnFromScreen();
     void OnFromClipboard();
     void OnFromWebImage();
-    void DownloadWebImage(const CString &url, const ParsedUrl &parsed, const CString &fileName);
     void ShowWebError(const CString &text);
     void OnAbout();
     void OnSizeCheck(size_t box);
@@ -146,9 +147,6 @@ private:
     CProgressCtrl m_progress;
     CHyperLink m_link;
     DWORD m_dwRequestFlags = 0x20200010;
-    // Only while a web download runs.
-    std::unique_ptr<CInternetSession> m_pSession;
-    std::unique_ptr<CHttpConnection> m_pConnection;
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;
     CString m_strStartFile;

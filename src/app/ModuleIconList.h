@@ -6,6 +6,7 @@
 
 #include "app/IconProject.h"
 #include "classlib/Controls.h"
+#include "classlib/Dialog.h"
 
 #include <windows.h>
 
@@ -18,7 +19,7 @@ public:
     CModuleIconList(const CModuleIconList &) = delete;
     CModuleIconList &operator=(const CModuleIconList &) = delete;
 
-    void Attach(HWND listBox) { m_list.Attach(listBox); }
+    void Bind(const CDialog &dialog, int id) { dialog.Bind(m_list, id); }
     HWND GetSafeHwnd() const { return m_list.GetSafeHwnd(); }
 
     // Empties the list and shows rows.

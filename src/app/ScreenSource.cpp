@@ -1,5 +1,6 @@
 // "From Screen": a rectangle of the screen, annotated, becomes the source picture.
 #include "app/GlyphmintDlg.h"
+#include "app/PictureSources.h"
 
 #include "capture/SingleCapDlg.h"
 #include "classlib/MessageBox.h"
@@ -25,27 +26,32 @@ void LetScreenSettle()
 
 } // namespace
 
+Fetched<CString> CaptureScreenFile(CWnd *owner, const CString &fileName)
+{
+    CSingleCapDlg capture(fileName, owner);
+    if (capture.DoModal() == IDOK) return {capture.File(), {}};
+    const HRESULT why = capture.SaveFailure();
+    if (SUCCEEDED(why)) return {};
+    // Where and why: a relative name is shown as the full path it was saved to.
+    wchar_t full[MAX_PATH] = {};
+    const DWORD n = GetFullPathNameW(capture.File().c_str(), MAX_PATH, full, nullptr);
+    const DWORD code = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
+    return Fetched<CString>::Reason(CString::Formatted(L"The screen capture could not be saved as\n%s\n%s",
+                                                       n > 0 && n < MAX_PATH ? full : capture.File().c_str(),
+                                                       SystemErrorText(code).c_str()));
+}
+
 void CGlyphmintDlg::OnFromScreen()
 {
     ::ShowWindow(m_hWnd, SW_HIDE);
     LetScreenSettle();
     // Relative: the capture lands in the current folder and stays there.
-    CSingleCapDlg capture(L"Screen.bmp", this);
-    const INT_PTR result = capture.DoModal();
+    const Fetched<CString> file = CaptureScreenFile(this, L"Screen.bmp");
     ::ShowWindow(m_hWnd, SW_SHOW);
-    if (result == IDOK) {
-        ChangeSourceToFile(capture.File());
-    } else if (FAILED(capture.SaveFailure())) {
+    if (!file.ok()) {
         // The source stays as it was; the user learns where and why.
-        wchar_t full[MAX_PATH] = {};
-        const DWORD n = GetFullPathNameW(capture.File().c_str(), MAX_PATH, full, nullptr);
-        const HRESULT why = capture.SaveFailure();
-        const DWORD code = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
-        ShowMessage(m_hWnd,
-                    CString::Formatted(L"The screen capture could not be saved as\n%s\n%s",
-                                       n > 0 && n < MAX_PATH ? full : capture.File().c_str(),
-                                       SystemErrorText(code).c_str())
-                        .c_str(),
-                    L"Glyphmint", MB_OK | MB_ICONERROR);
+        ShowMessage(m_hWnd, file.reason.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
+    } else if (!file.value.empty()) {
+        ChangeSourceToFile(file.value);
     }
 }

@@ -1,6 +1,7 @@
 // "From Web Image": asks for an address, downloads it with one HTTP GET into a
 // file of the current folder and makes that file the source picture.
 #include "app/GlyphmintDlg.h"
+#include "app/PictureSources.h"
 
 #include "app/UrlFileName.h"
 #include "app/WebUrlDlg.h"
@@ -30,73 +31,28 @@ unsigned long long ParseContentLength(const CString &text)
     return std::wcstoull(text.c_str(), nullptr, 10);
 }
 
-// Runs a clean-up when the scope ends, whichever way it ends.
-template <typename F> class AtScopeEnd {
-public:
-    explicit AtScopeEnd(F f) : m_f(std::move(f)) {}
-    ~AtScopeEnd() { m_f(); }
-    AtScopeEnd(const AtScopeEnd &) = delete;
-    AtScopeEnd &operator=(const AtScopeEnd &) = delete;
-
-private:
-    F m_f;
-};
-
-} // namespace
-
-void CGlyphmintDlg::OnFromWebImage()
+// The download itself, once the address and the file name are known good.
+Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const CString &fileName, DWORD requestFlags,
+                          const DownloadProgress &progress)
 {
-    CWebUrlDlg urlDlg(this);
-    if (urlDlg.DoModal() != IDOK) return;
-    const CString url = urlDlg.m_strUrl;
-
-    // An address that does not parse (also an empty one, or "http://") is no
-    // address at all: that comes first, before its file name is looked at.
-    ParsedUrl parsed;
-    if (!ParseUrl(url.c_str(), parsed)) {
-        ShowWebError(L"Error URL format!");
-        return;
-    }
-    // The name decides a path: only a plain name in the current folder, checked before anything is sent.
-    const UrlFileName file = LocalFileNameFromUrl(url);
-    if (!file.Usable()) {
-        ShowWebError(CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(file).c_str()));
-        return;
-    }
-    DownloadWebImage(url, parsed, file.name);
-}
-
-void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed, const CString &fileName)
-{
+    using Result = Fetched<CString>;
+    // Declared parent first, so they close children first: a WinInet handle
+    // closed after its parent may already be gone.
+    CInternetSession session(nullptr, kContext, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    session.SetOption(INTERNET_OPTION_CONNECT_RETRIES, 5);
+    std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(parsed.server.c_str(), parsed.port);
     std::unique_ptr<CHttpFile> request;
-    // Children first: a WinInet handle closed after its parent may already be gone.
-    AtScopeEnd cleanUp([&] {
-        request.reset();
-        m_pConnection.reset();
-        m_pSession.reset();
-        m_progress.ShowWindow(SW_HIDE);
-    });
-
-    m_pSession = std::make_unique<CInternetSession>(nullptr, kContext, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    m_pSession->SetOption(INTERNET_OPTION_CONNECT_RETRIES, 5);
-    m_pConnection = m_pSession->GetHttpConnection(parsed.server.c_str(), parsed.port);
-    m_progress.ShowWindow(SW_SHOW);
+    if (progress.started) progress.started();
 
     // https goes over TLS with the platform's certificate checks; every other scheme as plain HTTP.
-    const DWORD flags = m_dwRequestFlags | (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
-    if (m_pConnection)
-        request = m_pConnection->OpenRequest(L"GET", parsed.object.c_str(), nullptr, kContext, nullptr, nullptr, flags);
-    if (!request || !request->SendRequest()) {
-        ShowWebError(L"Send request failed!");
-        return;
-    }
+    const DWORD flags = requestFlags | (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+    if (connection)
+        request = connection->OpenRequest(L"GET", parsed.object.c_str(), nullptr, kContext, nullptr, nullptr, flags);
+    if (!request || !request->SendRequest()) return Result::Reason(L"Send request failed!");
 
     CString status;
     request->QueryInfo(HTTP_QUERY_STATUS_CODE, status);
-    if (status == L"404") {
-        ShowWebError(L"Not found(404) has been returned!");
-        return;
-    }
+    if (status == L"404") return Result::Reason(L"Not found(404) has been returned!");
 
     gm::File out;
     // Windows refuses to replace a read-only file; Wine run by root would truncate it.
@@ -109,9 +65,9 @@ void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        ShowWebError(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created in the current folder: %s",
-                                        url.c_str(), fileName.c_str(), SystemErrorText(error).c_str()));
-        return;
+        return Result::Reason(
+            CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created in the current folder: %s",
+                               url.c_str(), fileName.c_str(), SystemErrorText(error).c_str()));
     }
     out.reset(created);
 
@@ -130,25 +86,53 @@ void CGlyphmintDlg::DownloadWebImage(const CString &url, const ParsedUrl &parsed
         }
         if (got == 0) break;
         received += got;
-        m_progress.SetPos(DownloadPercent(received, contentLength));
+        if (progress.percent) progress.percent(DownloadPercent(received, contentLength));
         DWORD written = 0;
         if (!WriteFile(out.get(), piece, got, &written, nullptr) || written != got) {
             const DWORD error = GetLastError();
             out.reset();
-            ShowWebError(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s",
-                                            url.c_str(), fileName.c_str(), SystemErrorText(error).c_str()));
-            return;
+            return Result::Reason(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s",
+                                                     url.c_str(), fileName.c_str(), SystemErrorText(error).c_str()));
         }
     }
     out.reset();
 
     // A connection that ends before the announced length has cut the body short.
-    if (readFailed || (contentLength > 0 && received < contentLength)) {
-        ShowWebError(L"Recv data has failed");
+    if (readFailed || (contentLength > 0 && received < contentLength)) return Result::Reason(L"Recv data has failed");
+    return {fileName, {}};
+}
+
+} // namespace
+
+Fetched<CString> DownloadWebPicture(const CString &url, DWORD requestFlags, const DownloadProgress &progress)
+{
+    // An address that does not parse (also an empty one, or "http://") is no
+    // address at all: that comes first, before its file name is looked at.
+    ParsedUrl parsed;
+    if (!ParseUrl(url.c_str(), parsed)) return Fetched<CString>::Reason(L"Error URL format!");
+    // The name decides a path: only a plain name in the current folder, checked before anything is sent.
+    const UrlFileName file = LocalFileNameFromUrl(url);
+    if (!file.Usable())
+        return Fetched<CString>::Reason(
+            CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(file).c_str()));
+    return Download(url, parsed, file.name, requestFlags, progress);
+}
+
+void CGlyphmintDlg::OnFromWebImage()
+{
+    CWebUrlDlg urlDlg(this);
+    if (urlDlg.DoModal() != IDOK) return;
+    DownloadProgress progress;
+    progress.started = [this] { m_progress.ShowWindow(SW_SHOW); };
+    progress.percent = [this](int percent) { m_progress.SetPos(percent); };
+    const Fetched<CString> file = DownloadWebPicture(urlDlg.m_strUrl, m_dwRequestFlags, progress);
+    m_progress.ShowWindow(SW_HIDE);
+    if (!file.ok()) {
+        ShowWebError(file.reason);
         return;
     }
     // A body that is not a picture (an error or redirect page) leaves the source empty.
-    ChangeSourceToFile(fileName);
+    ChangeSourceToFile(file.value);
 }
 
 void CGlyphmintDlg::ShowWebError(const CString &text)

@@ -6,6 +6,7 @@
 #include "capture/FcmCapture.h"
 #include "draw/BoxShapes.h"
 #include "draw/WBPen.h"
+#include "picture/Image.h"
 #include "res/resource.h"
 
 #include <windowsx.h>

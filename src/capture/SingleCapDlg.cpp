@@ -2,8 +2,8 @@
 
 #include "capture/CaptureGeometry.h"
 #include "capture/SemiDlg.h"
-#include "classlib/Image.h"
 #include "draw/BoxShapes.h"
+#include "picture/Image.h"
 #include "res/resource.h"
 
 #include <windowsx.h>

@@ -18,7 +18,6 @@ std::wstring EntryText(const CWnd &control, UINT lengthMsg, UINT textMsg, int in
 
 std::wstring CListBox::GetText(int index) const { return EntryText(*this, LB_GETTEXTLEN, LB_GETTEXT, index); }
 
-std::wstring CComboBox::GetLBText(int index) const { return EntryText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, index); }
 
 bool CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
     m_list.reset(ImageList_Create(cx, cy, flags, initial, grow));
@@ -82,21 +81,6 @@ int CListCtrl::GetItemImage(int row) const {
     item.mask = LVIF_IMAGE;
     item.iItem = row;
     return SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.iImage : -1;
-}
-
-LPARAM CListCtrl::GetItemData(int row) const {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    return SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : 0;
-}
-
-BOOL CListCtrl::SetItemData(int row, LPARAM data) const {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    item.lParam = data;
-    return SetItem(&item);
 }
 
 HIMAGELIST CListCtrl::SetImageList(const CImageList &list, int which) const {

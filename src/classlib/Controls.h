@@ -1,5 +1,6 @@
-// Thin wrappers over the standard controls' messages. Bind them to dialog
-// controls with Attach (CDialog::Bind), or subclass them for custom drawing.
+// Thin wrappers over the standard controls' messages. A dialog binds them to
+// its controls with CDialog::Bind; a control that draws or handles messages
+// itself is bound with SubclassDlgItem instead.
 #pragma once
 
 #include "classlib/Handles.h"
@@ -27,7 +28,6 @@ public:
     HICON SetIcon(HICON icon) const {
         return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon)));
     }
-    HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_GETICON)); }
 };
 
 class CListBox : public CWnd {
@@ -57,7 +57,6 @@ public:
     int SetItemData(int index, DWORD_PTR data) const {
         return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
     }
-    std::wstring GetLBText(int index) const;
 };
 
 // Owns one image list. The list copies the icons added to it.
@@ -68,7 +67,6 @@ public:
     CImageList &operator=(CImageList &&) = default;
 
     bool Create(int cx, int cy, UINT flags, int initial, int grow);
-    void DeleteImageList() { m_list.reset(); }
     int Add(HICON icon) const { return m_list ? ImageList_AddIcon(m_list.get(), icon) : -1; }
     HIMAGELIST GetSafeHandle() const { return m_list.get(); }
 
@@ -84,26 +82,22 @@ public:
     std::wstring GetItemText(int row, int column) const;
     BOOL SetItemImage(int row, int image) const;
     int GetItemImage(int row) const;
-    BOOL SetItem(const LVITEMW *item) const { return static_cast<BOOL>(SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item))); }
-    LPARAM GetItemData(int row) const;
-    BOOL SetItemData(int row, LPARAM data) const;
     BOOL DeleteItem(int row) const { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(row))); }
     BOOL DeleteAllItems() const { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
     int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
     // The list stays owned by the CImageList: the control is told to share it.
     HIMAGELIST SetImageList(const CImageList &list, int which) const;
-    HIMAGELIST GetImageList(int which) const {
-        return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(which)));
-    }
     DWORD SetExtendedStyle(DWORD style) const {
         return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style)));
     }
     DWORD GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+
+private:
+    BOOL SetItem(const LVITEMW *item) const { return static_cast<BOOL>(SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item))); }
 };
 
 class CProgressCtrl : public CWnd {
 public:
     void SetRange(int lower, int upper) const { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
     int SetPos(int pos) const { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos))); }
-    int GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
 };

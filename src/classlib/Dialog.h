@@ -44,7 +44,8 @@ public:
     // Called by message loops for messages of this dialog and its controls.
     BOOL PreTranslateMessage(MSG *msg) override;
 
-    // Binds a control wrapper to the control with this id.
+    // Binds a control wrapper to the control with this id: the one way to bind
+    // a control whose messages stay the system's (SubclassDlgItem takes them over).
     void Bind(CWnd &control, int id) const { control.Attach(GetDlgItem(id)); }
 
 private:

@@ -14,7 +14,7 @@
 
 namespace gm {
 
-enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Region, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Internet, Module, Count };
+enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Internet, Module, Count };
 
 // Live handles of one kind (or of all kinds) held by owner types right now.
 long LiveHandles(HandleKind kind);
@@ -65,7 +65,6 @@ using Pen      = UniqueHandle<HPEN,     HandleKind::Pen,      detail::DeleteType
 using Brush    = UniqueHandle<HBRUSH,   HandleKind::Brush,    detail::DeleteTyped<HBRUSH>>;
 using Font     = UniqueHandle<HFONT,    HandleKind::Font,     detail::DeleteTyped<HFONT>>;
 using Palette  = UniqueHandle<HPALETTE, HandleKind::Palette,  detail::DeleteTyped<HPALETTE>>;
-using Region   = UniqueHandle<HRGN,     HandleKind::Region,   detail::DeleteTyped<HRGN>>;
 using Icon     = UniqueHandle<HICON,    HandleKind::Icon,     DestroyIcon>;
 using Cursor   = UniqueHandle<HCURSOR,  HandleKind::Cursor,   DestroyCursor>;
 using MemoryDC = UniqueHandle<HDC,      HandleKind::MemoryDC, DeleteDC>;

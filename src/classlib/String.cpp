@@ -23,13 +23,6 @@ void CString::FormatV(const wchar_t *fmt, va_list args) {
     }
 }
 
-void CString::Format(const wchar_t *fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    FormatV(fmt, args);
-    va_end(args);
-}
-
 CString CString::Formatted(const wchar_t *fmt, ...) {
     CString s;
     va_list args;

@@ -14,14 +14,14 @@ public:
     CString(std::wstring &&text) : std::wstring(std::move(text)) {}
 
     // printf formatting with the Windows runtime's rules: %s takes a wide string.
-    void Format(const wchar_t *fmt, ...);
-    void FormatV(const wchar_t *fmt, va_list args);
     static CString Formatted(const wchar_t *fmt, ...);
 
     // The string resource of this module; false (and empty) when there is none.
     bool LoadString(UINT id);
 
-    bool IsEmpty() const { return empty(); }
+
+private:
+    void FormatV(const wchar_t *fmt, va_list args);
 };
 
 // The system's own description of an error code, without the trailing line break.

@@ -14,21 +14,20 @@ CWinApp::~CWinApp() {
 
 CWinApp *CWinApp::Current() { return g_app; }
 
+HWND CWinApp::MainWindow() {
+    HWND main = g_app && g_app->m_pMainWnd ? g_app->m_pMainWnd->GetSafeHwnd() : nullptr;
+    return main ? main : ::GetActiveWindow();
+}
+
 int RunApp(CWinApp &app) {
     GdiplusRuntime gdiplus;
     try {
-        if (!app.InitInstance()) return 0;
+        // The program runs its window modally inside InitInstance: there is no
+        // message loop here, whatever it returns.
+        app.InitInstance();
+        return 0;
     } catch (...) {
         ReportSwallowedException("InitInstance");
         return 1;
-    }
-    MSG msg;
-    for (;;) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) return static_cast<int>(msg.wParam);
-        if (got == -1) return 1;
-        if (PreTranslateThroughParents(&msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
     }
 }

@@ -13,7 +13,8 @@ public:
     CWinApp(const CWinApp &) = delete;
     CWinApp &operator=(const CWinApp &) = delete;
 
-    // Called by RunApp once GDI+ runs; FALSE ends the program without a message loop.
+    // Called by RunApp once GDI+ runs; the program runs its windows modally in
+    // it, and the process ends when it returns.
     virtual BOOL InitInstance() { return FALSE; }
 
     // Remembers the name only: the program stores no settings.
@@ -23,6 +24,9 @@ public:
 
     // The application object of this process, or null before it is constructed.
     static CWinApp *Current();
+    // The owner of a message box that belongs to no window of its own: the main
+    // window, or the active window when there is none.
+    static HWND MainWindow();
 
     CWnd *m_pMainWnd = nullptr;
 
@@ -31,6 +35,6 @@ private:
     std::wstring m_registryKey;
 };
 
-// Starts GDI+ for the whole run, calls InitInstance and, when it returns TRUE,
-// runs a message loop until WM_QUIT. The process's exit code.
+// Starts GDI+ for the whole run and calls InitInstance. The process's exit
+// code: 0, or 1 when InitInstance threw.
 int RunApp(CWinApp &app);

@@ -1,9 +1,9 @@
 // Names in src/classlib, our stand-ins for the platform classes: CWnd (this
-// header), CDialog (Dialog.h), CWinApp (WinApp.h), CString (String.h), CImage
-// (Image.h), CFileDialog and CColorDialog (CommonDialogs.h), CInternetSession,
+// header), CDialog (Dialog.h), CWinApp (WinApp.h), CString (String.h),
+// CFileDialog and CColorDialog (CommonDialogs.h), CInternetSession,
 // CHttpConnection and CHttpFile (Internet.h), the control wrappers such as
 // CListCtrl and CListBox (Controls.h); message boxes through ShowMessage
-// (MessageBox.h).
+// (MessageBox.h). The picture holder CImage is in src/picture.
 //
 // CWnd: a C++ object bound to one window.
 //

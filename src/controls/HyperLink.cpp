@@ -1,6 +1,7 @@
 #include "controls/HyperLink.h"
 
 #include "classlib/MessageBox.h"
+#include "classlib/WinApp.h"
 #include "controls/HyperLinkRules.h"
 
 #include <commctrl.h>
@@ -232,7 +233,9 @@ void CHyperLink::OnClicked() {
     m_visited = static_cast<UINT_PTR>(result) > 32;
     if (!m_visited) {
         ::MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox(gm::HyperlinkErrorMessage(result).c_str(), MB_ICONEXCLAMATION);
+        const CWinApp *app = CWinApp::Current();
+        ShowMessage(CWinApp::MainWindow(), gm::HyperlinkErrorMessage(result).c_str(), app ? app->GetAppName() : L"",
+                    MB_ICONEXCLAMATION);
     } else if (m_hWnd && ::IsWindow(m_hWnd)) {
         Invalidate(TRUE);
     }

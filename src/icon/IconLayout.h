@@ -4,7 +4,7 @@
 // because image sizes come from the user (custom sizes) and from module headers.
 #pragma once
 
-#include "classlib/PixelRows.h"
+#include "picture/PixelRows.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "icon/IconPng.h"
 
-#include "classlib/WicPng.h"
 #include "icon/IconLayout.h"
+#include "picture/WicPng.h"
 
 #include <cstring>
 #include <new>

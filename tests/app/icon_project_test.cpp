@@ -2,7 +2,7 @@
 // the source change, module rows and their order, the waiting images, build
 // and save. Files written are read back byte by byte here.
 #include "app/IconProject.h"
-#include "classlib/Image.h"
+#include "picture/Image.h"
 #include "support/Harness.h"
 #include "support/IconModule.h"
 

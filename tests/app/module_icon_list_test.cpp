@@ -21,7 +21,7 @@ public:
     explicit ListHost(const DLGTEMPLATE *t) : CDialog(t) {}
     CModuleIconList rows;
     BOOL OnInitDialog() override {
-        rows.Attach(GetDlgItem(kList));
+        rows.Bind(*this, kList);
         return TRUE;
     }
 };

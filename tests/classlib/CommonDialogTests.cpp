@@ -53,7 +53,7 @@ TEST(FileDialogTest, TypedPathIsReturnedAndCancelReturnsNothing) {
         DialogAnswerer answerer(owner.m_hWnd, DialogAnswerer::CancelDialog());
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_TRUE(answerer.Finish());
-        EXPECT_TRUE(dlg.GetPathName().IsEmpty());
+        EXPECT_TRUE(dlg.GetPathName().empty());
     }
     // The owner is usable again once the dialog is gone.
     EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
@@ -104,14 +104,17 @@ TEST(MessageBoxTest, CaptionTextAndIconAreReadBack) {
     }
 }
 
-TEST(MessageBoxTest, AfxMessageBoxIsOwnedByTheMainWindowWithTheAppCaption) {
+TEST(MessageBoxTest, TheMainWindowOwnsAMessageOfNoWindowOfItsOwn) {
     OwnerWindow owner;
     CWinApp app;
     app.m_pMainWnd = &owner;
+    ASSERT_EQ(CWinApp::MainWindow(), owner.m_hWnd);
     std::wstring caption, text;
     HICON icon = nullptr;
     DialogAnswerer answerer(owner.m_hWnd, DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon));
-    EXPECT_EQ(AfxMessageBox(L"Unable to open hyperlink:\n\nThe DDE transaction failed.", MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(ShowMessage(CWinApp::MainWindow(), L"Unable to open hyperlink:\n\nThe DDE transaction failed.",
+                          app.GetAppName(), MB_ICONEXCLAMATION),
+              IDOK);
     EXPECT_TRUE(answerer.Finish());
     EXPECT_EQ(caption, L"Glyphmint");
     EXPECT_EQ(text, L"Unable to open hyperlink:\n\nThe DDE transaction failed.");

@@ -1,5 +1,5 @@
 #include "classlib/Dialog.h"
-#include "classlib/Image.h"
+#include "picture/Image.h"
 #include "support/Harness.h"
 #include "support/PictureBytes.h"
 

@@ -1,6 +1,6 @@
-#include "classlib/Image.h"
-#include "classlib/JpegHeader.h"
-#include "classlib/WicJpeg.h"
+#include "picture/Image.h"
+#include "picture/JpegHeader.h"
+#include "picture/WicJpeg.h"
 #include "support/Harness.h"
 
 #include <objidl.h>

@@ -2,8 +2,8 @@
 // refusal of a picture larger than its limit: files the platform writes give
 // the size asked of it; hand-made headers show the edge cases and the hostile
 // files (a small file declaring a huge picture) that must be refused at once.
-#include "classlib/Image.h"
-#include "classlib/PictureHeader.h"
+#include "picture/Image.h"
+#include "picture/PictureHeader.h"
 #include "support/Harness.h"
 #include "support/PictureBytes.h"
 

@@ -8,7 +8,7 @@
 #include "icon/IconTestSupport.h"
 
 #include "classlib/GdiplusRuntime.h"
-#include "classlib/Image.h"
+#include "picture/Image.h"
 #include "support/PictureBytes.h"
 
 #include <gtest/gtest.h>

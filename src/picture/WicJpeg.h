@@ -7,7 +7,7 @@
 
 #include "classlib/Handles.h"
 
-#include "classlib/PictureHeader.h"
+#include "picture/PictureHeader.h"
 
 #include <optional>
 

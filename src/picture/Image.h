@@ -1,3 +1,9 @@
+// Names in src/picture, the pictures beside the icon engine: CImage (this
+// header) the picture holder with its loader; the size a picture file declares
+// (PictureHeader.h, JPEG frames in JpegHeader.h); JPEG decoding through WIC
+// (WicJpeg.h); PNG encoding through WIC (WicPng.h); rows of DIB pixels
+// (PixelRows.h).
+//
 // CImage: holds one picture as a DIB section of its own size. Loads picture
 // files through GDI+ (which must be running), takes over existing bitmaps,
 // draws stretched (blending per-pixel alpha when the picture has it) and saves
@@ -5,8 +11,8 @@
 #pragma once
 
 #include "classlib/Handles.h"
-#include "classlib/PictureHeader.h"
-#include "classlib/PixelRows.h"
+#include "picture/PictureHeader.h"
+#include "picture/PixelRows.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "classlib/Image.h"
+#include "picture/Image.h"
 
 #include "classlib/GdiplusRuntime.h"
-#include "classlib/JpegHeader.h"
 #include "classlib/String.h"
-#include "classlib/WicJpeg.h"
+#include "picture/JpegHeader.h"
+#include "picture/WicJpeg.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>

@@ -1,4 +1,4 @@
-#include "classlib/PixelRows.h"
+#include "picture/PixelRows.h"
 
 #include <cstring>
 #include <limits>

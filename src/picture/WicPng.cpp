@@ -1,4 +1,4 @@
-#include "classlib/WicPng.h"
+#include "picture/WicPng.h"
 
 #include "classlib/Com.h"
 

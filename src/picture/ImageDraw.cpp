@@ -1,6 +1,6 @@
 // CImage's painting, apart from loading and saving so that a program that never
 // paints (glyphmint-cli) does not load msimg32 for AlphaBlend.
-#include "classlib/Image.h"
+#include "picture/Image.h"
 
 #include <utility>
 

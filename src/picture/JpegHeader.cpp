@@ -1,4 +1,4 @@
-#include "classlib/JpegHeader.h"
+#include "picture/JpegHeader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "classlib/PictureHeader.h"
+#include "picture/PictureHeader.h"
 
-#include "classlib/JpegHeader.h"
+#include "picture/JpegHeader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "classlib/WicJpeg.h"
+#include "picture/WicJpeg.h"
 
 #include "classlib/Com.h"
-#include "classlib/PixelRows.h"
+#include "picture/PixelRows.h"
 
 #include <objbase.h>
 #include <wincodec.h>

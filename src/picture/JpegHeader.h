@@ -3,7 +3,7 @@
 // sizes: no handles, no allocation, no platform calls.
 #pragma once
 
-#include "classlib/PictureHeader.h"
+#include "picture/PictureHeader.h"
 
 #include <cstddef>
 #include <cstdint>

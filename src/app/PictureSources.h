@@ -1,0 +1,47 @@
+// The sources that fetch a picture from outside the program, as functions
+// without a window: each gives what it fetched or the reason it could not, in
+// the words the main dialog shows in its message box.
+//
+//   CopyClipboardBitmap   the clipboard's bitmap (ClipboardSource.cpp)
+//   DownloadWebPicture    an image on the web, into a file (WebSource.cpp)
+//   CaptureScreenFile     an annotated rectangle of the screen, saved as a file (ScreenSource.cpp)
+#pragma once
+
+#include "classlib/Handles.h"
+#include "classlib/String.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <utility>
+
+class CWnd;
+
+// What a source fetched, or why not. An empty value with no reason is a
+// source the user left without choosing anything.
+template <typename T> struct Fetched {
+    T value{};
+    CString reason;
+
+    bool ok() const { return reason.empty(); }
+    static Fetched Reason(CString why) { return {T{}, std::move(why)}; }
+};
+
+// A copy, as a 24-bit DIB section, of a bitmap the clipboard lends.
+Fetched<gm::Bitmap> CopyClipboardBitmap(HBITMAP shared);
+
+// How a download reports its progress: started once it is connected, then the
+// percentage (0 to 100) after each piece received.
+struct DownloadProgress {
+    std::function<void()> started;
+    std::function<void(int percent)> percent;
+};
+
+// Downloads the address with one HTTP GET into a file of the current folder
+// named after it (checked before anything is sent); the file's name. The
+// reason is the whole message text; requestFlags are WinInet's request flags.
+Fetched<CString> DownloadWebPicture(const CString &url, DWORD requestFlags, const DownloadProgress &progress);
+
+// Runs the screen capture (owned by owner) into fileName; the file when the
+// user accepted, nothing when they cancelled, the reason when it could not be saved.
+Fetched<CString> CaptureScreenFile(CWnd *owner, const CString &fileName);
