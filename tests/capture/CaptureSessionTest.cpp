@@ -169,9 +169,12 @@ public:
                 const LONG side = std::min(std::labs(client.x - start.x), std::labs(client.y - start.y));
                 return std::labs(end.x - start.x) == side && std::labs(end.y - start.y) == side;
             };
-            // A busy host can hand the surface a move before Shift reached it:
-            // the pointer goes a pixel aside and back until the shape follows.
+            // A move can reach the surface before Shift did, or after Wine took
+            // the key state from X again (which never saw our Shift): Shift is
+            // pressed again and the pointer goes a pixel aside and back until
+            // the shape follows.
             for (int nudge = 0; nudge < 5 && !m_ui->WaitFor(following, 2000); ++nudge) {
+                if (shift) HoldShift();
                 MoveMouse(POINT{p.x + 1, p.y});
                 MoveMouse(p);
             }
