@@ -70,14 +70,17 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
     const wchar_t *picturePath = options.picturePath.c_str();
     error = UnreadableFile(picturePath, L"picture");
     if (!error.empty()) return kCliBadPicture;
-    CImage picture;
+    // The window's document with the formats as rows in file order (the window
+    // puts its newest choice on top, and builds from the top).
+    IconProject project;
     PictureSize size{};
-    const HRESULT loaded = picture.Load(picturePath, &size);
+    HRESULT loaded = E_FAIL;
+    project.ChangeSource([&](CImage &picture) { loaded = picture.Load(picturePath, &size); });
     if (loaded == kPictureTooLarge) {
         error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath, DescribePictureTooLarge(size).c_str());
         return kCliBadPicture;
     }
-    if (FAILED(loaded) || picture.IsNull()) {
+    if (FAILED(loaded) || project.Picture().IsNull()) {
         error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath,
                                    loaded == E_OUTOFMEMORY ? L"there is not enough memory to hold it"
                                                            : L"it is not a jpg, bmp, gif or png picture that can be decoded");
@@ -85,9 +88,6 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
     }
     stages.Mark(L"decode");
 
-    // The window's document with the formats as rows in file order (the window
-    // puts its newest choice on top, and builds from the top).
-    IconProject project;
     if (options.transparentColor == CLR_INVALID)
         project.SetTransparentOn(false);
     else
@@ -97,7 +97,7 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
 
     // Every image is built before the file is touched: a failure writes nothing.
     // Read once for every image.
-    const IconSource source = CFcmIcon().ReadSource(picture.GetHandle());
+    const IconSource source = CFcmIcon().ReadSource(project.Picture().GetHandle());
     stages.Mark(L"read");
     const BuildOutcome built = project.BuildRows(source, [&](size_t i) {
         const IconFormat &format = options.formats[i];

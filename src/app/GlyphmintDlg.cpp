@@ -226,11 +226,9 @@ void CGlyphmintDlg::EnableSizeChecks(bool enable)
 
 void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
 {
-    m_project.ChangeSource();
+    m_project.ChangeSource(load);
     ShowSelection();
     EnableSizeChecks(m_project.SizesOpen());
-    m_imgSource.Destroy();
-    load(m_imgSource);
     ::InvalidateRect(m_hWnd, &m_rcPreview, TRUE);
     UpdateIconPreview();
 }
@@ -269,7 +267,7 @@ void CGlyphmintDlg::UpdateIconPreview()
 {
     const IconFormat preview{32, 32, 24};
     BuiltImages built =
-        BuildImages(m_imgSource.GetHandle(), {&preview, 1}, m_project.ChosenTransparentColor(), m_project.Choices());
+        BuildImages(m_project.Picture().GetHandle(), {&preview, 1}, m_project.ChosenTransparentColor(), m_project.Choices());
 
     gm::Icon icon;
     if (built.ok()) icon = IconFromImage(built.images.front());
@@ -293,9 +291,9 @@ void CGlyphmintDlg::OnPaint()
     gm::Brush swatch(CreateSolidBrush(m_project.TransparentColor()));
     FillRect(dc.get(), &m_rcColorSwatch, swatch.get());
 
-    if (!m_imgSource.IsNull()) {
-        RECT src = {0, 0, m_imgSource.GetWidth(), m_imgSource.GetHeight()};
-        m_imgSource.Draw(dc.get(), m_rcPreview, src);
+    if (!m_project.Picture().IsNull()) {
+        RECT src = {0, 0, m_project.Picture().GetWidth(), m_project.Picture().GetHeight()};
+        m_project.Picture().Draw(dc.get(), m_rcPreview, src);
     } else {
         CImage placeholder;
         placeholder.Attach(gm::Bitmap(static_cast<HBITMAP>(

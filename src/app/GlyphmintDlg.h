@@ -17,7 +17,7 @@
 //
 // The main dialog: picture source and preview, format options, build and save.
 //
-// It owns the source picture and the icon document (IconProject: the chosen
+// It owns the icon document (IconProject: the source picture, the chosen
 // formats, the images waiting to be written, the module icon rows, the
 // transparency and the build choices); it fills its controls from the document
 // and hands it what the user does. CFormatRows and CModuleIconList only draw
@@ -77,7 +77,7 @@ public:
     void OnSaveIcon();
 
     // Read by tests and by the paint code.
-    const CImage &SourceImage() const { return m_imgSource; }
+    const CImage &SourceImage() const { return m_project.Picture(); }
     const IconProject &Project() const { return m_project; }
     COLORREF TransparentColor() const { return m_project.TransparentColor(); }
     const std::list<IconFormat> &ChosenFormats() const { return m_project.ChosenFormats(); }
@@ -125,7 +125,6 @@ private:
     // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
     RECT m_rcPreview = {};
     CEdit m_editSavePath;
-    CImage m_imgSource;
     CStatic m_stcPreviewFrame;
     CImageList m_imlFormatIcons;
     // In the order of kBitCountControls and kSizeControls.

@@ -86,6 +86,13 @@ void IconProject::ChangeSource()
     m_sizesOpen = true;
 }
 
+void IconProject::ChangeSource(const std::function<void(CImage &)> &load)
+{
+    ChangeSource();
+    m_picture.Destroy();
+    load(m_picture);
+}
+
 void IconProject::ResetSelection()
 {
     m_chosenFormats.clear();

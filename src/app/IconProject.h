@@ -1,5 +1,5 @@
-// The icon document: everything an icon file is decided from except the
-// picture itself, apart from any window. The main dialog owns one, fills its
+// The icon document: everything an icon file is decided from, the source
+// picture included, apart from any window. The main dialog owns one, fills its
 // controls from it and hands it the user's actions; glyphmint-cli makes one per
 // run. Sizes, formats per depth, module rows and their order, and building
 // and saving are decided here once, so the window and the command line give
@@ -9,6 +9,7 @@
 #include "icon/IconBuild.h"
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
+#include "picture/Image.h"
 
 #include <windows.h>
 
@@ -108,6 +109,11 @@ public:
 
     // The source-change sequence's part: every choice goes, the sizes open.
     void ChangeSource();
+    // The same, then the picture is let go and load puts the new one in place
+    // (a picture that does not load leaves the document without one).
+    void ChangeSource(const std::function<void(CImage &)> &load);
+    // The source picture; empty until a source is loaded.
+    const CImage &Picture() const { return m_picture; }
     // Every format, waiting image and module row goes; the rest stays.
     void ResetSelection();
 
@@ -138,6 +144,8 @@ public:
     // images; the rows get the tick. Nothing without a picture or rows. A
     // failure keeps nothing of this build.
     BuildOutcome BuildRows(HBITMAP picture);
+    // The same from the document's own picture.
+    BuildOutcome BuildRows() { return BuildRows(m_picture.GetHandle()); }
     // The same from a picture already read (an empty one fails the build);
     // afterEach as BuildImages takes it.
     BuildOutcome BuildRows(const IconSource &source, const std::function<void(size_t)> &afterEach = {});
@@ -146,6 +154,7 @@ public:
     std::wstring WriteWaitingImages(const wchar_t *path);
     // Save Icon: builds, then writes what waits.
     SaveOutcome Save(const wchar_t *path, HBITMAP picture);
+    SaveOutcome Save(const wchar_t *path) { return Save(path, m_picture.GetHandle()); }
 
     // Icons from executables.
     // Every choice goes, the sizes close and the module's groups become the
@@ -165,6 +174,8 @@ public:
 
 private:
     template <class Build> BuildOutcome BuildRowsWith(const Build &build);
+
+    CImage m_picture;
 
     COLORREF m_clrTransparent = RGB(255, 0, 255);
     bool m_transparentOn = true;

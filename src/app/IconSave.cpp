@@ -22,7 +22,7 @@ void ShowBuildFailure(HWND owner, const BuildOutcome &outcome)
 
 bool CGlyphmintDlg::BuildIconImages()
 {
-    const BuildOutcome outcome = m_project.BuildRows(m_imgSource.GetHandle());
+    const BuildOutcome outcome = m_project.BuildRows();
     m_lstFormats.Show(m_project.Rows());
     if (!outcome.ok()) ShowBuildFailure(m_hWnd, outcome);
     return outcome.ok();
@@ -31,7 +31,7 @@ bool CGlyphmintDlg::BuildIconImages()
 void CGlyphmintDlg::OnSaveIcon()
 {
     CString path(m_editSavePath.GetWindowText());
-    const SaveOutcome outcome = m_project.Save(path.c_str(), m_imgSource.GetHandle());
+    const SaveOutcome outcome = m_project.Save(path.c_str());
     m_lstFormats.Show(m_project.Rows());
     switch (outcome.step) {
     case SaveStep::NoPath:

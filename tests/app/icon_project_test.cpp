@@ -432,3 +432,41 @@ TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
     EXPECT_TRUE(project.WaitingImages().empty());
     EXPECT_FALSE(project.SizesOpen());
 }
+
+namespace {
+
+TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
+{
+    const std::wstring red = temp.File(L"red.bmp"), broken = temp.File(L"broken.png");
+    ASSERT_TRUE(gmtest::WriteSolidPicture(red, 10, 6, 0xFFFF0000u));
+    ASSERT_TRUE(gmtest::WriteBytes(broken, "not a picture"));
+    IconProject project;
+    EXPECT_TRUE(project.Picture().IsNull()) << "no picture at start";
+
+    project.ChangeSource([&](CImage &picture) { picture.Load(red.c_str()); });
+    ASSERT_FALSE(project.Picture().IsNull());
+    EXPECT_EQ(project.Picture().GetWidth(), 10);
+    EXPECT_EQ(project.Picture().GetHeight(), 6);
+    // Opening a module lets the choices go, not the picture.
+    ASSERT_EQ(project.OpenModule(module), 0u);
+    EXPECT_FALSE(project.Picture().IsNull());
+
+    project.ChangeSource();
+    project.SetBitCount(24);
+    project.ToggleSquareSize(16, true);
+    project.SetTransparentOn(false);
+    const std::wstring path = temp.File(L"own.ico");
+    const SaveOutcome saved = project.Save(path.c_str());
+    ASSERT_EQ(saved.step, SaveStep::Written) << saved.problem;
+    const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].image[42], 255) << "red, from the document's own picture";
+
+    // A source that does not load leaves no picture, and nothing to build.
+    project.ChangeSource([&](CImage &picture) { picture.Load(broken.c_str()); });
+    EXPECT_TRUE(project.Picture().IsNull());
+    project.ToggleSquareSize(16, true);
+    EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite);
+}
+
+} // namespace
