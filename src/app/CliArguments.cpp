@@ -17,14 +17,9 @@ bool AllDigits(std::wstring_view text)
     return true;
 }
 
-// A whole number from 1 to INT32_MAX written with digits only; 0 for anything else.
-int32_t PositiveNumber(std::wstring_view text)
-{
-    if (!AllDigits(text) || text.size() > 10) return 0;
-    int64_t value = 0;
-    for (wchar_t c : text) value = value * 10 + (c - L'0');
-    return value >= 1 && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
-}
+// A whole number from 1 to INT32_MAX written with digits only; 0 for anything
+// else. The document's reading of a size as a whole text.
+int32_t PositiveNumber(std::wstring_view text) { return ReadCustomSize(text, true); }
 
 // Why text is not a format (empty when it is one, then stored in format).
 std::wstring FormatProblem(std::wstring_view text, IconFormat &format)
@@ -37,7 +32,7 @@ std::wstring FormatProblem(std::wstring_view text, IconFormat &format)
     const std::wstring_view w = text.substr(0, x), h = text.substr(x + 1, at - x - 1), bits = text.substr(at + 1);
     if (!AllDigits(w) || !AllDigits(h) || !AllDigits(bits))
         return L"bad format " + quoted + L": expected WxH@BITS, such as 32x32@24";
-    const int32_t width = ReadCustomSize(w, true), height = ReadCustomSize(h, true);
+    const int32_t width = PositiveNumber(w), height = PositiveNumber(h);
     if (!width || !height)
         return L"bad format " + quoted + L": width and height must be whole numbers from 1 to 2147483647";
     const int32_t bitCount = bits.size() <= 2 ? PositiveNumber(bits) : 0;

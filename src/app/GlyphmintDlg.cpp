@@ -291,9 +291,10 @@ void CGlyphmintDlg::OnPaint()
     gm::Brush swatch(CreateSolidBrush(m_project.TransparentColor()));
     FillRect(dc.get(), &m_rcColorSwatch, swatch.get());
 
-    if (!m_project.Picture().IsNull()) {
-        RECT src = {0, 0, m_project.Picture().GetWidth(), m_project.Picture().GetHeight()};
-        m_project.Picture().Draw(dc.get(), m_rcPreview, src);
+    const CImage &picture = m_project.Picture();
+    if (!picture.IsNull()) {
+        RECT src = {0, 0, picture.GetWidth(), picture.GetHeight()};
+        picture.Draw(dc.get(), m_rcPreview, src);
     } else {
         CImage placeholder;
         placeholder.Attach(gm::Bitmap(static_cast<HBITMAP>(
