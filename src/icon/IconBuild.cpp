@@ -5,7 +5,6 @@
 #include "icon/IconLayout.h"
 #include "icon/IconPng.h"
 
-#include <algorithm>
 #include <new>
 
 namespace {
@@ -31,31 +30,33 @@ bool Is256Png(const IconFormat &format, const BuildChoices &choices) {
     return choices.pngFor256 && format.colorBits == 32 && format.width == 256 && format.height == 256;
 }
 
-// One averaged image per distinct size, in the order sizes first appear; the
-// formats' sizes must all be valid. Empty when memory runs out.
+// One averaged image per distinct size, in the order sizes first appear.
 struct SmoothSizes {
     std::vector<iconpixels::ImageSize> sizes;
     std::vector<iconpixels::AveragedImage> images;
 
+    // The index of the format's size; sizes.size() when it has none.
+    size_t IndexOf(const IconFormat &format) const {
+        size_t i = 0;
+        while (i < sizes.size() && (sizes[i].width != static_cast<uint32_t>(format.width) ||
+                                    sizes[i].height != static_cast<uint32_t>(format.height)))
+            ++i;
+        return i;
+    }
     const iconpixels::AveragedImage *Find(const IconFormat &format) const {
-        for (size_t i = 0; i < sizes.size(); ++i)
-            if (sizes[i].width == static_cast<uint32_t>(format.width) &&
-                sizes[i].height == static_cast<uint32_t>(format.height))
-                return i < images.size() ? &images[i] : nullptr;
-        return nullptr;
+        const size_t i = IndexOf(format);
+        return i < images.size() ? &images[i] : nullptr;
     }
 };
 
+// Every size of the formats, which must all be valid, averaged in one pass.
+// False when memory runs out.
 bool AverageSizes(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
                   SmoothSizes &smooth) {
     try {
-        for (const IconFormat &format : formats) {
-            const iconpixels::ImageSize size{static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height)};
-            if (std::none_of(smooth.sizes.begin(), smooth.sizes.end(), [&](const iconpixels::ImageSize &s) {
-                    return s.width == size.width && s.height == size.height;
-                }))
-                smooth.sizes.push_back(size);
-        }
+        for (const IconFormat &format : formats)
+            if (smooth.IndexOf(format) == smooth.sizes.size())
+                smooth.sizes.push_back({static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height)});
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -67,11 +68,7 @@ bool AverageSizes(const IconSource &source, std::span<const IconFormat> formats,
 
 BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor,
                         BuildChoices choices) {
-    if (!picture) {
-        BuiltImages built;
-        built.failure = BuildFailure::NoPicture;
-        return built;
-    }
+    if (!picture) return Failed(BuildFailure::NoPicture, 0);
     if (formats.empty()) return {};
     return BuildImages(CFcmIcon().ReadSource(picture), formats, transparentColor, choices);
 }
