@@ -2,10 +2,11 @@
 ; a per-user install that needs no administrator rights, a Start-menu entry,
 ; and an uninstaller that takes away every file, the entry and its registry key.
 ;
-; package.sh defines VERSION (the CMake project's), VIVERSION (four numbers),
-; SOURCE (the folder holding the programs and README.txt), ICON and OUTFILE.
+; package.sh defines TARGET (x86-unicode, or amd64-unicode for a 64-bit
+; build), VERSION (the CMake project's), VIVERSION (four numbers), SOURCE (the
+; folder holding the programs and README.txt), ICON and OUTFILE.
 
-Unicode true
+Target ${TARGET}
 SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint"

@@ -7,7 +7,11 @@
 #
 #   package.sh                    builds the 32-bit programs in build-release/
 #                                 (Release, without the tests), then packs them
-#   package.sh --from DIR         packs the programs of a 32-bit build already made
+#   package.sh --from DIR         packs the programs of a build already made; a
+#                                 64-bit build gives glyphmint-VERSION-win64.zip
+#                                 and glyphmint-VERSION-win64-setup.exe (a 64-bit
+#                                 installer), the tests' release on hosts that
+#                                 run 32-bit Wine only under emulation
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 from=""
@@ -45,12 +49,15 @@ pe_machine() {
   header="$(od -An -tu4 -j 60 -N4 "$1" | tr -d ' ')"
   od -An -tx1 -j "$((header + 4))" -N2 "$1" | sed 's/^ *//'
 }
-for program in Glyphmint.exe glyphmint-cli.exe; do
-  if [ "$(pe_machine "$from/$program")" != "4c 01" ]; then
-    echo "package: $from/$program is not a 32-bit Windows program" >&2
-    exit 1
-  fi
-done
+case "$(pe_machine "$from/Glyphmint.exe")" in
+  "4c 01") platform=win32; setup_name="glyphmint-$version-setup.exe"; nsis_target=x86-unicode ;;
+  "64 86") platform=win64; setup_name="glyphmint-$version-win64-setup.exe"; nsis_target=amd64-unicode ;;
+  *) echo "package: $from/Glyphmint.exe is not a 32-bit or 64-bit Windows program" >&2; exit 1 ;;
+esac
+if [ "$(pe_machine "$from/glyphmint-cli.exe")" != "$(pe_machine "$from/Glyphmint.exe")" ]; then
+  echo "package: $from/glyphmint-cli.exe is not built for the same Windows as Glyphmint.exe" >&2
+  exit 1
+fi
 
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
@@ -76,11 +83,11 @@ Nothing needs installing: both programs run from any folder and keep no
 settings. Home page: $home_url
 README
 
-zip_file="$out/glyphmint-$version-win32.zip"
-setup_file="$out/glyphmint-$version-setup.exe"
+zip_file="$out/glyphmint-$version-$platform.zip"
+setup_file="$out/$setup_name"
 rm -f "$zip_file" "$setup_file"
 (cd "$stage" && zip -q -X -r "$zip_file" "Glyphmint-$version")
-makensis -V2 -DVERSION="$version" -DVIVERSION="$vi_version" -DSOURCE="$folder" \
+makensis -V2 -DTARGET="$nsis_target" -DVERSION="$version" -DVIVERSION="$vi_version" -DSOURCE="$folder" \
   -DICON="$ROOT/src/res/art/app.ico" -DOUTFILE="$setup_file" "$ROOT/scripts/glyphmint.nsi" >&2
 echo "package: $zip_file"
 echo "package: $setup_file"
