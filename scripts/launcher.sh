@@ -31,6 +31,7 @@ if native_32bit; then
   program_dir="$ROOT/build"; wine_loader=wine
 else
   program_dir="$ROOT/build-x64"; wine_loader=/usr/lib/wine/wine64
+  glyphmint_prefix_without_32bit=yes # see create_prefix
 fi
 
 # windows_argument arg: a Linux path as Wine's program sees it; other arguments as they are.

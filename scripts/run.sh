@@ -40,6 +40,8 @@ stage_done "set-up (packages)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 . "$ROOT/scripts/wine-env.sh"
 trap glyphmint_cleanup EXIT
+# Only the 64-bit build runs where the kernel runs no 32-bit programs.
+native_32bit || glyphmint_prefix_without_32bit=yes
 begin_prefix
 program_dir="$(bash "$ROOT/scripts/build.sh" --program)"
 stage_done "configure and build Glyphmint.exe"

@@ -132,9 +132,8 @@ wait_groups() {
 # The prefix is made while the build runs: the build is mostly compiling, making
 # the prefix mostly waiting.
 start_display
-# A prefix made where no 32-bit program could run (by run.sh on a host without
-# 32-bit support, before qemu-i386 was registered) lacks the 32-bit half that
-# the tests' 32-bit programs need: it is made again.
+# A prefix made by run.sh or the launcher on a host without 32-bit support
+# lacks the 32-bit half that the tests' 32-bit programs need: it is made again.
 if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
   echo "test: the Wine prefix has no 32-bit half; making it again"
   rm -rf "$WINEPREFIX"

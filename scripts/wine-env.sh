@@ -124,9 +124,17 @@ start_display() {
 # create_prefix: a new prefix, made twice at most. It is made in WINEPREFIX.part
 # and renamed when finished, so a prefix with system.reg is always a finished
 # one (a prefix copied while being made fails later in odd ways).
+#
+# With glyphmint_prefix_without_32bit=yes (run.sh, where the kernel runs no
+# 32-bit programs and only the 64-bit build is started) the prefix gets no
+# 32-bit half, as on such a host without qemu: where the tests' set-up has
+# registered qemu-i386, making that half would take two minutes. qemu-user
+# refuses to start with a stack size of 0, so the 32-bit set-up programs fail
+# at once; test.sh makes such a prefix again, with its 32-bit half.
 create_prefix() {
   local final="$WINEPREFIX" attempt started=$SECONDS
   local -x WINEPREFIX="$WINEPREFIX.part"
+  if [ "${glyphmint_prefix_without_32bit:-}" = yes ] && qemu_i386_registered; then local -x QEMU_STACK_SIZE=0; fi
   for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
