@@ -187,11 +187,11 @@ template <class Build> BuildOutcome IconProject::BuildRowsWith(const Build &buil
     return {};
 }
 
-BuildOutcome IconProject::BuildRows(HBITMAP picture)
+BuildOutcome IconProject::BuildRows()
 {
-    if (!picture) return {};
+    if (m_picture.IsNull()) return {};
     return BuildRowsWith([&](const std::vector<IconFormat> &formats, COLORREF transparent) {
-        return BuildImages(picture, formats, transparent, m_choices);
+        return BuildImages(m_picture.GetHandle(), formats, transparent, m_choices);
     });
 }
 
@@ -211,11 +211,11 @@ std::wstring IconProject::WriteWaitingImages(const wchar_t *path)
     return WriteIconFile(path, images);
 }
 
-SaveOutcome IconProject::Save(const wchar_t *path, HBITMAP picture)
+SaveOutcome IconProject::Save(const wchar_t *path)
 {
     SaveOutcome outcome;
     if (!path || !*path) return outcome;
-    outcome.build = BuildRows(picture);
+    outcome.build = BuildRows();
     if (!outcome.build.ok()) {
         outcome.step = SaveStep::BuildFailed;
         return outcome;

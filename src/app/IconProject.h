@@ -140,12 +140,10 @@ public:
     // Images waiting to be written, in the order they were added.
     const std::vector<IconImage> &WaitingImages() const { return m_waitingImages; }
 
-    // One image per row from the picture, top row first, added to the waiting
-    // images; the rows get the tick. Nothing without a picture or rows. A
-    // failure keeps nothing of this build.
-    BuildOutcome BuildRows(HBITMAP picture);
-    // The same from the document's own picture.
-    BuildOutcome BuildRows() { return BuildRows(m_picture.GetHandle()); }
+    // One image per row from the document's picture, top row first, added to
+    // the waiting images; the rows get the tick. Nothing without a picture or
+    // rows. A failure keeps nothing of this build.
+    BuildOutcome BuildRows();
     // The same from a picture already read (an empty one fails the build);
     // afterEach as BuildImages takes it.
     BuildOutcome BuildRows(const IconSource &source, const std::function<void(size_t)> &afterEach = {});
@@ -153,8 +151,7 @@ public:
     // or not; the sizes close. Empty when written, otherwise why not.
     std::wstring WriteWaitingImages(const wchar_t *path);
     // Save Icon: builds, then writes what waits.
-    SaveOutcome Save(const wchar_t *path, HBITMAP picture);
-    SaveOutcome Save(const wchar_t *path) { return Save(path, m_picture.GetHandle()); }
+    SaveOutcome Save(const wchar_t *path);
 
     // Icons from executables.
     // Every choice goes, the sizes close and the module's groups become the

@@ -50,19 +50,15 @@ std::vector<std::wstring> ModuleRowTexts(const IconProject &project)
 }
 
 // A picture of one colour, written and loaded as a picture file.
-class Picture {
-public:
-    Picture(const gmtest::TempDir &temp, int width, int height, COLORREF color)
-    {
-        const std::wstring path = temp.File(L"picture.bmp");
-        const uint32_t argb = 0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
-        if (gmtest::WriteSolidPicture(path, width, height, argb)) m_image.Load(path.c_str());
-    }
-    HBITMAP get() const { return m_image.GetHandle(); }
-
-private:
-    CImage m_image;
-};
+// Loads a picture of one colour into the document, as a source change does.
+bool LoadSolidPicture(IconProject &project, const gmtest::TempDir &temp, int width, int height, COLORREF color)
+{
+    const std::wstring path = temp.File(L"picture.bmp");
+    const uint32_t argb = 0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+    if (!gmtest::WriteSolidPicture(path, width, height, argb)) return false;
+    project.ChangeSource([&](CImage &picture) { picture.Load(path.c_str()); });
+    return !project.Picture().IsNull();
+}
 
 std::vector<uint8_t> FileBytes(const std::wstring &path)
 {
@@ -297,7 +293,7 @@ TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
 
     // The file holds them as read, with biSizeImage 0.
     const std::wstring path = temp.File(L"module.ico");
-    const SaveOutcome saved = project.Save(path.c_str(), nullptr);
+    const SaveOutcome saved = project.Save(path.c_str());
     EXPECT_EQ(saved.step, SaveStep::Written) << saved.problem;
     EXPECT_TRUE(project.WaitingImages().empty());
     const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
@@ -352,9 +348,9 @@ TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
 
 TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
 {
-    const Picture picture(temp, 8, 8, RGB(0, 128, 0));
-    ASSERT_NE(picture.get(), nullptr);
     IconProject project;
+    ASSERT_TRUE(LoadSolidPicture(project, temp, 8, 8, RGB(0, 128, 0)));
+    // Opening a module keeps the picture.
     ASSERT_EQ(project.OpenModule(module), 0u);
     ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"MAINICON")));
     const size_t moduleImages = project.WaitingImages().size();
@@ -366,7 +362,7 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     project.SetTransparentOn(false);
 
     const std::wstring path = temp.File(L"mixed.ico");
-    const SaveOutcome saved = project.Save(path.c_str(), picture.get());
+    const SaveOutcome saved = project.Save(path.c_str());
     ASSERT_EQ(saved.step, SaveStep::Written) << saved.problem;
     EXPECT_FALSE(project.SizesOpen()) << "a save closes the sizes";
     EXPECT_TRUE(project.WaitingImages().empty());
@@ -394,7 +390,7 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     EXPECT_EQ(image16[42], 0);
 
     // Saving again builds every row again.
-    const SaveOutcome again = project.Save(path.c_str(), picture.get());
+    const SaveOutcome again = project.Save(path.c_str());
     ASSERT_EQ(again.step, SaveStep::Written) << again.problem;
     EXPECT_EQ(ReadIco(FileBytes(path)).size(), 4u);
 }
@@ -402,21 +398,22 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
 TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
 {
     gmtest::TempDir temp;
-    const Picture picture(temp, 4, 4, RGB(255, 0, 255));
     IconProject project;
     project.ChangeSource();
     const std::wstring path = temp.File(L"out.ico");
 
-    EXPECT_EQ(project.Save(L"", picture.get()).step, SaveStep::NoPath);
-    EXPECT_EQ(project.Save(path.c_str(), picture.get()).step, SaveStep::NothingToWrite) << "no rows";
     project.ToggleSquareSize(16, true);
-    EXPECT_EQ(project.Save(path.c_str(), nullptr).step, SaveStep::NothingToWrite) << "no picture";
+    EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite) << "no picture";
     EXPECT_TRUE(project.SizesOpen()) << "nothing written: the sizes stay";
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(LoadSolidPicture(project, temp, 4, 4, RGB(255, 0, 255)));
+    EXPECT_EQ(project.Save(L"").step, SaveStep::NoPath);
+    EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite) << "no rows";
+    project.ToggleSquareSize(16, true);
 
     // A format too large for an icon image keeps nothing of the build.
     project.AddFormat({70000, 70000, 32});
-    const SaveOutcome failed = project.Save(path.c_str(), picture.get());
+    const SaveOutcome failed = project.Save(path.c_str());
     EXPECT_EQ(failed.step, SaveStep::BuildFailed);
     EXPECT_EQ(failed.build.failure, BuildFailure::TooLarge);
     EXPECT_EQ(failed.build.failedFormat.width, 70000);
@@ -426,7 +423,7 @@ TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
 
     // A path that cannot be written lets the images go all the same.
     project.RemoveFormat({70000, 70000, 32});
-    const SaveOutcome notWritten = project.Save(temp.File(L"no folder\\out.ico").c_str(), picture.get());
+    const SaveOutcome notWritten = project.Save(temp.File(L"no folder\\out.ico").c_str());
     EXPECT_EQ(notWritten.step, SaveStep::NotWritten);
     EXPECT_FALSE(notWritten.problem.empty());
     EXPECT_TRUE(project.WaitingImages().empty());
