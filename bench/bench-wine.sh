@@ -5,10 +5,8 @@
 #   bench_wine NAME    sets WORK to a new folder /tmp/glyphmint-NAME.XXXXXX
 bench_wine() {
   WORK="$(mktemp -d "/tmp/glyphmint-$1.XXXXXX")"
-  if [ ! -d "$BUILD_DIR/wineprefix" ] && [ -f "$ROOT/build/wineprefix/system.reg" ]; then
-    cp -a "$ROOT/build/wineprefix" "$BUILD_DIR/wineprefix"
-  fi
   . "$ROOT/scripts/wine-env.sh"
+  seed_prefix "$ROOT"
   trap bench_finish EXIT
   start_display
   start_wine N

@@ -39,12 +39,9 @@ SIZES="16,20,24,32,64,128,256"
 
 # Which build runs natively: the shipped 32-bit one, unless 32-bit code is emulated here.
 . "$ROOT/scripts/host.sh"
-if ! native_32bit; then
-  EMULATED_32=1; MAIN_DIR="$BUILD_DIR_X64"; MAIN_TOOLCHAIN=mingw-x86_64.cmake; MAIN_WINE=/usr/lib/wine/wine64
-else
-  EMULATED_32=0; MAIN_DIR="$BUILD_DIR_32"; MAIN_TOOLCHAIN=mingw-i686.cmake; MAIN_WINE=/usr/lib/wine/wine
-fi
-[ -x "$MAIN_WINE" ] || MAIN_WINE=wine
+native_build "$ROOT"
+if native_32bit; then EMULATED_32=0; MAIN_DIR="$BUILD_DIR_32"; else EMULATED_32=1; MAIN_DIR="$BUILD_DIR_X64"; fi
+MAIN_TOOLCHAIN="$native_toolchain"; MAIN_WINE="$native_wine"
 
 build_cli() { # dir toolchain
   if [ ! -f "$1/CMakeCache.txt" ]; then
@@ -60,12 +57,7 @@ need=()
 [ -x /usr/bin/time ] || need+=(time)
 [ -n "${CONVERT:-}" ] || [ -x /usr/bin/convert ] || need+=(imagemagick)
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "cli_bench: installing ${need[*]}" >&2
-  as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-  as_root apt-get update -qq && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null \
-    || echo "cli_bench: could not install ${need[*]}; comparing with what there is" >&2
-fi
+install_packages cli_bench "${need[@]}" || echo "cli_bench: could not install ${need[*]}; comparing with what there is" >&2
 if ! [ -x /usr/bin/time ]; then
   echo "cli_bench: GNU time is needed for peak memory: apt-get install -y time" >&2
   exit 1
@@ -152,7 +144,6 @@ PY
 fi
 
 # ---- Timing ----------------------------------------------------------------------
-winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 
 # A run that fails ends the benchmark with its output.
 declare -A TIMES PEAKS
@@ -201,8 +192,8 @@ PY
 for ((round = 0; round < RUNS; round++)); do
   # Wine's own start for one small program, for reading the CLI's figure.
   time_once help "glyphmint-cli --help" "$MAIN_WINE" "$CLI_EXE" --help
-  time_once cli "glyphmint-cli" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}"
-  time_once smooth "glyphmint-cli --smooth" "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$SMOOTH_ICO")" \
+  time_once cli "glyphmint-cli" "$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")" "$(winepath_of "$CLI_ICO")" "${CLI_ARGS[@]}"
+  time_once smooth "glyphmint-cli --smooth" "$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")" "$(winepath_of "$SMOOTH_ICO")" \
     "${CLI_ARGS[@]}" --smooth
   [ -z "$CONVERT" ] || time_once convert "convert" "$CONVERT" "$PICTURE" -define icon:auto-resize="$SIZES" "$IM_ICO"
   [ -z "$PILLOW" ] || time_once pillow "Pillow" "$PILLOW" "$WORK/pillow_ico.py" "$PICTURE" "$PIL_ICO" "$SIZES"
@@ -211,6 +202,7 @@ START_S="$(median "${TIMES[help]}")"; START_KB="${PEAKS[help]}"
 CLI_S="$(median "${TIMES[cli]}")"; CLI_KB="${PEAKS[cli]}"
 SMOOTH_S="$(median "${TIMES[smooth]}")"; SMOOTH_KB="${PEAKS[smooth]}"
 [ "$(ico_count "$CLI_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli's icon does not hold 7 images" >&2; exit 1; }
+[ "$(ico_count "$SMOOTH_ICO")" = 7 ] || { echo "cli_bench: glyphmint-cli --smooth's icon does not hold 7 images" >&2; exit 1; }
 if [ -n "$CONVERT" ]; then
   IM_S="$(median "${TIMES[convert]}")"; IM_KB="${PEAKS[convert]}"
   [ "$(ico_count "$IM_ICO")" = 7 ] || { echo "cli_bench: convert's icon does not hold 7 images" >&2; exit 1; }
@@ -221,15 +213,15 @@ if [ -n "$PILLOW" ]; then
 fi
 # One more run for the time of each stage, printed by the CLI on standard error
 # (after an untimed one, as above).
-"$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" >/dev/null 2>&1 || true
-STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
+"$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")" "$(winepath_of "$CLI_ICO")" "${CLI_ARGS[@]}" >/dev/null 2>&1 || true
+STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")" "$(winepath_of "$CLI_ICO")" "${CLI_ARGS[@]}" 2>&1 \
   | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
-SMOOTH_STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winpath "$PICTURE")" "$(winpath "$SMOOTH_ICO")" "${CLI_ARGS[@]}" \
+SMOOTH_STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")" "$(winepath_of "$SMOOTH_ICO")" "${CLI_ARGS[@]}" \
   --smooth 2>&1 | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
 
 if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then
   GLYPHMINT_TIMINGS=1 measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
-    "$(winpath "$PICTURE")" "$(winpath "$WORK/cli32.ico")" "${CLI_ARGS[@]}"
+    "$(winepath_of "$PICTURE")" "$(winepath_of "$WORK/cli32.ico")" "${CLI_ARGS[@]}"
   CLI32_S="$MEDIAN_S"; CLI32_KB="$PEAK_KB"
   STAGES32="$(sed -n 's/^glyphmint-cli: timings (ms): //p' "$WORK/out.txt" | tr -d '\r')"
   cmp -s "$CLI_ICO" "$WORK/cli32.ico" && SAME32="the same bytes as the 64-bit build's" || SAME32="bytes differ from the 64-bit build's"

@@ -45,9 +45,7 @@ case "$TARGET" in
 esac
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$ROOT/scripts/host.sh"
 
 # clang's libFuzzer and sanitizer runtimes come in libclang-rt-<version>-dev.
 missing=()
@@ -57,12 +55,7 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned 
   version=$( (clang++ --version 2>/dev/null || true) | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
   missing+=("libclang-rt-${version:-14}-dev")
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "fuzz: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_packages fuzz "${missing[@]}"
 
 mkdir -p "$FUZZ_DIR/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

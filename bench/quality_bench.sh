@@ -17,26 +17,17 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$ROOT/scripts/host.sh"
-if native_32bit; then
-  DIR="${BUILD_DIR:-$ROOT/build}"; TOOLCHAIN=mingw-i686.cmake; WINE_LOADER=/usr/lib/wine/wine
-else
-  DIR="${BUILD_DIR:-$ROOT/build-x64}"; TOOLCHAIN=mingw-x86_64.cmake; WINE_LOADER=/usr/lib/wine/wine64
-fi
-[ -x "$WINE_LOADER" ] || WINE_LOADER=wine
+native_build "$ROOT"
+DIR="${BUILD_DIR:-$native_build_dir}"; TOOLCHAIN="$native_toolchain"; WINE_LOADER="$native_wine"
 if [ ! -f "$DIR/CMakeCache.txt" ]; then
   cmake -S "$ROOT" -B "$DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$DIR" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 need=()
 [ -x /usr/bin/convert ] || need+=(imagemagick)
 /usr/bin/python3 -c 'import PIL, numpy' 2>/dev/null || need+=(python3-pil python3-numpy)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "quality_bench: installing ${need[*]}" >&2
-  as_root apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+install_packages quality_bench "${need[@]}"
 
 # The Wine environment of the test scripts, with the prefix of the measured build's dir.
 export BUILD_DIR="$DIR"

@@ -34,3 +34,37 @@ kernel_runs_32bit() {
 native_32bit() {
   kernel_runs_32bit && ! qemu_i386_registered
 }
+
+# native_build ROOT: the build that runs natively here, where its tree lives,
+# its toolchain and the Wine loader that starts it: the shipped 32-bit build
+# where the kernel runs 32-bit programs, otherwise the 64-bit build of the same
+# sources under wine64 (32-bit Wine would need qemu-i386 there, a minute per
+# start). Sets native_build_dir, native_toolchain and native_wine.
+native_build() {
+  if native_32bit; then
+    native_build_dir="$1/build"; native_toolchain=mingw-i686.cmake; native_wine=/usr/lib/wine/wine
+  else
+    native_build_dir="$1/build-x64"; native_toolchain=mingw-x86_64.cmake; native_wine=/usr/lib/wine/wine64
+  fi
+  [ -x "$native_wine" ] || native_wine=wine
+}
+
+# winepath_of path: the Windows form of a Linux path (drive Z: is the root).
+winepath_of() {
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+# as_root command...: as root, through sudo when not root.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# install_packages WHO package...: installs Debian packages, saying so as WHO.
+install_packages() {
+  local who="$1"
+  shift
+  [ $# -gt 0 ] || return 0
+  echo "$who: installing $*" >&2
+  as_root apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}

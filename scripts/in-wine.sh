@@ -7,11 +7,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="$1"; shift
-if [ ! -d "$BUILD_DIR/wineprefix" ] && [ -f "$ROOT/build/wineprefix/system.reg" ]; then
-  mkdir -p "$BUILD_DIR"
-  cp -a "$ROOT/build/wineprefix" "$BUILD_DIR/wineprefix"
-fi
 . "$ROOT/scripts/wine-env.sh"
+seed_prefix "$ROOT"
 trap glyphmint_cleanup EXIT
 start_display
 start_wine N

@@ -27,12 +27,10 @@ marker="# Glyphmint launcher, installed by"
 
 # The build that runs natively here, and its Wine loader.
 . "$ROOT/scripts/host.sh"
-if native_32bit; then
-  program_dir="$ROOT/build"; wine_loader=wine
-else
-  program_dir="$ROOT/build-x64"; wine_loader=/usr/lib/wine/wine64
-  glyphmint_prefix_without_32bit=yes # see create_prefix
-fi
+native_build "$ROOT"
+program_dir="$native_build_dir"
+# Only that build runs: see create_prefix.
+native_32bit || glyphmint_prefix_without_32bit=yes
 
 # windows_argument arg: a Linux path as Wine's program sees it; other arguments as they are.
 windows_argument() {
@@ -70,7 +68,7 @@ start() {
   for arg in "$@"; do args+=("$(windows_argument "$arg")"); done
   # The desktop's window manager decorates the window (the tests turn that off).
   [ "$kind" = gui ] && prefix_settings Y
-  exec "$wine_loader" "$exe" "${args[@]}"
+  exec "$native_wine" "$exe" "${args[@]}"
 }
 
 # desktop_exec_argument path: one argument of a desktop entry's Exec key, in

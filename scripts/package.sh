@@ -34,8 +34,11 @@ if [ -z "$from" ]; then
   cmake --build "$from" -j "$(nproc)" --target Glyphmint glyphmint-cli >&2
 fi
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$from/CMakeCache.txt"; }
-version="$(cache_value CMAKE_PROJECT_VERSION)"
-home_url="$(cache_value GLYPHMINT_HOME_URL)"
+version=""
+if [ -f "$from/CMakeCache.txt" ]; then
+  version="$(cache_value CMAKE_PROJECT_VERSION)"
+  home_url="$(cache_value GLYPHMINT_HOME_URL)"
+fi
 if [ -z "$version" ]; then
   echo "package: $from holds no configured build (no CMAKE_PROJECT_VERSION in its CMakeCache.txt)" >&2
   exit 1

@@ -45,18 +45,17 @@ native_32bit || glyphmint_prefix_without_32bit=yes
 begin_prefix
 program_dir="$(bash "$ROOT/scripts/build.sh" --program)"
 stage_done "configure and build Glyphmint.exe"
+native_build "$ROOT"
 if native_32bit; then
   echo "run: starting the 32-bit build ($program_dir/Glyphmint.exe) natively"
-  wine_loader=wine
 else
   echo "run: starting the 64-bit build ($program_dir/Glyphmint.exe) under wine64: this kernel runs no 32-bit programs without emulation"
-  wine_loader=/usr/lib/wine/wine64
 fi
 start_wine Y
 stage_done "Wine prefix and start"
 report_window &
 watcher=$!
 rc=0
-"$wine_loader" "$program_dir/Glyphmint.exe" || rc=$?
+"$native_wine" "$program_dir/Glyphmint.exe" || rc=$?
 kill "$watcher" 2>/dev/null || true
 exit "$rc"

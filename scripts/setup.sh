@@ -22,10 +22,6 @@ packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
 # The release (scripts/package.sh) and the Linux launcher (run.sh --install).
 packages+=(nsis zip unzip desktop-file-utils)
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -86,6 +86,7 @@ run_group() {
   (
     started=$SECONDS
     [ -z "$own" ] || export WINEPREFIX="$group_root/$name/wineprefix"
+    export GLYPHMINT_WINEPREFIX="$WINEPREFIX"
     glyphmint_xvfb_pid=""
     trap 'glyphmint_cleanup; echo $((SECONDS - started)) >"$group_root/$name.seconds"; [ -z "$own" ] || rm -rf "${WINEPREFIX%/wineprefix}"' EXIT
     [ ${#vars[@]} -eq 0 ] || export "${vars[@]}"
@@ -196,7 +197,9 @@ fi
 echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 suite_rc=0
 wait_groups || suite_rc=$?
-if [ -n "${unfinished:-}" ] && [ -e "$unfinished" ]; then
+# Only a run that passed needs the check: CI's refusal of a skip also ends a
+# program before GoogleTest removes the file.
+if [ "$suite_rc" -eq 0 ] && [ -n "${unfinished:-}" ] && [ -e "$unfinished" ]; then
   echo "test: icon_tests ended before GoogleTest finished its run (under qemu-i386, 32-bit Wine can die while a skip or a failure is reported)" >&2
   suite_rc=1
 fi

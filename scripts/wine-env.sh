@@ -8,7 +8,9 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/host.sh"
 
-export WINEPREFIX="${BUILD_DIR}/wineprefix"
+# GLYPHMINT_WINEPREFIX: a test group's own copy of the prefix, kept by scripts
+# the tests run that source this file again (the launcher's commands).
+export WINEPREFIX="${GLYPHMINT_WINEPREFIX:-${BUILD_DIR}/wineprefix}"
 export WINEDEBUG=-all
 # No Mono or Gecko installer on first run, and no crash debugger: a program that
 # crashes simply ends (a crashing test then fails) instead of winedbg attaching
@@ -23,6 +25,15 @@ glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
 # Making a prefix also sets up its 32-bit half with 32-bit programs: under
 # qemu-i386 on a busy machine that alone takes minutes.
 if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
+
+# seed_prefix ROOT: a build folder without a prefix gets a copy of ROOT/build's
+# (making one takes minutes).
+seed_prefix() {
+  if [ ! -d "$WINEPREFIX" ] && [ -f "$1/build/wineprefix/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    cp -a "$1/build/wineprefix" "$WINEPREFIX"
+  fi
+}
 
 glyphmint_xvfb_pid=""
 glyphmint_prefix_job=""
@@ -201,11 +212,6 @@ REGEDIT4
 "Managed"="$1"
 EOF
   wine_step 120 "writing the prefix's settings" "$glyphmint_wine" regedit.exe /S "$(winepath_of "$reg")"
-}
-
-# winepath_of path: the Windows form of a Linux path (drive Z: is the root).
-winepath_of() {
-  printf 'Z:%s' "${1//\//\\}"
 }
 
 # start_wine Y|N: the prefix made on first use (or made again when a start-up

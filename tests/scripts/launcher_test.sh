@@ -67,7 +67,7 @@ ico_sizes() {
   echo "$out"
 }
 # From a folder on Wine's drive C:, where "/..." alone would name C:'s own folders.
-(cd "$ROOT/build/wineprefix/drive_c" && "$cli" "$work/red and blue.png" "$work/the icon.ico" -f 16x16@32 -f 32x32@24) ||
+(cd "$WINEPREFIX/drive_c" && "$cli" "$work/red and blue.png" "$work/the icon.ico" -f 16x16@32 -f 32x32@24) ||
   fail "converting by absolute paths failed"
 [ "$(ico_sizes "$work/the icon.ico")" = "2: 16 32" ] || fail "the icon holds $(ico_sizes "$work/the icon.ico")"
 (cd "$work" && "$cli" "red and blue.png" relative.ico -f 24x24@8) || fail "converting by relative paths failed"

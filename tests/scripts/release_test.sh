@@ -14,10 +14,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$ROOT/scripts/host.sh"
 build="${BUILD_DIR:-$ROOT/build}"
+native_build "$ROOT"
 if native_32bit; then
-  install_build="$build"; setup_suffix=""; wine_loader=wine
+  install_build="$build"; setup_suffix=""
 else
-  install_build="${BUILD_DIR_X64:-$ROOT/build-x64}"; setup_suffix="-win64"; wine_loader=/usr/lib/wine/wine64
+  install_build="${BUILD_DIR_X64:-$ROOT/build-x64}"; setup_suffix="-win64"
 fi
 fail() { echo "release test: $*" >&2; exit 1; }
 [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ] || fail "run it in the test environment (scripts/test.sh or scripts/in-wine.sh)"
@@ -28,7 +29,7 @@ target="$tmp/Programs/Glyph mint"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint'
 cleanup() {
   # A failed run takes away what it installed, so the next run starts clean.
-  if [ -f "$target/Uninstall.exe" ]; then timeout 60 "$wine_loader" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true; sleep 3; fi
+  if [ -f "$target/Uninstall.exe" ]; then timeout 60 "$native_wine" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true; sleep 3; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -64,14 +65,14 @@ setup="$tmp/dist/glyphmint-$version$setup_suffix-setup.exe"
 # the rest of the command line unquoted, so its words go as separate
 # arguments: Wine joins them with one space each.
 mkdir -p "$tmp/Programs"
-win_target="Z:${target//\//\\}"
+win_target="$(winepath_of "$target")"
 read -ra dest <<<"/D=$win_target"
 start_menu=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs)
 for folder_path in "${start_menu[@]}"; do
   [ ! -e "$folder_path/Glyphmint.lnk" ] || fail "a Glyphmint entry is in the Start menu before installing: $folder_path"
 done
-if "$wine_loader" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is there before installing"; fi
-timeout 300 "$wine_loader" "$setup" /S "${dest[@]}" || fail "the installer failed"
+if timeout 120 "$native_wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is there before installing"; fi
+timeout 300 "$native_wine" "$setup" /S "${dest[@]}" || fail "the installer failed"
 installed="$(cd "$target" && ls | paste -sd' ')"
 [ "$installed" = "Glyphmint.exe README.txt Uninstall.exe glyphmint-cli.exe" ] || fail "installed: $installed"
 cmp -s "$install_build/Glyphmint.exe" "$target/Glyphmint.exe" || fail "the installed Glyphmint.exe is not the build's"
@@ -79,13 +80,13 @@ shortcut=""
 for folder_path in "${start_menu[@]}"; do [ -f "$folder_path/Glyphmint.lnk" ] && shortcut="$folder_path/Glyphmint.lnk"; done
 [ -n "$shortcut" ] || fail "no Start-menu entry"
 grep -qaF 'Glyph mint\Glyphmint.exe' "$shortcut" || fail "the Start-menu entry does not point at the installed program"
-key="$("$wine_loader" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')" || fail "no uninstall key under HKCU"
+key="$(timeout 120 "$native_wine" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')" || fail "no uninstall key under HKCU"
 grep -qE "DisplayVersion +REG_SZ +$version\$" <<<"$key" || fail "the uninstall key has another version: $key"
 grep -qF "UninstallString    REG_SZ    \"$win_target\\Uninstall.exe\"" <<<"$key" || fail "the uninstall key names another uninstaller: $key"
 
 # The installed programs run: the command line, and the window started from its Start-menu entry.
-"$wine_loader" "$target/glyphmint-cli.exe" --help | grep -q '^Usage: glyphmint-cli' || fail "the installed glyphmint-cli does not run"
-"$wine_loader" start /wait /unix "$shortcut" >/dev/null 2>&1 &
+timeout 120 "$native_wine" "$target/glyphmint-cli.exe" --help | grep -q '^Usage: glyphmint-cli' || fail "the installed glyphmint-cli does not run"
+"$native_wine" start /wait /unix "$shortcut" >/dev/null 2>&1 &
 started=$!
 window=""
 for _ in $(seq 1 120); do
@@ -96,17 +97,17 @@ for _ in $(seq 1 120); do
 done
 [ -n "$window" ] || fail "no Glyphmint window from the Start-menu entry"
 # Closing it as the close box does: WM_CLOSE, then the program ends by itself.
-"$wine_loader" taskkill /im Glyphmint.exe >/dev/null 2>&1 || true
+timeout 120 "$native_wine" taskkill /im Glyphmint.exe >/dev/null 2>&1 || true
 code=0
 timeout 60 tail --pid="$started" -f /dev/null || fail "the program started from its entry does not end after WM_CLOSE"
 wait "$started" || code=$?
 [ "$code" -eq 0 ] || fail "the program started from its entry ended with $code"
 
 # Uninstalling: the uninstaller goes on from a copy of itself, so the folder going is what tells it has finished.
-"$wine_loader" "$target/Uninstall.exe" /S || fail "the uninstaller failed"
+timeout 120 "$native_wine" "$target/Uninstall.exe" /S || fail "the uninstaller failed"
 for _ in $(seq 1 120); do [ -e "$target" ] || break; sleep 0.5; done
 [ ! -e "$target" ] || fail "the installation folder stays: $(ls -A "$target" | paste -sd' ')"
 [ -z "$(ls -A "$tmp/Programs")" ] || fail "something is left beside the installation folder"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry stays"
-if "$wine_loader" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key stays"; fi
+if timeout 120 "$native_wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key stays"; fi
 echo "release test: passed"
