@@ -4,6 +4,7 @@
 
 #include "classlib/Handles.h"
 #include "icon/FcmIcon.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -171,44 +171,18 @@ inline void ExpectLoadedAsBuilt(const std::wstring &path, const IconImage &img) 
         }
 }
 
-// A scratch folder under the temp folder, removed with everything in it.
+// A scratch folder under the temp folder, removed with everything in it: the
+// harness's TempDir under the names these tests use.
 class TempFolder {
 public:
-    // Throws when the folder cannot be made, which fails the test that wanted it.
-    TempFolder() {
-        wchar_t base[MAX_PATH + 1] = {};
-        const DWORD n = GetTempPathW(MAX_PATH + 1, base);
-        if (n == 0 || n > MAX_PATH) throw std::runtime_error("TempFolder: no temporary folder");
-        static int serial = 0;
-        // Only a name already taken is worth another try, and only a few.
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const std::wstring candidate = std::wstring(base) + L"glyphmint-icon-" +
-                                           std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
-            if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-                path_ = candidate;
-                return;
-            }
-            const DWORD error = GetLastError();
-            if (error != ERROR_ALREADY_EXISTS)
-                throw std::runtime_error("TempFolder: cannot make a folder in the temporary folder (error " +
-                                         std::to_string(error) + ")");
-        }
-        throw std::runtime_error("TempFolder: every folder name tried is taken");
-    }
-    ~TempFolder() {
-        if (!path_.empty()) RemoveTree(path_);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    const std::wstring &path() const { return path_; }
-    std::wstring operator/(const std::wstring &name) const { return path_ + L"\\" + name; }
+    const std::wstring &path() const { return dir_.Path(); }
+    std::wstring operator/(const std::wstring &name) const { return dir_.File(name); }
 
     // Names of everything in the folder.
     std::vector<std::wstring> Entries() const {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
+        HANDLE h = FindFirstFileW((path() + L"\\*").c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE) return names;
         do {
             if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0) names.push_back(fd.cFileName);
@@ -218,25 +192,7 @@ public:
     }
 
 private:
-    static void RemoveTree(const std::wstring &dir) {
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0) continue;
-                const std::wstring child = dir + L"\\" + fd.cFileName;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
-                else {
-                    SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileW(child.c_str());
-                }
-            } while (FindNextFileW(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
-
-    std::wstring path_;
+    gmtest::TempDir dir_;
 };
 
 inline std::vector<uint8_t> ReadWholeFile(const std::wstring &path) {

@@ -536,35 +536,6 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-TempDir::TempDir() {
-    wchar_t base[MAX_PATH + 1] = {};
-    const DWORD n = ::GetTempPathW(MAX_PATH, base);
-    if (n == 0 || n > MAX_PATH)
-        throw std::runtime_error("TempDir: no temporary folder (GetTempPath failed, error " +
-                                 std::to_string(::GetLastError()) + ")");
-    static std::atomic<int> counter{0};
-    // Only a name already taken is worth another try, and only a few.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        std::wstring candidate = std::wstring(base) + L"glyphmint-test-" + std::to_wstring(::GetCurrentProcessId()) +
-                                 L"-" + std::to_wstring(counter++);
-        if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
-            m_path = candidate;
-            return;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("TempDir: cannot make a folder in the temporary folder (error " +
-                                     std::to_string(error) + ")");
-    }
-    throw std::runtime_error("TempDir: every folder name tried is taken");
-}
-
-TempDir::~TempDir() {
-    if (m_path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(m_path), ec);
-}
-
 bool WritePicture(const std::wstring &path, int width, int height,
                   const std::function<uint32_t(int x, int y)> &argbAt) {
     std::vector<uint32_t> px;

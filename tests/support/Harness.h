@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "classlib/Handles.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <cstdint>
@@ -203,22 +204,6 @@ bool SamePixels(const PixelGrid &a, const PixelGrid &b);
 
 // Whether two colours differ by at most tolerance in each channel.
 bool ColorNear(COLORREF a, COLORREF b, int tolerance);
-
-// A fresh folder under the system's temporary folder, removed with its contents
-// at the end. When the folder cannot be made the constructor throws, which fails
-// the test that wanted it: a path is never empty (the drive's root).
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::wstring &Path() const { return m_path; }
-    std::wstring File(const std::wstring &name) const { return m_path + L"\\" + name; }
-
-private:
-    std::wstring m_path;
-};
 
 // A dialog template built in memory, for dialogs the tests make up.
 class DialogTemplate {
