@@ -16,24 +16,6 @@ namespace {
 
 using gmtest::Narrow;
 
-// Runs the test's downloads in a folder of their own, as the current folder.
-class InTempFolder {
-public:
-    InTempFolder()
-    {
-        GetCurrentDirectoryW(MAX_PATH, m_previous);
-        m_entered = SetCurrentDirectoryW(m_folder.Path().c_str()) != FALSE;
-    }
-    ~InTempFolder() { SetCurrentDirectoryW(m_previous); }
-    bool Entered() const { return m_entered; }
-    const gmtest::TempDir &Folder() const { return m_folder; }
-
-private:
-    gmtest::TempDir m_folder;
-    wchar_t m_previous[MAX_PATH] = {};
-    bool m_entered = false;
-};
-
 std::string FileBytes(const std::wstring &path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
@@ -72,7 +54,8 @@ TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
         return reply;
     });
     ASSERT_TRUE(server.Listening());
-    InTempFolder here;
+    // The download lands in a folder of its own, as the current folder.
+    gmtest::CurrentTempDir here;
     ASSERT_TRUE(here.Entered());
 
     int started = 0, last = -1;
@@ -86,7 +69,7 @@ TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
     const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), 0, progress);
     ASSERT_TRUE(file.ok()) << Narrow(file.reason);
     EXPECT_EQ(file.value, L"logo.png");
-    EXPECT_EQ(FileBytes(here.Folder().File(L"logo.png")), body);
+    EXPECT_EQ(FileBytes(here.File(L"logo.png")), body);
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(rising);
     EXPECT_EQ(last, 100);
@@ -101,12 +84,13 @@ TEST(PictureSources, AMissingPageIsAReasonAndNoFile)
         return reply;
     });
     ASSERT_TRUE(server.Listening());
-    InTempFolder here;
+    // The download lands in a folder of its own, as the current folder.
+    gmtest::CurrentTempDir here;
     ASSERT_TRUE(here.Entered());
 
     const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), 0, {});
     EXPECT_EQ(file.reason, L"Not found(404) has been returned!");
-    EXPECT_EQ(GetFileAttributesW(here.Folder().File(L"logo.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(here.File(L"logo.png").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(PictureSources, TheClipboardBitmapIsCopiedOrTheReasonGiven)

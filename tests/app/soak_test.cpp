@@ -14,17 +14,10 @@ protected:
     void SetUp() override
     {
         MainDialogTest::SetUp();
-        // A capture cancelled writes nothing, but keep the current folder ours anyway.
-        GetCurrentDirectoryW(MAX_PATH, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+        ASSERT_TRUE(folder.Entered());
     }
-    void TearDown() override
-    {
-        SetCurrentDirectoryW(previousFolder);
-        MainDialogTest::TearDown();
-    }
-    gmtest::TempDir folder;
-    wchar_t previousFolder[MAX_PATH] = {};
+    // A capture cancelled writes nothing, but keep the current folder ours anyway.
+    gmtest::CurrentTempDir folder;
 };
 
 TEST_F(SourceChanges, AHundredChangesLeaveNothingBehind)

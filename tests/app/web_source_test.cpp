@@ -49,16 +49,9 @@ protected:
     void SetUp() override
     {
         SourceTest::SetUp();
-        // Downloads land in the current folder: make it a fresh one.
-        GetCurrentDirectoryW(MAX_PATH, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+        ASSERT_TRUE(folder.Entered());
         picture = PictureBytes(scratch);
         ASSERT_FALSE(picture.empty());
-    }
-    void TearDown() override
-    {
-        SetCurrentDirectoryW(previousFolder);
-        SourceTest::TearDown();
     }
 
     // Clicks From Web Image; a thread started before the click types url into
@@ -116,9 +109,8 @@ protected:
         EXPECT_EQ(run.messages[0].icon, LoadIconW(nullptr, IDI_ERROR));
     }
 
-    // The current folder while the test runs.
-    gmtest::TempDir folder;
-    wchar_t previousFolder[MAX_PATH] = {};
+    // Downloads land in the current folder: a fresh one while the test runs.
+    gmtest::CurrentTempDir folder;
     std::string picture;
 };
 

@@ -330,10 +330,7 @@ class CaptureSession : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pattern.WaitUntilShown()) << "the test screen never showed its pattern";
-        wchar_t old[MAX_PATH + 1] = {};
-        ::GetCurrentDirectoryW(MAX_PATH, old);
-        m_oldDir = old;
-        ASSERT_TRUE(::SetCurrentDirectoryW(temp.Path().c_str()));
+        ASSERT_TRUE(temp.Entered());
 
         ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
         mainWnd = dlg.GetSafeHwnd();
@@ -355,7 +352,6 @@ protected:
 
     void TearDown() override {
         if (::IsWindow(mainWnd)) ::DestroyWindow(mainWnd);
-        ::SetCurrentDirectoryW(m_oldDir.c_str());
     }
 
     // Clicks "From Screen" and lets the driver act in the capture that opens.
@@ -427,8 +423,7 @@ protected:
 
     PatternScreen pattern;
     UiThread ui;
-    gmtest::TempDir temp;
-    std::wstring m_oldDir;
+    gmtest::CurrentTempDir temp;
     CGlyphmintDlg dlg;
     HWND mainWnd = nullptr;
     int screenW = 0, screenH = 0;

@@ -536,6 +536,18 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+CurrentTempDir::CurrentTempDir() {
+    // Sized as the path needs: a deep current folder is put back whole.
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    m_previous.resize(size);
+    m_previous.resize(::GetCurrentDirectoryW(size, m_previous.data()));
+    m_entered = ::SetCurrentDirectoryW(m_folder.Path().c_str()) != FALSE;
+}
+
+CurrentTempDir::~CurrentTempDir() {
+    if (m_entered) ::SetCurrentDirectoryW(m_previous.c_str());
+}
+
 bool WritePicture(const std::wstring &path, int width, int height,
                   const std::function<uint32_t(int x, int y)> &argbAt) {
     std::vector<uint32_t> px;

@@ -205,6 +205,25 @@ bool SamePixels(const PixelGrid &a, const PixelGrid &b);
 // Whether two colours differ by at most tolerance in each channel.
 bool ColorNear(COLORREF a, COLORREF b, int tolerance);
 
+// A fresh TempDir made the current folder while the object lives, for code that
+// writes where it runs; the current folder before comes back at the end.
+class CurrentTempDir {
+public:
+    CurrentTempDir();
+    ~CurrentTempDir();
+    CurrentTempDir(const CurrentTempDir &) = delete;
+    CurrentTempDir &operator=(const CurrentTempDir &) = delete;
+    // Whether the folder became the current one.
+    bool Entered() const { return m_entered; }
+    const std::wstring &Path() const { return m_folder.Path(); }
+    std::wstring File(const std::wstring &name) const { return m_folder.File(name); }
+
+private:
+    TempDir m_folder; // made first and removed last, once it is current no more
+    std::wstring m_previous;
+    bool m_entered = false;
+};
+
 // A dialog template built in memory, for dialogs the tests make up.
 class DialogTemplate {
 public:
