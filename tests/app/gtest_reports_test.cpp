@@ -31,29 +31,6 @@ bool HasLine(const std::wstring &text, const std::wstring &line)
     return false;
 }
 
-// Removes an environment variable for one scope and puts its value back after.
-class ScopedUnsetVariable {
-public:
-    explicit ScopedUnsetVariable(const wchar_t *name) : name_(name)
-    {
-        const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-        if (size > 0) {
-            value_.resize(size);
-            value_.resize(GetEnvironmentVariableW(name, value_.data(), size));
-            had_ = true;
-        }
-        SetEnvironmentVariableW(name, nullptr);
-    }
-    ~ScopedUnsetVariable() { SetEnvironmentVariableW(name_, had_ ? value_.c_str() : nullptr); }
-    ScopedUnsetVariable(const ScopedUnsetVariable &) = delete;
-    ScopedUnsetVariable &operator=(const ScopedUnsetVariable &) = delete;
-
-private:
-    const wchar_t *name_;
-    std::wstring value_;
-    bool had_ = false;
-};
-
 TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn)
 {
     // The result lines in GoogleTest's documented console format; each run ends
@@ -73,7 +50,8 @@ TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn)
     const std::wstring probe = gmtest::ProgramBeside(L"gtest_report_probe.exe");
     // The probe runs all its tests even when this suite runs as one shard of
     // several: GoogleTest's sharding variables are not handed down to it.
-    ScopedUnsetVariable totalShards(L"GTEST_TOTAL_SHARDS"), shardIndex(L"GTEST_SHARD_INDEX");
+    gmtest::ScopedEnvironmentVariable totalShards(L"GTEST_TOTAL_SHARDS", nullptr);
+    gmtest::ScopedEnvironmentVariable shardIndex(L"GTEST_SHARD_INDEX", nullptr);
     for (const ReportCase &c : cases) {
         SCOPED_TRACE(c.name);
         // No report file even when this suite's run asks for them (GTEST_OUTPUT):

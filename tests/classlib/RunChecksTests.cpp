@@ -14,24 +14,6 @@ namespace {
 // Set for a child run only: the test below then skips itself.
 constexpr wchar_t kSkipVariable[] = L"GLYPHMINT_TEST_SKIP_ASKED";
 
-// Sets an environment variable (or removes it, for null) while it lives; children inherit it.
-class ScopedVariable {
-public:
-    ScopedVariable(const wchar_t *name, const wchar_t *value) : m_name(name) {
-        wchar_t old[256] = {};
-        const DWORD n = GetEnvironmentVariableW(name, old, 256);
-        if (n > 0 && n < 256) m_old = old;
-        SetEnvironmentVariableW(name, value);
-    }
-    ~ScopedVariable() { SetEnvironmentVariableW(m_name, m_old ? m_old->c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const wchar_t *m_name;
-    std::optional<std::wstring> m_old;
-};
-
 // This program's exit code when run with the filter; nothing when it did not end.
 std::optional<DWORD> RunSelf(const wchar_t *filter) {
     wchar_t self[MAX_PATH] = {};
@@ -61,8 +43,8 @@ TEST(RunChecks, UnderCiASkippedTestOrNoTestFailsTheProgram) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedVariable ci(L"CI", c.ci);
-        ScopedVariable skip(kSkipVariable, c.skip);
+        gmtest::ScopedEnvironmentVariable ci(L"CI", c.ci);
+        gmtest::ScopedEnvironmentVariable skip(kSkipVariable, c.skip);
         EXPECT_EQ(RunSelf(c.filter), std::optional<DWORD>(c.exitCode));
     }
 }

@@ -548,6 +548,21 @@ CurrentTempDir::~CurrentTempDir() {
     if (m_entered) ::SetCurrentDirectoryW(m_previous.c_str());
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const wchar_t *name, const wchar_t *value) : m_name(name) {
+    // Sized as the value needs: a long one is put back whole.
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size > 0) {
+        std::wstring old(size, L'\0');
+        old.resize(::GetEnvironmentVariableW(name, old.data(), size));
+        m_old = std::move(old);
+    }
+    ::SetEnvironmentVariableW(name, value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+    ::SetEnvironmentVariableW(m_name.c_str(), m_old ? m_old->c_str() : nullptr);
+}
+
 bool WritePicture(const std::wstring &path, int width, int height,
                   const std::function<uint32_t(int x, int y)> &argbAt) {
     std::vector<uint32_t> px;

@@ -224,6 +224,20 @@ private:
     bool m_entered = false;
 };
 
+// Sets an environment variable (removes it, for null) while the object lives;
+// children started meanwhile inherit it. The old value comes back at the end.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const wchar_t *name, const wchar_t *value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
+    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
+
+private:
+    std::wstring m_name;
+    std::optional<std::wstring> m_old; // nothing: the variable was not set
+};
+
 // A dialog template built in memory, for dialogs the tests make up.
 class DialogTemplate {
 public:
