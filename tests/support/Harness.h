@@ -64,10 +64,6 @@ public:
     DialogAnswerer(HWND owner, Action action);
     // Awaits only a dialog that match accepts (for example by its caption).
     DialogAnswerer(HWND owner, Action action, Match match);
-    // For callers written when the wait had a deadline: it is not needed any more.
-    DialogAnswerer(HWND owner, Action action, DWORD) : DialogAnswerer(owner, std::move(action)) {}
-    DialogAnswerer(HWND owner, Action action, DWORD, Match match)
-        : DialogAnswerer(owner, std::move(action), std::move(match)) {}
     // Ends the wait as Finish does.
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer &) = delete;
@@ -106,8 +102,6 @@ private:
 class MessageWatch {
 public:
     explicit MessageWatch(const wchar_t *caption = nullptr);
-    // For callers written when the watch looked at one owner for a while: it looks at every owner now, as long as the action.
-    MessageWatch(HWND, const wchar_t *caption, DWORD = 0) : MessageWatch(caption) {}
     // Ends the watch, as Seen() does.
     ~MessageWatch();
     MessageWatch(const MessageWatch &) = delete;
