@@ -8,13 +8,13 @@
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/IcoDirectory.h"
 #include "support/PictureBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -284,13 +284,6 @@ gmtest::ProgramRun RunCliProgram(const std::vector<std::wstring> &args)
     return gmtest::RunProgram(CliPath(), args);
 }
 
-std::string FileBytes(const std::wstring &path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool Exists(const std::wstring &path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -307,28 +300,6 @@ std::wstring SystemText(DWORD error)
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
         reason.pop_back();
     return reason;
-}
-
-struct Entry {
-    int width, height, bitCount;
-    uint32_t bytes, offset;
-};
-
-// The directory of an .ico file; empty when the bytes are not one.
-std::vector<Entry> Directory(const std::string &file)
-{
-    auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8); };
-    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    std::vector<Entry> entries;
-    if (file.size() < 6 || u16(0) != 0 || u16(2) != 1) return entries;
-    const uint32_t count = u16(4);
-    if (file.size() < 6 + 16 * size_t{count}) return entries;
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t at = 6 + 16 * size_t{i};
-        const int w = static_cast<uint8_t>(file[at]), h = static_cast<uint8_t>(file[at + 1]);
-        entries.push_back({w ? w : 256, h ? h : 256, static_cast<int>(u16(at + 6)), u32(at + 8), u32(at + 12)});
-    }
-    return entries;
 }
 
 struct LoadedIcon {
@@ -465,7 +436,7 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
         EXPECT_EQ(run.err, L"");
         EXPECT_EQ(run.out, L"") << "quiet on success";
 
-        const std::vector<Entry> entries = Directory(FileBytes(output));
+        const std::vector<gmtest::IcoEntry> entries = gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(output));
         ASSERT_EQ(entries.size(), std::size(wanted));
         for (size_t i = 0; i < entries.size(); ++i) {
             EXPECT_EQ(entries[i].width, wanted[i].size) << i;
@@ -515,7 +486,7 @@ void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output)
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
         EXPECT_EQ(run.out, L"");
-        EXPECT_EQ(FileBytes(output), before) << "an existing file is left as it was";
+        EXPECT_EQ(gmtest::ReadFileBytes(output), before) << "an existing file is left as it was";
     }
 }
 
@@ -712,8 +683,8 @@ protected:
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
 
-        fromWindow = FileBytes(windowFile);
-        fromCli = FileBytes(args[1]);
+        fromWindow = gmtest::ReadFileBytes(windowFile);
+        fromCli = gmtest::ReadFileBytes(args[1]);
         DeleteFileW(windowFile.c_str());
         DeleteFileW(args[1].c_str());
     }
@@ -751,7 +722,7 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
         std::string fromWindow, fromCli;
         SaveBoth(c, fromWindow, fromCli);
         if (HasFatalFailure()) return;
-        ASSERT_EQ(Directory(fromWindow).size(), c.choices.size());
+        ASSERT_EQ(gmtest::ReadIcoDirectory(fromWindow).size(), c.choices.size());
         EXPECT_EQ(fromCli.size(), fromWindow.size());
         EXPECT_TRUE(fromCli == fromWindow) << "the two files differ";
         EXPECT_EQ(fromWindow.find(pngSignature) != std::string::npos, c.png256) << "a 256x256 image stored as PNG";
@@ -875,8 +846,8 @@ TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
     EXPECT_EQ(run.out, L"");
-    EXPECT_EQ(Directory(FileBytes(cliFile)).size(), 3u + 2 + 3 + 3);
-    EXPECT_TRUE(FileBytes(cliFile) == FileBytes(windowFile)) << "the two files differ";
+    EXPECT_EQ(gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(cliFile)).size(), 3u + 2 + 3 + 3);
+    EXPECT_TRUE(gmtest::ReadFileBytes(cliFile) == gmtest::ReadFileBytes(windowFile)) << "the two files differ";
 }
 
 TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)

@@ -4,6 +4,7 @@
 #include "app/IconProject.h"
 #include "picture/Image.h"
 #include "support/Harness.h"
+#include "support/IcoDirectory.h"
 #include "support/IconModule.h"
 
 #include <gtest/gtest.h>
@@ -60,33 +61,10 @@ bool LoadSolidPicture(IconProject &project, const gmtest::TempDir &temp, int wid
     return !project.Picture().IsNull();
 }
 
-std::vector<uint8_t> FileBytes(const std::wstring &path)
+// The directory of the .ico file at path.
+std::vector<gmtest::IcoEntry> ReadIco(const std::wstring &path)
 {
-    const std::string bytes = gmtest::ReadFileBytes(path);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-// An .ico directory entry as the file format lays it out: width and height in
-// one byte each (0 for 256), the bit count at offset 6, size at 8, offset at 12.
-struct DirEntry {
-    int width, height, bits;
-    std::vector<uint8_t> image;
-};
-
-std::vector<DirEntry> ReadIco(const std::vector<uint8_t> &file)
-{
-    std::vector<DirEntry> entries;
-    if (file.size() < 6 || file[2] != 1 || file[3] != 0) return entries;
-    const size_t count = file[4] | file[5] << 8;
-    for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= file.size(); ++i) {
-        const uint8_t *e = file.data() + 6 + 16 * i;
-        const uint32_t size = e[8] | e[9] << 8 | e[10] << 16 | static_cast<uint32_t>(e[11]) << 24;
-        const uint32_t offset = e[12] | e[13] << 8 | e[14] << 16 | static_cast<uint32_t>(e[15]) << 24;
-        if (offset > file.size() || size > file.size() - offset) break;
-        entries.push_back({e[0] ? e[0] : 256, e[1] ? e[1] : 256, e[6] | e[7] << 8,
-                           std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + size)});
-    }
-    return entries;
+    return gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(path));
 }
 
 // An image as a module holds it, with biSizeImage as the writer stores it: 0.
@@ -296,7 +274,7 @@ TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
     const SaveOutcome saved = project.Save(path.c_str());
     EXPECT_EQ(saved.step, SaveStep::Written) << saved.problem;
     EXPECT_TRUE(project.WaitingImages().empty());
-    const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
+    const std::vector<gmtest::IcoEntry> entries = ReadIco(path);
     ASSERT_EQ(entries.size(), ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(entries[i].image, AsWritten(data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON))) << i;
@@ -372,13 +350,13 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     }
     // The module's images, then one image per row from the top: the newest choice
     // first, and the module's rows (below it) built from the picture too.
-    const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
+    const std::vector<gmtest::IcoEntry> entries = ReadIco(path);
     const int expected[][3] = {{48, 48, 32}, {256, 256, 32}, {32, 32, 32}, {16, 16, 24}, {48, 48, 32}, {256, 256, 32}};
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].width, expected[i][0]) << i;
         EXPECT_EQ(entries[i].height, expected[i][1]) << i;
-        EXPECT_EQ(entries[i].bits, expected[i][2]) << i;
+        EXPECT_EQ(entries[i].bitCount, expected[i][2]) << i;
     }
     // Built without transparency: a 24-bit image's AND rows are all 0.
     const std::vector<uint8_t> &image16 = entries[3].image;
@@ -392,7 +370,7 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     // Saving again builds every row again.
     const SaveOutcome again = project.Save(path.c_str());
     ASSERT_EQ(again.step, SaveStep::Written) << again.problem;
-    EXPECT_EQ(ReadIco(FileBytes(path)).size(), 4u);
+    EXPECT_EQ(ReadIco(path).size(), 4u);
 }
 
 TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
@@ -455,7 +433,7 @@ TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
     const std::wstring path = temp.File(L"own.ico");
     const SaveOutcome saved = project.Save(path.c_str());
     ASSERT_EQ(saved.step, SaveStep::Written) << saved.problem;
-    const std::vector<DirEntry> entries = ReadIco(FileBytes(path));
+    const std::vector<gmtest::IcoEntry> entries = ReadIco(path);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].image[42], 255) << "red, from the document's own picture";
 

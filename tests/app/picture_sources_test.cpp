@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using gmtest::TestHttpServer;
@@ -15,12 +13,6 @@ using gmtest::TestHttpServer;
 namespace {
 
 using gmtest::Narrow;
-
-std::string FileBytes(const std::wstring &path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(PictureSources, AnAddressOrNameThatIsRefusedSendsNothing)
 {
@@ -69,7 +61,7 @@ TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
     const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), 0, progress);
     ASSERT_TRUE(file.ok()) << Narrow(file.reason);
     EXPECT_EQ(file.value, L"logo.png");
-    EXPECT_EQ(FileBytes(here.File(L"logo.png")), body);
+    EXPECT_EQ(gmtest::ReadFileBytes(here.File(L"logo.png")), body);
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(rising);
     EXPECT_EQ(last, 100);
