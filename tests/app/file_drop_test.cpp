@@ -2,6 +2,7 @@
 // window as Explorer drops them (WM_DROPFILES carrying a DROPFILES block), and
 // named on the command line as "Open with" names them. The real Glyphmint.exe
 // runs as a process of its own; what it shows is read from outside.
+#include "app/ProgramFixture.h"
 #include "app/SourceFileKind.h"
 #include "res/resource.h"
 #include "support/Harness.h"
@@ -68,8 +69,6 @@ TEST(SourceFileKind, FilterPatternsAreReadFromTheFirstListOnly)
     EXPECT_FALSE(FilterListsFile(kPictureFilter, L"C:\\docs\\notes.txt"));
 }
 
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
 using gmtest::Ask;
 
 bool RunsUnderWine()
@@ -104,12 +103,12 @@ std::vector<std::wstring> ExpectedModuleRows(const std::wstring &module)
     return rows;
 }
 
-class FileWithoutDialog : public ::testing::Test {
+class FileWithoutDialog : public ProgramTest {
 protected:
     void SetUp() override
     {
         picture = work.File(L"red and blue.png");
-        ASSERT_TRUE(gmtest::WritePicture(picture, 200, 100, [](int x, int) { return x < 100 ? 0xFFFF0000u : 0xFF0000FFu; }));
+        ASSERT_TRUE(WriteHalvesPicture(picture));
         broken = work.File(L"broken.png");
         ASSERT_TRUE(gmtest::WriteBytes(broken, "this is no picture at all"));
         notes = work.File(L"notes.txt");
@@ -118,16 +117,6 @@ protected:
         ASSERT_TRUE(CopyFileW(gmtest::TestIconModulePath().c_str(), module.c_str(), FALSE));
         moduleRows = ExpectedModuleRows(module);
         ASSERT_FALSE(moduleRows.empty()) << "the test module has no icon groups";
-    }
-
-    // Starts Glyphmint.exe with a command-line tail (already quoted) in the work folder.
-    void Start(const std::wstring &arguments)
-    {
-        const std::wstring exe = gmtest::ProgramBeside(L"Glyphmint.exe");
-        program.emplace();
-        ASSERT_TRUE(program->Start(exe, arguments, work.Path()));
-        main = program->FindTopLevelWindow(L"#32770", L"Glyphmint --- ");
-        ASSERT_TRUE(main) << "no main window; the program " << (program->Running() ? "still runs" : "has ended");
     }
 
     // Drops the files on the main window as Explorer does: a DROPFILES block in
@@ -157,9 +146,6 @@ protected:
                PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote + kOffset), 0);
     }
 
-    HWND Item(int id) const { return GetDlgItem(main, id); }
-    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
-
     std::vector<std::wstring> ModuleRows() const
     {
         std::vector<std::wstring> rows;
@@ -173,29 +159,14 @@ protected:
         return rows;
     }
 
-    // A dialog of the program owned by its main window (a message box, an open dialog).
+    // A dialog of the program owned by its main window (a message box, an open dialog), visible or not.
     HWND OwnedDialog() const
     {
-        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == program->Id() && w != main && GetWindow(w, GW_OWNER) == main &&
-                gmtest::ClassNameOf(w) == L"#32770")
-                return w;
-        }
-        return nullptr;
+        return ProgramWindowWhere([&](HWND w) { return IsOwnedDialog(w); });
     }
 
     // Whether the preview area shows the two halves of the test picture.
-    bool PreviewShowsPicture() const
-    {
-        RECT rc{};
-        GetWindowRect(Item(IDC_PREVIEW_FRAME), &rc);
-        const gmtest::PixelGrid preview = gmtest::CaptureScreen(rc);
-        const int w = preview.Width(), h = preview.Height();
-        return !preview.Empty() && gmtest::ColorNear(preview.GetPixel(w / 4, h / 2), kRed, 40) &&
-               gmtest::ColorNear(preview.GetPixel(3 * w / 4, h / 2), kBlue, 40);
-    }
+    bool PreviewShowsPicture() const { return ShowsHalves(PreviewOnScreen()); }
 
     // What the program shows once a picture came through the source-change sequence.
     void ExpectPictureShown()
@@ -227,17 +198,6 @@ protected:
         if (box) PostMessageW(box, WM_CLOSE, 0, 0);
     }
 
-    void ExitProgram()
-    {
-        Ask(Item(IDCANCEL), BM_CLICK);
-        const std::optional<DWORD> code = program->WaitForExit(30000);
-        ASSERT_TRUE(code.has_value()) << "the program still runs after Exit";
-        EXPECT_EQ(*code, 0u);
-    }
-
-    gmtest::TempDir work;
-    std::optional<gmtest::ChildProcess> program;
-    HWND main = nullptr;
     std::wstring picture, broken, notes, module;
     std::vector<std::wstring> moduleRows;
 };

@@ -2,6 +2,7 @@
 // point, application object, common-control registration and GDI+ start-up.
 // Everything is looked at from outside, through the window tree, messages the
 // system carries between processes, and the pixels on the screen.
+#include "app/ProgramFixture.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 
@@ -11,9 +12,6 @@
 #include <string>
 
 namespace {
-
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
 
 using gmtest::Ask;
 
@@ -25,38 +23,20 @@ std::wstring TextOf(HWND wnd)
     return buf;
 }
 
-class ProgramStart : public ::testing::Test {
+class ProgramStart : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        const std::wstring exe = gmtest::ProgramBeside(L"Glyphmint.exe");
-        ASSERT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES) << "Glyphmint.exe beside the test program";
-        // Its own working folder: whatever the program leaves there goes with the test.
-        ASSERT_TRUE(program.Start(exe, L"", work.Path()));
-        main = program.FindTopLevelWindow(L"#32770", L"Glyphmint --- ");
-        ASSERT_TRUE(main) << "no main window; the program " << (program.Running() ? "still runs" : "has ended");
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start()); }
 
-    HWND Item(int id) const { return GetDlgItem(main, id); }
-    bool Checked(int id) const { return Ask(Item(id), BM_GETCHECK) == BST_CHECKED; }
-    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
-
-    // A dialog of the program, other than the main window, owned by it.
+    // A visible dialog of the program, other than the main window, owned by it.
     HWND OwnedDialog(const wchar_t *caption, DWORD timeoutMs = 30000) const
     {
         HWND found = nullptr;
         gmtest::WaitFor(
             [&] {
-                for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(w, &pid);
-                    if (pid == program.Id() && w != main && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == main &&
-                        gmtest::ClassNameOf(w) == L"#32770" && (!caption || gmtest::WindowText(w) == caption)) {
-                        found = w;
-                        return true;
-                    }
-                }
-                return !program.Running();
+                found = ProgramWindowWhere([&](HWND w) {
+                    return IsWindowVisible(w) && IsOwnedDialog(w) && (!caption || gmtest::WindowText(w) == caption);
+                });
+                return found || !program->Running();
             },
             timeoutMs);
         return found;
@@ -65,25 +45,8 @@ protected:
     // A visible top-level window of the program with this class.
     HWND ProgramWindow(const wchar_t *className) const
     {
-        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == program.Id() && IsWindowVisible(w) && gmtest::ClassNameOf(w) == className) return w;
-        }
-        return nullptr;
+        return ProgramWindowWhere([&](HWND w) { return IsWindowVisible(w) && gmtest::ClassNameOf(w) == className; });
     }
-
-    // The preview area as the screen shows it.
-    gmtest::PixelGrid PreviewOnScreen() const
-    {
-        RECT rc{};
-        GetWindowRect(Item(IDC_PREVIEW_FRAME), &rc);
-        return gmtest::CaptureScreen(rc);
-    }
-
-    gmtest::TempDir work;
-    gmtest::ChildProcess program;
-    HWND main = nullptr;
 };
 
 TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
@@ -114,7 +77,7 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
     // A picture through From Picture File and the real open dialog: GDI+ decodes it
     // in the program, and the screen shows it stretched into the preview area.
     const std::wstring picture = work.File(L"halves.png");
-    ASSERT_TRUE(gmtest::WritePicture(picture, 200, 100, [](int x, int) { return x < 100 ? 0xFFFF0000u : 0xFF0000FFu; }));
+    ASSERT_TRUE(WriteHalvesPicture(picture));
     ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED),
                              reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE))));
     HWND open = OwnedDialog(nullptr);
@@ -132,9 +95,7 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
     const bool shown = gmtest::WaitFor(
         [&] {
             preview = PreviewOnScreen();
-            const int w = preview.Width(), h = preview.Height();
-            return !preview.Empty() && gmtest::ColorNear(preview.GetPixel(w / 4, h / 2), kRed, 40) &&
-                   gmtest::ColorNear(preview.GetPixel(3 * w / 4, h / 2), kBlue, 40);
+            return ShowsHalves(preview);
         },
         10000);
     EXPECT_TRUE(shown) << "the preview does not show the picture: left "
@@ -159,10 +120,7 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
     EXPECT_TRUE(gmtest::WaitFor([&] { return IsWindowEnabled(main) != FALSE; }, 5000));
 
     // Exit ends the program, with exit code 0, and no message on the way.
-    Ask(Item(IDCANCEL), BM_CLICK);
-    const std::optional<DWORD> code = program.WaitForExit(30000);
-    ASSERT_TRUE(code.has_value()) << "the program still runs after Exit";
-    EXPECT_EQ(*code, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExitProgram());
     EXPECT_FALSE(IsWindow(main));
 }
 
@@ -171,9 +129,7 @@ TEST_F(ProgramStart, EscapeEndsTheProgramToo)
     // Escape as the keyboard gives it to the dialog: IDCANCEL through the dialog manager.
     PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageW(main, WM_KEYUP, VK_ESCAPE, 0);
-    const std::optional<DWORD> code = program.WaitForExit(30000);
-    ASSERT_TRUE(code.has_value()) << "the program still runs after Escape";
-    EXPECT_EQ(*code, 0u);
+    ExpectEnds("Escape");
 }
 
 } // namespace
