@@ -269,7 +269,7 @@ TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit)
 {
     // A PNG of a few hundred bytes whose header declares 400 megapixels.
     std::wstring path = temp.File(L"huge.png");
-    picturebytes::Bytes bytes = picturebytes::Png(20000, 20000, 2, {}, 0);
+    picturebytes::Bytes bytes = picturebytes::PngDeclaring(20000, 20000);
     bytes.resize(33); // signature and IHDR only: the loader must not need more
     ASSERT_TRUE(gmtest::WriteBytes(path, std::string(bytes.begin(), bytes.end())));
     std::wstring caption, text;

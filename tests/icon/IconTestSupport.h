@@ -19,8 +19,8 @@ namespace icontest {
 
 constexpr COLORREF kNone = CLR_INVALID;
 
-// A 32-bit DIB section painted pixel by pixel (y from the top), fourth byte 0.
-inline gm::Bitmap MakePicture(int w, int h, const std::function<COLORREF(int, int)> &colorAt) {
+// A 32-bit DIB section with alpha: colorAt gives 0xAARRGGBB, y from the top.
+inline gm::Bitmap MakeAlphaPicture(int w, int h, const std::function<uint32_t(int, int)> &colorAt) {
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = w;
@@ -33,12 +33,17 @@ inline gm::Bitmap MakePicture(int w, int h, const std::function<COLORREF(int, in
     if (!bmp) return bmp;
     auto *px = static_cast<uint32_t *>(bits);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = colorAt(x, y);
-            px[y * w + x] = (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-        }
+        for (int x = 0; x < w; ++x) px[y * w + x] = colorAt(x, y);
     GdiFlush();
     return bmp;
+}
+
+// A 32-bit DIB section painted pixel by pixel (y from the top), fourth byte 0.
+inline gm::Bitmap MakePicture(int w, int h, const std::function<COLORREF(int, int)> &colorAt) {
+    return MakeAlphaPicture(w, h, [&](int x, int y) {
+        const COLORREF c = colorAt(x, y);
+        return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+    });
 }
 
 inline gm::Bitmap MakeSolidPicture(int w, int h, COLORREF c) {

@@ -25,20 +25,6 @@ int Code(double linear) {
     return static_cast<int>(std::lround(v * 255));
 }
 
-// A 32-bit DIB section with alpha: colorAt gives 0xAARRGGBB, y from the top.
-gm::Bitmap MakeAlphaPicture(int w, int h, const std::function<uint32_t(int, int)> &colorAt) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void *bits = nullptr;
-    gm::Bitmap bmp(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bmp) return bmp;
-    auto *px = static_cast<uint32_t *>(bits);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[y * w + x] = colorAt(x, y);
-    GdiFlush();
-    return bmp;
-}
-
 BuildChoices Smooth() {
     BuildChoices choices;
     choices.smoothScaling = true;

@@ -15,8 +15,8 @@
 
 using gmtest::TempDir;
 using picturebytes::Bytes;
+using picturebytes::PngDeclaring;
 using picturebytes::Put16LE;
-using picturebytes::Put32BE;
 using picturebytes::Put32LE;
 
 namespace {
@@ -25,19 +25,6 @@ std::string Show(const std::optional<PictureSize> &size) {
     return size ? std::to_string(size->width) + "x" + std::to_string(size->height) : "nothing";
 }
 std::string Show(uint32_t w, uint32_t h) { return std::to_string(w) + "x" + std::to_string(h); }
-
-// A PNG whose IHDR declares w x h, followed by a little image data and the end.
-Bytes PngDeclaring(uint32_t w, uint32_t h) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    Put32BE(ihdr, w);
-    Put32BE(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    picturebytes::PngChunk(out, "IHDR", ihdr);
-    picturebytes::PngChunk(out, "IDAT", picturebytes::ZlibStored(Bytes(64, 0)));
-    picturebytes::PngChunk(out, "IEND", {});
-    return out;
-}
 
 struct GifFrame {
     uint16_t left, top, width, height;

@@ -84,6 +84,20 @@ inline Bytes Png(uint32_t w, uint32_t h, uint8_t colorType, const Bytes &rowsWit
     return out;
 }
 
+// An RGB PNG whose IHDR declares w x h, followed by a little image data and
+// the end: a header to read, not a picture to decode.
+inline Bytes PngDeclaring(uint32_t w, uint32_t h) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    Put32BE(ihdr, w);
+    Put32BE(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PngChunk(out, "IHDR", ihdr);
+    PngChunk(out, "IDAT", ZlibStored(Bytes(64, 0)));
+    PngChunk(out, "IEND", {});
+    return out;
+}
+
 // 8-bit RGBA PNG; argbAt gives 0xAARRGGBB with y from the top.
 inline Bytes RgbaPng(uint32_t w, uint32_t h, const std::function<uint32_t(int, int)> &argbAt) {
     Bytes rows;
