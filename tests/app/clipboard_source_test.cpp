@@ -166,7 +166,7 @@ TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn)
         ASSERT_TRUE(clipboard.Put({{c.format, c.format == CF_BITMAP ? static_cast<HANDLE>(QuartersBitmap()) : QuartersDib()}}));
 
         Message m = FromClipboard();
-        EXPECT_FALSE(m.shown) << "unexpected message: " << std::string(m.text.begin(), m.text.end());
+        EXPECT_FALSE(m.shown) << "unexpected message: " << gmtest::Narrow(m.text);
 
         ASSERT_FALSE(dlg.SourceImage().IsNull());
         EXPECT_EQ(dlg.SourceImage().GetWidth(), kWidth);
@@ -250,7 +250,7 @@ TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently)
     holder.request_stop();
     holder.join();
 
-    EXPECT_FALSE(m.shown) << "unexpected message: " << std::string(m.text.begin(), m.text.end());
+    EXPECT_FALSE(m.shown) << "unexpected message: " << gmtest::Narrow(m.text);
     ExpectPreviousPictureKept();
 }
 

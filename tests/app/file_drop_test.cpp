@@ -48,7 +48,7 @@ TEST(SourceFileKind, PictureWhereThePictureDialogListsTheFileModuleForEveryOther
         {L"", SourceFileKind::Module},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.path, c.path + wcslen(c.path)));
+        SCOPED_TRACE(gmtest::Narrow(c.path));
         EXPECT_EQ(SourceFileKindOf(c.path), c.kind);
         // The platform's own reading of the same patterns agrees.
         const wchar_t *name = PathFindFileNameW(c.path);
@@ -193,8 +193,7 @@ protected:
     {
         HWND box = nullptr;
         gmtest::WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 1500);
-        const std::wstring caption = box ? gmtest::WindowText(box) : L"";
-        EXPECT_FALSE(box) << "a dialog came: " << std::string(caption.begin(), caption.end());
+        EXPECT_FALSE(box) << "a dialog came: " << (box ? gmtest::Narrow(gmtest::WindowText(box)) : "");
         if (box) PostMessageW(box, WM_CLOSE, 0, 0);
     }
 

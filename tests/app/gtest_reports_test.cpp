@@ -59,13 +59,12 @@ TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn)
         const gmtest::ProgramRun run =
             gmtest::RunProgram(probe, {std::wstring(L"--gtest_filter=") + c.filter, L"--gtest_color=no",
                                        L"--gtest_print_time=0", L"--gtest_output="});
-        ASSERT_TRUE(run.finished) << "the probe did not start or did not end: " << std::string(probe.begin(), probe.end());
-        const std::string shown(run.out.begin(), run.out.end());
-        const std::string errors(run.err.begin(), run.err.end());
+        ASSERT_TRUE(run.finished) << "the probe did not start or did not end: " << gmtest::Narrow(probe);
+        const std::string shown = gmtest::Narrow(run.out);
+        const std::string errors = gmtest::Narrow(run.err);
         EXPECT_EQ(run.exitCode, c.exitCode) << shown << errors;
         for (const std::wstring &line : c.lines)
-            EXPECT_TRUE(HasLine(run.out, line)) << std::string(line.begin(), line.end()) << " missing from:\n"
-                                                << shown << errors;
+            EXPECT_TRUE(HasLine(run.out, line)) << gmtest::Narrow(line) << " missing from:\n" << shown << errors;
     }
 }
 

@@ -50,7 +50,6 @@ std::vector<std::wstring> ModuleRowTexts(const IconProject &project)
     return texts;
 }
 
-// A picture of one colour, written and loaded as a picture file.
 // Loads a picture of one colour into the document, as a source change does.
 bool LoadSolidPicture(IconProject &project, const gmtest::TempDir &temp, int width, int height, COLORREF color)
 {
@@ -408,8 +407,6 @@ TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
     EXPECT_FALSE(project.SizesOpen());
 }
 
-namespace {
-
 TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
 {
     const std::wstring red = temp.File(L"red.bmp"), broken = temp.File(L"broken.png");
@@ -443,5 +440,3 @@ TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
     project.ToggleSquareSize(16, true);
     EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite);
 }
-
-} // namespace
