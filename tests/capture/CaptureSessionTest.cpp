@@ -516,28 +516,6 @@ TEST_F(CaptureSession, AnnotatedSelectionAcceptedByDoubleClickBecomesTheSource) 
     ExpectAccepted(sel, want);
 }
 
-TEST_F(CaptureSession, ToolbarAcceptTakesThePlainSelection) {
-    RunCapture([&](Capture &c) {
-        c.Drag(DragStart(), DragEnd());
-        c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
-    });
-    ExpectCaptureGone();
-    const RECT sel = ExpectedSelection();
-    ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
-}
-
-TEST_F(CaptureSession, EnterOnTheToolbarAccepts) {
-    RunCapture([&](Capture &c) {
-        c.Drag(DragStart(), DragEnd());
-        // The first release over the surface shows the toolbar, which takes the keyboard.
-        c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
-        TapKey(VK_RETURN);
-    });
-    ExpectCaptureGone();
-    const RECT sel = ExpectedSelection();
-    ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
-}
-
 TEST_F(CaptureSession, ASaveThatFailsIsReportedAndKeepsTheSource) {
     // A folder where the file should go: the system refuses to create it.
     ASSERT_TRUE(::CreateDirectoryW(L"Screen.bmp", nullptr));
@@ -665,17 +643,6 @@ TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgai
     want.Pen(kGreater);
     want.Rectangle(shapesByAscendingId[1].first, shapesByAscendingId[1].second);
     ExpectAccepted(sel, want);
-}
-
-TEST_F(CaptureSession, ToolbarCancelEndsTheCaptureAndKeepsTheSource) {
-    RunCapture([&](Capture &c) {
-        c.Drag(DragStart(), DragEnd());
-        const RECT sel = ExpectedSelection();
-        c.DrawStroke({sel.left + 10, sel.top + 10}, {{sel.left + 60, sel.top + 40}});
-        c.ClickTool(IDC_TOOL_CANCEL, DragStart());
-    });
-    ExpectCaptureGone();
-    ExpectSourceUnchanged();
 }
 
 TEST_F(CaptureSession, EscapeWithoutASelectionEndsTheCapture) {
@@ -878,6 +845,7 @@ TEST_F(CaptureSession, EveryWayToAcceptWritesTheSameSelectionAndEndsTheCapture) 
         {"Enter on the toolbar",
          [&](Capture &c) {
              select(c);
+             // The first release over the surface shows the toolbar, which takes the keyboard.
              c.Until("the toolbar active", [&] { return ::GetActiveWindow() == c.toolbarWnd; });
              TapKey(VK_RETURN);
          }},
