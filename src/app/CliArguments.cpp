@@ -148,7 +148,6 @@ const wchar_t *CliUsageText()
            L"holds no image (nothing is written).\n";
 }
 
-
 std::optional<IconFormat> ParseCliFormat(std::wstring_view text)
 {
     IconFormat format;

@@ -4,7 +4,6 @@
 #include "app/GlyphmintDlg.h"
 #include "app/SourceFileKind.h"
 
-
 #include <string>
 
 namespace {

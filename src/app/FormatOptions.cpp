@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-
 namespace {
 
 // Combo entry data: width in the low 16 bits, height in the high 16 bits.

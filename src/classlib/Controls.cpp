@@ -18,7 +18,6 @@ std::wstring EntryText(const CWnd &control, UINT lengthMsg, UINT textMsg, int in
 
 std::wstring CListBox::GetText(int index) const { return EntryText(*this, LB_GETTEXTLEN, LB_GETTEXT, index); }
 
-
 bool CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
     m_list.reset(ImageList_Create(cx, cy, flags, initial, grow));
     return static_cast<bool>(m_list);

@@ -19,7 +19,6 @@ public:
     // The string resource of this module; false (and empty) when there is none.
     bool LoadString(UINT id);
 
-
 private:
     void FormatV(const wchar_t *fmt, va_list args);
 };
