@@ -68,3 +68,19 @@ install_packages() {
   as_root apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
+
+# detached command...: runs command with nothing of ours: standard input,
+# output and error on /dev/null, every other descriptor closed, in a session of
+# its own. For a Wine program that may start one that outlives it (Wine's
+# desktop process inherits the descriptors of the program that starts it): a
+# test runner waits until every holder of its output pipe has closed it.
+detached() {
+  (
+    local fd
+    for fd in /proc/$BASHPID/fd/*; do
+      fd="${fd##*/}"
+      [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+    done
+    exec setsid "$@" </dev/null >/dev/null 2>&1
+  )
+}

@@ -18,7 +18,7 @@ esac
 report_window() {
   local i
   for i in $(seq 1 600); do
-    if timeout 5 xwininfo -root -tree 2>/dev/null | grep -q '"Glyphmint'; then
+    if timeout 5 xwininfo -root -tree 2>/dev/null | grep '"Glyphmint' >/dev/null; then
       stage_done "until the main window shows"
       print_stages run
       return 0

@@ -24,7 +24,7 @@ packages+=(nsis zip unzip desktop-file-utils)
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
 done
 
 # A package can be recorded as installed while programs of it are gone (seen on
@@ -43,7 +43,7 @@ done
 if [ ${#missing[@]} -gt 0 ] || [ ${#reinstall[@]} -gt 0 ]; then
   wanted=("${missing[@]}" "${reinstall[@]}")
   echo "setup: installing ${wanted[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
     as_root dpkg --add-architecture i386
   fi
   export DEBIAN_FRONTEND=noninteractive

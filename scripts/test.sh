@@ -92,6 +92,7 @@ run_group() {
     [ ${#vars[@]} -eq 0 ] || export "${vars[@]}"
     [ -z "$own" ] || start_display own
     start_wine N
+    hold_desktop "$native_wine" "$suite_dir/desktop_holder.exe"
     echo "test: $name: Wine started in $((SECONDS - started)) s on display $DISPLAY"
     run_ctest "$dir" "$seconds" "$@"
   ) >"$group_root/$name.log" 2>&1 </dev/null &
@@ -162,6 +163,10 @@ if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
   exit 1
 fi
 
+# The suite's build and its Wine loader, which also starts its desktop holder
+# in every group (the 32-bit leg's too: it holds the desktop of 64-bit Wine's
+# explorer.exe, which serves both).
+native_build "$ROOT"
 if native_32bit; then
   echo "test: the suite on the 32-bit build (build/), natively"
   suite_dir="$BUILD_DIR"
@@ -173,6 +178,7 @@ fi
 if [ $# -gt 0 ]; then
   # The tests asked for, one after another.
   start_wine N
+  hold_desktop "$native_wine" "$suite_dir/desktop_holder.exe"
   stage_done "Wine start"
   run_ctest "$suite_dir" "$timeout_native" "$@"
   stage_done "tests"
@@ -187,21 +193,23 @@ run_group other-programs "$suite_dir" "$timeout_native" -- -E '^app_tests$'
 if ! native_32bit; then
   echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386"
   # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
-  # failure, sometimes with exit code 0. GoogleTest makes this file when the
-  # run starts and removes it at its end: one left behind is a run cut short.
-  unfinished="$BUILD_DIR/icon_tests.unfinished"
-  rm -f "$unfinished"
-  run_group icon_tests-32bit "$BUILD_DIR" "$timeout_qemu" TEST_PREMATURE_EXIT_FILE="$(winepath_of "$unfinished")" \
+  # failure, or before the program's first line, sometimes with exit code 0.
+  # GoogleTest writes its XML report when the whole run has ended: only a
+  # report that counts tests, and no failure, is a run that passed.
+  report_32bit="$BUILD_DIR/icon_tests-32bit.xml"
+  rm -f "$report_32bit"
+  run_group icon_tests-32bit "$BUILD_DIR" "$timeout_qemu" GTEST_OUTPUT="xml:$(winepath_of "$report_32bit")" \
     -- -R '^icon_tests$'
 fi
 echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 suite_rc=0
 wait_groups || suite_rc=$?
-# Only a run that passed needs the check: CI's refusal of a skip also ends a
-# program before GoogleTest removes the file.
-if [ "$suite_rc" -eq 0 ] && [ -n "${unfinished:-}" ] && [ -e "$unfinished" ]; then
-  echo "test: icon_tests ended before GoogleTest finished its run (under qemu-i386, 32-bit Wine can die while a skip or a failure is reported)" >&2
-  suite_rc=1
+if [ "$suite_rc" -eq 0 ] && [ -n "${report_32bit:-}" ]; then
+  ran="$(sed -n 's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)".*/\1 \2/p' "$report_32bit" 2>/dev/null || true)"
+  if [ -z "$ran" ] || [ "${ran% *}" -eq 0 ] || [ "${ran#* }" -ne 0 ]; then
+    echo "test: the 32-bit icon_tests left no report of a whole run (tests and failures: ${ran:-none}); under qemu-i386, 32-bit Wine can die early" >&2
+    suite_rc=1
+  fi
 fi
 stage_done "the suite, groups in parallel"
 [ "$suite_rc" -eq 0 ] || exit 1

@@ -60,7 +60,7 @@ prefix_pids() {
   # Wine's loaders and server, qemu, and Windows programs; never a script.
   for pid in $(pgrep -f '(^|/)(wine|wine64|wineserver|wineserver64|qemu-i386-static)( |$)|\.exe( |$)' || true); do
     [ "$pid" = "$$" ] && continue
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null && echo "$pid"
   done
   return 0
 }
@@ -212,6 +212,25 @@ REGEDIT4
 "Managed"="$1"
 EOF
   wine_step 120 "writing the prefix's settings" "$glyphmint_wine" regedit.exe /S "$(winepath_of "$reg")"
+}
+
+# hold_desktop loader exe: Wine's desktop process started before the tests by
+# the test runner's desktop_holder (tests/runner/desktop_holder.cpp), with
+# nothing of ours, and held until the wineserver ends; waits until it holds
+# the desktop. Without it, each test program that shows a window may start the
+# desktop process with that program's output pipes, which CTest then waits on.
+hold_desktop() {
+  local loader="$1" exe="$2" marker="$WINEPREFIX.desktop-held" i
+  rm -f "$marker"
+  # Its own message goes to the marker file: the wait below reads it.
+  detached bash -c 'exec "$1" "$2" >"$3"' holder "$loader" "$exe" "$marker" &
+  for i in $(seq 1 600); do
+    if grep -q 'holding the desktop' "$marker" 2>/dev/null; then rm -f "$marker"; return 0; fi
+    sleep 0.1
+  done
+  echo "wine-env: the desktop holder ($exe) did not hold the desktop within 60 s" >&2
+  show_running
+  return 1
 }
 
 # start_wine Y|N: the prefix made on first use (or made again when a start-up

@@ -9,10 +9,13 @@ build="${BUILD_DIR:-$ROOT/build}"
 # A home with a space in its name: the menu entry has to quote the command.
 home="$(mktemp -d)/a home"
 work="$(mktemp -d)/a folder with spaces"
-trap 'rm -rf "$(dirname "$home")" "$(dirname "$work")"' EXIT
+gui_pid=""
+trap '[ -z "$gui_pid" ] || kill -9 "$gui_pid" 2>/dev/null; rm -rf "$(dirname "$home")" "$(dirname "$work")"' EXIT
 mkdir -p "$home"
 mkdir -p "$work"
 fail() { echo "launcher test: $*" >&2; exit 1; }
+. "$ROOT/scripts/host.sh"
+native_build "$ROOT"
 
 export HOME="$home"
 unset XDG_DATA_HOME
@@ -47,7 +50,7 @@ done
 [ "$sizes" -ge 2 ] || fail "only $sizes icon sizes"
 
 # The command line program through its command.
-"$cli" --help | grep -q '^Usage: glyphmint-cli' || fail "glyphmint-cli --help through the command printed no usage"
+"$cli" --help | grep '^Usage: glyphmint-cli' >/dev/null || fail "glyphmint-cli --help through the command printed no usage"
 python3 - "$work/red and blue.png" <<'PY'
 import struct, sys, zlib
 w, h = 40, 20
@@ -72,12 +75,33 @@ ico_sizes() {
 [ "$(ico_sizes "$work/the icon.ico")" = "2: 16 32" ] || fail "the icon holds $(ico_sizes "$work/the icon.ico")"
 (cd "$work" && "$cli" "red and blue.png" relative.ico -f 24x24@8) || fail "converting by relative paths failed"
 [ "$(ico_sizes "$work/relative.ico")" = "1: 24" ] || fail "the relative icon holds $(ico_sizes "$work/relative.ico")"
-"$cli" --module="$build/glyph_test_icons.dll" --list | grep -qx 'Icon \[MAINICON\]\r\?' ||
+"$cli" --module="$build/glyph_test_icons.dll" --list | grep -x 'Icon \[MAINICON\]\r\?' >/dev/null ||
   fail "--module=PATH --list through the command lists no MAINICON"
 if "$cli" "$work/no such picture.png" "$work/none.ico" -f 16x16@32 2>/dev/null; then
   fail "a missing picture converted"
 fi
 [ ! -e "$work/none.ico" ] || fail "a missing picture left an icon file"
+
+# The window through its command, with a Linux path whose folder has spaces:
+# it shows, and ends by itself on WM_CLOSE as the close box ends it.
+"$gui" "$work/red and blue.png" </dev/null >/dev/null 2>&1 &
+gui_pid=$!
+window=""
+deadline=$((SECONDS + 120))
+while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$gui_pid" 2>/dev/null; do
+  window="$(xwininfo -root -tree 2>/dev/null | grep -F '"Glyphmint --- ' || true)"
+  [ -n "$window" ] || sleep 0.2
+done
+[ -n "$window" ] || fail "no Glyphmint window from the command $gui"
+timeout 120 "$native_wine" taskkill /im Glyphmint.exe >/dev/null 2>&1 || true
+timeout 60 tail --pid="$gui_pid" -f /dev/null || fail "the window started by $gui does not end after WM_CLOSE"
+code=0
+wait "$gui_pid" || code=$?
+gui_pid=""
+[ "$code" -eq 0 ] || fail "the window started by $gui ended with $code"
+# The command lets the window manager decorate the window; the rest of the suite runs without one.
+timeout 120 "$native_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+  fail "could not set the prefix back to unmanaged windows"
 
 bash "$ROOT/scripts/run.sh" --uninstall || fail "run.sh --uninstall failed"
 after="$(tree)"

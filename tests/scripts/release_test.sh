@@ -27,9 +27,22 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 tmp="$(mktemp -d)"
 target="$tmp/Programs/Glyph mint"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint'
+# installed_pids: the processes of our prefix that run the installed Glyphmint.exe.
+installed_pids() {
+  local pid
+  for pid in $(pgrep -f 'Glyph mint[\\/]Glyphmint\.exe' || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null && echo "$pid"
+  done
+  return 0
+}
 cleanup() {
-  # A failed run takes away what it installed, so the next run starts clean.
-  if [ -f "$target/Uninstall.exe" ]; then timeout 60 "$native_wine" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true; sleep 3; fi
+  # A failed run ends what it started and takes away what it installed, so the next run starts clean.
+  local pid
+  for pid in $(installed_pids); do kill -9 "$pid" 2>/dev/null || true; done
+  if [ -f "$target/Uninstall.exe" ]; then
+    timeout 60 "$native_wine" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true
+    for _ in $(seq 1 100); do [ -e "$target" ] || break; sleep 0.1; done
+  fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -85,23 +98,25 @@ grep -qE "DisplayVersion +REG_SZ +$version\$" <<<"$key" || fail "the uninstall k
 grep -qF "UninstallString    REG_SZ    \"$win_target\\Uninstall.exe\"" <<<"$key" || fail "the uninstall key names another uninstaller: $key"
 
 # The installed programs run: the command line, and the window started from its Start-menu entry.
-timeout 120 "$native_wine" "$target/glyphmint-cli.exe" --help | grep -q '^Usage: glyphmint-cli' || fail "the installed glyphmint-cli does not run"
-"$native_wine" start /wait /unix "$shortcut" >/dev/null 2>&1 &
-started=$!
+usage="$(timeout 120 "$native_wine" "$target/glyphmint-cli.exe" --help)" || fail "the installed glyphmint-cli does not run"
+grep -q '^Usage: glyphmint-cli' <<<"$usage" || fail "the installed glyphmint-cli prints no usage: $usage"
+# The shell opens a shortcut without handing start a process to wait for: start
+# returns at once, and the program is found by its window and its process.
+detached timeout 60 "$native_wine" start /unix "$shortcut" || fail "start could not open the Start-menu entry"
 window=""
-for _ in $(seq 1 120); do
+deadline=$((SECONDS + 120))
+while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
   window="$(xwininfo -root -tree 2>/dev/null | grep -F '"Glyphmint --- ' || true)"
-  [ -n "$window" ] && break
-  kill -0 "$started" 2>/dev/null || break
-  sleep 0.5
+  [ -n "$window" ] || sleep 0.2
 done
-[ -n "$window" ] || fail "no Glyphmint window from the Start-menu entry"
+[ -n "$window" ] || fail "no Glyphmint window from the Start-menu entry within 120 s"
+pids="$(installed_pids)"
+[ -n "$pids" ] || fail "a Glyphmint window, but no installed Glyphmint.exe runs"
 # Closing it as the close box does: WM_CLOSE, then the program ends by itself.
 timeout 120 "$native_wine" taskkill /im Glyphmint.exe >/dev/null 2>&1 || true
-code=0
-timeout 60 tail --pid="$started" -f /dev/null || fail "the program started from its entry does not end after WM_CLOSE"
-wait "$started" || code=$?
-[ "$code" -eq 0 ] || fail "the program started from its entry ended with $code"
+deadline=$((SECONDS + 60))
+while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+[ -z "$(installed_pids)" ] || fail "the program started from its entry does not end after WM_CLOSE"
 
 # Uninstalling: the uninstaller goes on from a copy of itself, so the folder going is what tells it has finished.
 timeout 120 "$native_wine" "$target/Uninstall.exe" /S || fail "the uninstaller failed"
