@@ -52,6 +52,16 @@ bool CursorAt(POINT want) {
     return ::GetCursorPos(&at) && at.x == want.x && at.y == want.y;
 }
 
+INPUT MoveInput(POINT screen) {
+    // Absolute input is in 1/65536 of the screen; rounded up, it maps back to the pixel.
+    const LONG w = ::GetSystemMetrics(SM_CXSCREEN);
+    const LONG h = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT in = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
+    in.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(screen.x) * 65536 + w - 1) / w);
+    in.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(screen.y) * 65536 + h - 1) / h);
+    return in;
+}
+
 } // namespace
 
 PatternScreen::PatternScreen() {
@@ -136,13 +146,13 @@ bool UiThread::WaitFor(const std::function<bool()> &pred, DWORD timeoutMs) const
     }
 }
 
+void SendMove(POINT screen) {
+    INPUT in = MoveInput(screen);
+    Send(&in, 1);
+}
+
 void MoveMouse(POINT screen) {
-    // Absolute input is in 1/65536 of the screen; rounded up, it maps back to the pixel.
-    const LONG w = ::GetSystemMetrics(SM_CXSCREEN);
-    const LONG h = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT in = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
-    in.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(screen.x) * 65536 + w - 1) / w);
-    in.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(screen.y) * 65536 + h - 1) / h);
+    INPUT in = MoveInput(screen);
     // Wine may still hand in an X pointer event of an earlier position, which
     // puts the cursor back there: move until the cursor stays put.
     for (int attempt = 0; attempt < 20; ++attempt) {

@@ -60,6 +60,8 @@ struct StepFailed : std::runtime_error {
 
 // Real input, as the system's input queue gets it from a user.
 void MoveMouse(POINT screen);
+// One move to the point, without waiting for the cursor to get there.
+void SendMove(POINT screen);
 void PressLeft();
 void ReleaseLeft();
 // Press and release twice in one go: a double click.

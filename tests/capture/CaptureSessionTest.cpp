@@ -98,13 +98,24 @@ public:
             const RECT want = SurfaceRect(NormalizedBox(start, p));
             RECT seen{};
             bool shown = false;
+            POINT cursor{};
+            HWND captured = nullptr;
             if (!m_ui->WaitFor([&] {
                     seen = WindowRectOf(surfaceWnd);
                     shown = ::IsWindowVisible(surfaceWnd);
-                    return shown && SameRect(seen, want);
+                    ::GetCursorPos(&cursor);
+                    captured = ::GetCapture();
+                    if (shown && SameRect(seen, want)) return true;
+                    // Wine can hand in an X pointer event of an earlier
+                    // position after ours, even once the cursor has stayed
+                    // put a while: the cursor is then back there while the
+                    // hand is still at p, so p is where it moves again.
+                    if (cursor.x != p.x || cursor.y != p.y) SendMove(p);
+                    return false;
                 }))
                 throw StepFailed("the surface over the drag: want " + Describe(want) + " seen " + Describe(seen) +
-                                 (shown ? " shown" : " hidden"));
+                                 (shown ? " shown" : " hidden") + ", cursor at " + std::to_string(cursor.x) + "," +
+                                 std::to_string(cursor.y) + (captured == capWnd ? ", captured" : ", not captured"));
         }
         ReleaseLeft();
         Until("the selection", [&] { return cap->IsSelected(); });
