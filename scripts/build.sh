@@ -5,9 +5,10 @@
 #                        kernel cannot run 32-bit programs, also the 64-bit build
 #                        of the same sources in build-x64/ (or $BUILD_DIR_X64),
 #                        on which the suite runs
-#   build.sh --tests     what the test script needs: the same, except that where
-#                        the suite runs on the 64-bit build, only icon_tests and
-#                        the programs of the 32-bit build
+#   build.sh --tests     what the test script needs: the test programs and the
+#                        programs they start (no benchmarks); where the suite
+#                        runs on the 64-bit build, of the 32-bit build only
+#                        icon_tests and the programs
 #   build.sh --program   only Glyphmint.exe of the build that runs natively here
 #                        (what the run script starts); prints that build's folder
 #
@@ -56,14 +57,19 @@ if [ "${1:-}" = "--program" ]; then
 fi
 
 if native_32bit; then
-  build_tree "$BUILD_DIR" mingw-i686.cmake
-else
-  build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake
   if [ "${1:-}" = "--tests" ]; then
+    build_tree "$BUILD_DIR" mingw-i686.cmake test_programs
+  else
+    build_tree "$BUILD_DIR" mingw-i686.cmake
+  fi
+else
+  if [ "${1:-}" = "--tests" ]; then
+    build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake test_programs
     # Of the 32-bit build the tests run only icon_tests; the programs are built
     # too, as they are what ships.
     build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests Glyphmint glyphmint-cli
   else
+    build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake
     build_tree "$BUILD_DIR" mingw-i686.cmake
   fi
 fi

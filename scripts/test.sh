@@ -94,7 +94,10 @@ run_group() {
     start_wine N
     hold_desktop "$native_wine" "$suite_dir/desktop_holder.exe"
     echo "test: $name: Wine started in $((SECONDS - started)) s on display $DISPLAY"
-    run_ctest "$dir" "$seconds" "$@"
+    rc=0
+    run_ctest "$dir" "$seconds" "$@" || rc=$?
+    no_strays || rc=1
+    exit "$rc"
   ) >"$group_root/$name.log" 2>&1 </dev/null &
   group_names+=("$name")
   group_pids+=($!)
@@ -181,6 +184,7 @@ if [ $# -gt 0 ]; then
   hold_desktop "$native_wine" "$suite_dir/desktop_holder.exe"
   stage_done "Wine start"
   run_ctest "$suite_dir" "$timeout_native" "$@"
+  no_strays
   stage_done "tests"
   echo "test: passed in $SECONDS s"
   exit 0

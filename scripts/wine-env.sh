@@ -65,6 +65,36 @@ prefix_pids() {
   return 0
 }
 
+# stray_processes: what runs in our prefix beyond Wine's own processes (its
+# server, services and desktop, and the desktop holder): a program a test
+# started and left running. One line each: pid and command.
+stray_processes() {
+  local pid args
+  for pid in $(prefix_pids); do
+    args="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" || continue
+    case "$args" in
+      '' | *wineserver* | *'\services.exe'* | *'\winedevice.exe'* | *'\plugplay.exe'* | *'\svchost.exe'* | \
+      *'\rpcss.exe'* | *'\explorer.exe /desktop'* | *'\conhost.exe'* | *desktop_holder.exe*) ;;
+      *) echo "$pid $args" ;;
+    esac
+  done
+}
+
+# no_strays: fails, naming them, when processes a test started outlive the
+# tests by more than a few seconds (a process ends a little after its handle
+# is signalled).
+no_strays() {
+  local strays i
+  for i in $(seq 1 100); do
+    strays="$(stray_processes)"
+    [ -n "$strays" ] || return 0
+    sleep 0.1
+  done
+  echo "wine-env: still running after the tests, started by a test and not ended by it:" >&2
+  echo "$strays" | sed 's/^/  /' >&2
+  return 1
+}
+
 # show_running: what runs in our prefix (every Wine process when none is known
 # to be ours), for a step that hung.
 show_running() {
