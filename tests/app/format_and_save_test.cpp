@@ -449,7 +449,8 @@ TEST_F(FormatOptions, DeleteTakesTheSelectedEntryByItsSize)
 
 TEST_F(FormatOptions, DeleteTakesExactlyTheEntryShownWhateverItsSize)
 {
-    // 65537 is 1 in 16 bits: a key made of 16-bit halves takes the two for one.
+    // In 16 bits 65537 is 1, 2147483647 is 65535 and 65536 is 0: an entry keyed
+    // by 16-bit halves of its size stands for another entry, or for none.
     struct Case { const wchar_t *deleted, *kept; } cases[] = {
         {L"65537x1", L"1x1"}, {L"1x1", L"65537x1"}, {L"2147483647x65536", L"65535x65536"},
     };
