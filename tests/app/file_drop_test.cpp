@@ -339,9 +339,24 @@ TEST_F(FileWithoutDialog, PathsInAccentsAndChineseOpenSaveDropAndStart)
     ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_SAVE_ICON, BN_CLICKED),
                              reinterpret_cast<LPARAM>(Item(IDC_SAVE_ICON))));
     HWND box = nullptr;
-    ASSERT_TRUE(gmtest::WaitFor([&] { return !Enabled(IDC_SIZE_16) || (box = OwnedDialog()) != nullptr; }, 30000))
-        << "the save did not end";
-    ASSERT_FALSE(box) << gmtest::Narrow(gmtest::WindowText(box));
+    ASSERT_TRUE(gmtest::WaitFor(
+        [&] {
+            return (!Enabled(IDC_SIZE_16) && GetFileAttributesW(icon.c_str()) != INVALID_FILE_ATTRIBUTES) ||
+                   (box = OwnedDialog()) != nullptr;
+        },
+        30000))
+        << "no icon at the path, and no message";
+    if (box) {
+        // Its text once it shows: asked while the box is still being made, Wine can hang the program.
+        std::wstring text;
+        gmtest::WaitFor([&] { return IsWindowVisible(box) != FALSE; }, 10000);
+        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t line[1024] = {};
+            Ask(c, WM_GETTEXT, std::size(line), reinterpret_cast<LPARAM>(line));
+            text += std::wstring(line) + L" | ";
+        }
+        FAIL() << "a message came: " << gmtest::Narrow(text);
+    }
     const gm::Icon saved(static_cast<HICON>(LoadImageW(nullptr, icon.c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE)));
     ASSERT_TRUE(saved) << "no icon at the path";
     const gmtest::PixelGrid pixels = gmtest::IconOverWhite(saved.get(), 16);

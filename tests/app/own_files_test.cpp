@@ -128,12 +128,15 @@ protected:
         return ProgramWindowWhere([&](HWND w) { return IsWindowVisible(w) && IsOwnedDialog(w) && !GetDlgItem(w, IDC_URL); });
     }
 
+    // This process's current folder, where nothing may appear either.
+    gmtest::CurrentTempDir here;
     // Before the program starts, so it inherits TMP.
     gmtest::UserTempFolder temp;
 };
 
 TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit)
 {
+    ASSERT_TRUE(here.Entered());
     ASSERT_TRUE(gmtest::WinsockReady());
     const std::wstring users = work.File(L"logo.png");
     ASSERT_TRUE(gmtest::WriteBytes(users, "the user's logo"));
@@ -179,6 +182,7 @@ TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit)
     EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"logo.png")), "this test's") << "this process's file stays";
     EXPECT_EQ(gmtest::ReadFileBytes(users), "the user's logo");
     EXPECT_EQ(gmtest::FolderEntries(work.Path()), std::vector<std::wstring>{L"logo.png"});
+    EXPECT_TRUE(gmtest::FolderEntries(here.Path()).empty());
 }
 
 } // namespace
