@@ -22,7 +22,10 @@ std::wstring TempFolder()
 // FindFirstFile's search, closed with FindClose when the scope ends.
 class FolderSearch {
 public:
-    FolderSearch(const std::wstring &pattern, WIN32_FIND_DATAW &found) : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
+    FolderSearch(const std::wstring &pattern, WIN32_FIND_DATAW &found)
+        : m_search(FindFirstFileW(pattern.c_str(), &found))
+    {
+    }
     ~FolderSearch()
     {
         if (m_search != INVALID_HANDLE_VALUE) FindClose(m_search);

@@ -34,8 +34,9 @@ unsigned long long ParseContentLength(const CString &text)
 // The file of the download, named by its full path, cannot be made.
 Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWORD error)
 {
-    return Fetched<CString>::Reason(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created: %s",
-                                                       url.c_str(), path.c_str(), SystemErrorText(error).c_str()));
+    return Fetched<CString>::Reason(
+        CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created: %s", url.c_str(),
+                           path.c_str(), SystemErrorText(error).c_str()));
 }
 
 // The download itself, once the address and the file's place are known good.

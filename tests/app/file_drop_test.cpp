@@ -323,9 +323,8 @@ TEST_F(FileWithoutDialog, PathsInAccentsAndChineseOpenSaveDropAndStart)
                              reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE))));
     HWND open = nullptr, name = nullptr;
     // Shown first: a question to its file name box while Wine still makes the dialog can hang the program.
-    ASSERT_TRUE(gmtest::WaitFor(
-        [&] { return (open = ProgramWindowWhere([&](HWND w) { return IsOwnedDialog(w) && IsWindowVisible(w); })) != nullptr; },
-        30000))
+    const auto shownDialog = [&](HWND w) { return IsOwnedDialog(w) && IsWindowVisible(w); };
+    ASSERT_TRUE(gmtest::WaitFor([&] { return (open = ProgramWindowWhere(shownDialog)) != nullptr; }, 30000))
         << "no open dialog";
     ASSERT_TRUE(gmtest::WaitFor([&] { return (name = gmtest::FileNameEdit(open)) != nullptr; })) << "no file name box";
     Ask(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(named.c_str()));

@@ -125,7 +125,8 @@ protected:
     // A message box the program shows; null when none.
     HWND MessageBoxShown() const
     {
-        return ProgramWindowWhere([&](HWND w) { return IsWindowVisible(w) && IsOwnedDialog(w) && !GetDlgItem(w, IDC_URL); });
+        return ProgramWindowWhere(
+            [&](HWND w) { return IsWindowVisible(w) && IsOwnedDialog(w) && !GetDlgItem(w, IDC_URL); });
     }
 
     // This process's current folder, where nothing may appear either.
@@ -148,7 +149,8 @@ TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit)
     // This process gets a text, the program the picture: each file shows whose it is.
     gmtest::TestHttpServer server([&](const std::string &) {
         gmtest::TestHttpServer::Reply reply;
-        reply.bytes = gmtest::TestHttpServer::Response(200, "OK", requests++ == 0 ? std::string("this test's") : picture);
+        const std::string body = requests++ == 0 ? std::string("this test's") : picture;
+        reply.bytes = gmtest::TestHttpServer::Response(200, "OK", body);
         return reply;
     });
     ASSERT_TRUE(server.Listening());
@@ -167,7 +169,8 @@ TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit)
     gmtest::Ask(GetDlgItem(dialog, IDC_URL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
     gmtest::Ask(GetDlgItem(dialog, IDOK), BM_CLICK);
     HWND message = nullptr;
-    ASSERT_TRUE(gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16) || (message = MessageBoxShown()) != nullptr; }, 30000))
+    ASSERT_TRUE(
+        gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16) || (message = MessageBoxShown()) != nullptr; }, 30000))
         << "the download did not become the source";
     ASSERT_FALSE(message) << Narrow(gmtest::WindowText(message));
 
