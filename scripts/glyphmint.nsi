@@ -58,8 +58,6 @@ Section "Uninstall"
   Delete "$INSTDIR\Glyphmint.exe"
   Delete "$INSTDIR\glyphmint-cli.exe"
   Delete "$INSTDIR\README.txt"
-  ; The screen capture's hand-over file, left in the folder the shortcut starts in.
-  Delete "$INSTDIR\Screen.bmp"
   Delete "$INSTDIR\Uninstall.exe"
   ; Only when empty: icons the user saved here stay, and so does a folder that held other things.
   RMDir "$INSTDIR"

@@ -5,16 +5,6 @@
 
 #include <commctrl.h>
 
-namespace {
-
-// Combo entry data: width in the low 16 bits, height in the high 16 bits.
-DWORD_PTR PackSize(int width, int height)
-{
-    return (static_cast<DWORD>(height & 0xFFFF) << 16) | static_cast<DWORD>(width & 0xFFFF);
-}
-
-} // namespace
-
 int CGlyphmintDlg::GetCheckedBitCount()
 {
     // The radios show the document's depth, which is always one icons have.
@@ -45,7 +35,8 @@ void CGlyphmintDlg::ShowSizesForBitCount(int bits)
     if (sizes.customTicked()) m_btnCustomSize.SetCheck(BST_CHECKED);
     for (const IconFormat &format : sizes.customSizes) {
         int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
-        m_cmbCustomSizes.SetItemData(entry, PackSize(format.width, format.height));
+        // The document's key, not the size: the size does not fit an item.
+        m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(format));
     }
     m_cmbCustomSizes.SetCurSel(0);
 }
@@ -81,7 +72,7 @@ void CGlyphmintDlg::OnAddSize()
     int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%sx%s", widthText.c_str(), heightText.c_str()).c_str());
     if (entry >= 0) {
         m_cmbCustomSizes.SetCurSel(entry);
-        m_cmbCustomSizes.SetItemData(entry, PackSize(added.width, added.height));
+        m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(added));
     }
     m_lstFormats.Show(m_project.Rows());
 }
@@ -90,8 +81,7 @@ void CGlyphmintDlg::OnDeleteSize()
 {
     int entry = m_cmbCustomSizes.GetCurSel();
     if (entry < 0) return;
-    DWORD_PTR data = m_cmbCustomSizes.GetItemData(entry);
-    if (m_project.DeleteCustomSize(static_cast<int>(data & 0xFFFF), static_cast<int>((data >> 16) & 0xFFFF)))
+    if (m_project.DeleteCustomSize(static_cast<uintptr_t>(m_cmbCustomSizes.GetItemData(entry))))
         m_lstFormats.Show(m_project.Rows());
     m_cmbCustomSizes.DeleteString(entry);
     m_cmbCustomSizes.SetCurSel(0);

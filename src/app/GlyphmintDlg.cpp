@@ -145,6 +145,9 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
         return true;
     case WM_DESTROY:
         ResetSelection();
+        // The window is the program: its own files go with it.
+        m_sourceFile.reset();
+        m_ownFolder.Remove();
         break;
     }
     return CDialog::OnMessage(msg, wp, lp, result);
@@ -224,9 +227,14 @@ void CGlyphmintDlg::EnableSizeChecks(bool enable)
     m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
 }
 
-void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
+void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load) { ReplaceSource(load, {}); }
+
+void CGlyphmintDlg::ReplaceSource(const std::function<void(CImage &)> &load, std::wstring ownFile)
 {
     m_project.ChangeSource(load);
+    // The picture is read: the program's own file the previous one came from
+    // goes, unless the new one was just written over it.
+    m_sourceFile.reset(std::move(ownFile));
     ShowSelection();
     EnableSizeChecks(m_project.SizesOpen());
     ::InvalidateRect(m_hWnd, &m_rcPreview, TRUE);
@@ -240,11 +248,15 @@ void CGlyphmintDlg::OnFromPictureFile()
     ChangeSourceToFile(dlg.GetPathName());
 }
 
-void CGlyphmintDlg::ChangeSourceToFile(const CString &path)
+void CGlyphmintDlg::ChangeSourceToFile(const CString &path) { ReplaceSourceWithFile(path, {}); }
+
+void CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { ReplaceSourceWithFile(path, path); }
+
+void CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile)
 {
     HRESULT loaded = S_OK;
     PictureSize size{};
-    ChangeSource([&](CImage &image) { loaded = image.Load(path.c_str(), &size); });
+    ReplaceSource([&](CImage &image) { loaded = image.Load(path.c_str(), &size); }, std::move(ownFile));
     // A file that does not decode leaves the holder empty; that is all. One too
     // large to decode is refused before it can hold the window up, and says so.
     if (loaded == kPictureTooLarge)

@@ -11,7 +11,8 @@
 //   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
 //   CWebUrlDlg       the web address dialog; CAboutDlg the About box
 //   sources          the clipboard copy, the web download and the screen
-//                    capture's file as functions without a window (PictureSources.h)
+//                    capture's file as functions without a window (PictureSources.h);
+//                    the last two write into the program's own folder (OwnFiles.h)
 //   glyphmint-cli    Cli.h (the run) and CliArguments.h (its options and
 //                    usage text), on the same IconProject
 //
@@ -27,6 +28,7 @@
 #include "app/FormatRows.h"
 #include "app/IconProject.h"
 #include "app/ModuleIconList.h"
+#include "app/OwnFiles.h"
 #include "classlib/Controls.h"
 #include "classlib/Dialog.h"
 #include "classlib/Handles.h"
@@ -57,6 +59,9 @@ public:
     void ChangeSource(const std::function<void(CImage &)> &load);
     // The source-change sequence with a picture file; a picture too large to open is reported.
     void ChangeSourceToFile(const CString &path);
+    // The same with a file of the program's own folder (a capture, a download),
+    // which is deleted when the source changes again or the window closes.
+    void ChangeSourceToOwnFile(const CString &path);
     void UpdateIconPreview();
     // A file dropped on the window or named on the command line: the same
     // sequence as choosing it in the open dialog of its kind.
@@ -101,6 +106,9 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
+    // The source-change sequences, with the program's own file the new picture comes from (or none).
+    void ReplaceSource(const std::function<void(CImage &)> &load, std::wstring ownFile);
+    void ReplaceSourceWithFile(const CString &path, std::wstring ownFile);
     // Icons from executables (ModuleSource.cpp).
     void OnFromModule();
     void OpenModule(const CString &path);
@@ -151,4 +159,8 @@ private:
     CString m_strStartFile;
     // The icon document the controls show.
     IconProject m_project;
+    // Where captures and downloads go, and the file of the source picture when
+    // it is one of them: this goes before the folder, which takes the rest along.
+    OwnFolder m_ownFolder;
+    OwnFile m_sourceFile;
 };

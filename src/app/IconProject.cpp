@@ -96,6 +96,7 @@ void IconProject::ChangeSource(const std::function<void(CImage &)> &load)
 void IconProject::ResetSelection()
 {
     m_chosenFormats.clear();
+    m_keyedFormats.clear();
     m_waitingImages.clear();
     m_rows.clear();
     m_moduleRows.clear();
@@ -112,6 +113,7 @@ void IconProject::AddFormat(const IconFormat &format, size_t position, bool buil
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_rows.size())),
                   FormatListRow{format, built});
     m_chosenFormats.push_back(format);
+    if (KeyOf(format) == 0) m_keyedFormats.push_back(format);
 }
 
 void IconProject::RemoveFormat(const IconFormat &format)
@@ -149,6 +151,27 @@ bool IconProject::DeleteCustomSize(int32_t width, int32_t height)
     if (!IsChosen(format)) return false;
     RemoveFormat(format);
     return true;
+}
+
+bool IconProject::DeleteCustomSize(uintptr_t key)
+{
+    const std::optional<IconFormat> format = FormatOfKey(key);
+    if (!format || !IsChosen(*format)) return false;
+    RemoveFormat(*format);
+    return true;
+}
+
+uintptr_t IconProject::KeyOf(const IconFormat &format) const
+{
+    for (size_t at = 0; at < m_keyedFormats.size(); ++at)
+        if (m_keyedFormats[at].SameFormat(format)) return at + 1;
+    return 0;
+}
+
+std::optional<IconFormat> IconProject::FormatOfKey(uintptr_t key) const
+{
+    if (key == 0 || key > m_keyedFormats.size()) return std::nullopt;
+    return m_keyedFormats[key - 1];
 }
 
 SizesAtDepth IconProject::SizesAt(int32_t bits) const

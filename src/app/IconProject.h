@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,15 @@ public:
     // "Delete" of the entry for width x height at the current depth: its first
     // chosen format and its row go; false when none is chosen.
     bool DeleteCustomSize(int32_t width, int32_t height);
+    // The same for the entry of a key (KeyOf), whatever the current depth.
+    bool DeleteCustomSize(uintptr_t key);
+    // The key a custom size entry of the window keeps as its item data: either
+    // side can be up to 2147483647, more than a 32-bit item holds twice. Every
+    // format chosen since the selection was last reset has one, never shared
+    // with another format; 0 for any other format.
+    uintptr_t KeyOf(const IconFormat &format) const;
+    // The format of a key; none for 0 or a key from before the last reset.
+    std::optional<IconFormat> FormatOfKey(uintptr_t key) const;
     // What the size boxes and the custom size list show at a depth.
     SizesAtDepth SizesAt(int32_t bits) const;
 
@@ -181,6 +191,8 @@ private:
     bool m_sizesOpen = false;
     std::vector<FormatListRow> m_rows;
     std::list<IconFormat> m_chosenFormats;
+    // Every format chosen since the last reset, once: its key is its place plus one.
+    std::vector<IconFormat> m_keyedFormats;
     std::vector<IconImage> m_waitingImages;
     std::wstring m_strModulePath;
     std::vector<ModuleGroupRow> m_moduleRows;

@@ -5,8 +5,11 @@
 //   CopyClipboardBitmap   the clipboard's bitmap (ClipboardSource.cpp)
 //   DownloadWebPicture    an image on the web, into a file (WebSource.cpp)
 //   CaptureScreenFile     an annotated rectangle of the screen, saved as a file (ScreenSource.cpp)
+//
+// The two files go into the program's own folder (OwnFiles.h), never the current one.
 #pragma once
 
+#include "app/OwnFiles.h"
 #include "classlib/Handles.h"
 #include "classlib/String.h"
 
@@ -37,11 +40,14 @@ struct DownloadProgress {
     std::function<void(int percent)> percent;
 };
 
-// Downloads the address with one HTTP GET into a file of the current folder
-// named after it (checked before anything is sent); the file's name. The
+// Downloads the address with one HTTP GET into a file of folder named after
+// it (the name checked before anything is sent); the file's full path. The
 // reason is the whole message text; requestFlags are WinInet's request flags.
-Fetched<CString> DownloadWebPicture(const CString &url, DWORD requestFlags, const DownloadProgress &progress);
+Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags,
+                                    const DownloadProgress &progress);
 
-// Runs the screen capture (owned by owner) into fileName; the file when the
-// user accepted, nothing when they cancelled, the reason when it could not be saved.
-Fetched<CString> CaptureScreenFile(CWnd *owner, const CString &fileName);
+// Runs the screen capture (owned by owner) into "Screen.bmp" of folder; the
+// file's full path when the user accepted, nothing when they cancelled, the
+// reason when it could not be saved (then the capture does not start when
+// the folder cannot be made).
+Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder);

@@ -26,32 +26,32 @@ void LetScreenSettle()
 
 } // namespace
 
-Fetched<CString> CaptureScreenFile(CWnd *owner, const CString &fileName)
+Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder)
 {
-    CSingleCapDlg capture(fileName, owner);
-    if (capture.DoModal() == IDOK) return {capture.File(), {}};
-    const HRESULT why = capture.SaveFailure();
-    if (SUCCEEDED(why)) return {};
-    // Where and why: a relative name is shown as the full path it was saved to.
-    wchar_t full[MAX_PATH] = {};
-    const DWORD n = GetFullPathNameW(capture.File().c_str(), MAX_PATH, full, nullptr);
+    // Named as always, but in the program's own folder: a "Screen.bmp" of the user's is never touched.
+    const OwnFilePath file = folder.Place(L"Screen.bmp");
+    HRESULT why = HRESULT_FROM_WIN32(file.error);
+    if (file.ok()) {
+        CSingleCapDlg capture(file.path, owner);
+        if (capture.DoModal() == IDOK) return {capture.File(), {}};
+        why = capture.SaveFailure();
+        if (SUCCEEDED(why)) return {};
+    }
     const DWORD code = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
     return Fetched<CString>::Reason(CString::Formatted(L"The screen capture could not be saved as\n%s\n%s",
-                                                       n > 0 && n < MAX_PATH ? full : capture.File().c_str(),
-                                                       SystemErrorText(code).c_str()));
+                                                       file.path.c_str(), SystemErrorText(code).c_str()));
 }
 
 void CGlyphmintDlg::OnFromScreen()
 {
     ::ShowWindow(m_hWnd, SW_HIDE);
     LetScreenSettle();
-    // Relative: the capture lands in the current folder and stays there.
-    const Fetched<CString> file = CaptureScreenFile(this, L"Screen.bmp");
+    const Fetched<CString> file = CaptureScreenFile(this, m_ownFolder);
     ::ShowWindow(m_hWnd, SW_SHOW);
     if (!file.ok()) {
         // The source stays as it was; the user learns where and why.
         ShowMessage(m_hWnd, file.reason.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
     } else if (!file.value.empty()) {
-        ChangeSourceToFile(file.value);
+        ChangeSourceToOwnFile(file.value);
     }
 }

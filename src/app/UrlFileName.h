@@ -1,6 +1,6 @@
 // The local file name a downloaded image is stored under, taken from its
 // address. The address is outside input and the name decides a path, so only a
-// plain file name in the current folder is accepted; everything else is refused
+// plain file name in the program's own folder (OwnFiles.h) is accepted; everything else is refused
 // with a reason before anything is sent. Pure string rules, no handles, so the
 // rule builds and is fuzzed on its own.
 #pragma once

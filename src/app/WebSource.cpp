@@ -1,5 +1,5 @@
 // "From Web Image": asks for an address, downloads it with one HTTP GET into a
-// file of the current folder and makes that file the source picture.
+// file of the program's own folder and makes that file the source picture.
 #include "app/GlyphmintDlg.h"
 #include "app/PictureSources.h"
 
@@ -31,8 +31,16 @@ unsigned long long ParseContentLength(const CString &text)
     return std::wcstoull(text.c_str(), nullptr, 10);
 }
 
-// The download itself, once the address and the file name are known good.
-Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const CString &fileName, DWORD requestFlags,
+// The file of the download, named by its full path, cannot be made.
+Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWORD error)
+{
+    return Fetched<CString>::Reason(
+        CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created: %s", url.c_str(),
+                           path.c_str(), SystemErrorText(error).c_str()));
+}
+
+// The download itself, once the address and the file's place are known good.
+Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std::wstring &path, DWORD requestFlags,
                           const DownloadProgress &progress)
 {
     using Result = Fetched<CString>;
@@ -55,20 +63,16 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const CSt
     if (status == L"404") return Result::Reason(L"Not found(404) has been returned!");
 
     gm::File out;
+    // The program's own file of that name, from an earlier download, is replaced.
     // Windows refuses to replace a read-only file; Wine run by root would truncate it.
-    const DWORD attributes = GetFileAttributesW(fileName.c_str());
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     HANDLE created = INVALID_HANDLE_VALUE;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         SetLastError(ERROR_ACCESS_DENIED);
     else
-        created = CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+        created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return Result::Reason(
-            CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created in the current folder: %s",
-                               url.c_str(), fileName.c_str(), SystemErrorText(error).c_str()));
-    }
+    if (created == INVALID_HANDLE_VALUE) return CannotCreate(url, path, GetLastError());
     out.reset(created);
 
     CString lengthText;
@@ -92,30 +96,34 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const CSt
             const DWORD error = GetLastError();
             out.reset();
             return Result::Reason(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s",
-                                                     url.c_str(), fileName.c_str(), SystemErrorText(error).c_str()));
+                                                     url.c_str(), path.c_str(), SystemErrorText(error).c_str()));
         }
     }
     out.reset();
 
     // A connection that ends before the announced length has cut the body short.
     if (readFailed || (contentLength > 0 && received < contentLength)) return Result::Reason(L"Recv data has failed");
-    return {fileName, {}};
+    return {path, {}};
 }
 
 } // namespace
 
-Fetched<CString> DownloadWebPicture(const CString &url, DWORD requestFlags, const DownloadProgress &progress)
+Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags,
+                                    const DownloadProgress &progress)
 {
     // An address that does not parse (also an empty one, or "http://") is no
     // address at all: that comes first, before its file name is looked at.
     ParsedUrl parsed;
     if (!ParseUrl(url.c_str(), parsed)) return Fetched<CString>::Reason(L"Error URL format!");
-    // The name decides a path: only a plain name in the current folder, checked before anything is sent.
-    const UrlFileName file = LocalFileNameFromUrl(url);
-    if (!file.Usable())
+    // The name decides a path: only a plain name in the program's folder, checked before anything is sent.
+    const UrlFileName name = LocalFileNameFromUrl(url);
+    if (!name.Usable())
         return Fetched<CString>::Reason(
-            CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(file).c_str()));
-    return Download(url, parsed, file.name, requestFlags, progress);
+            CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(name).c_str()));
+    // A folder that cannot be made is known before anything is sent.
+    const OwnFilePath file = folder.Place(name.name);
+    if (!file.ok()) return CannotCreate(url, file.path, file.error);
+    return Download(url, parsed, file.path, requestFlags, progress);
 }
 
 void CGlyphmintDlg::OnFromWebImage()
@@ -125,14 +133,14 @@ void CGlyphmintDlg::OnFromWebImage()
     DownloadProgress progress;
     progress.started = [this] { m_progress.ShowWindow(SW_SHOW); };
     progress.percent = [this](int percent) { m_progress.SetPos(percent); };
-    const Fetched<CString> file = DownloadWebPicture(urlDlg.m_strUrl, m_dwRequestFlags, progress);
+    const Fetched<CString> file = DownloadWebPicture(urlDlg.m_strUrl, m_ownFolder, m_dwRequestFlags, progress);
     m_progress.ShowWindow(SW_HIDE);
     if (!file.ok()) {
         ShowWebError(file.reason);
         return;
     }
     // A body that is not a picture (an error or redirect page) leaves the source empty.
-    ChangeSourceToFile(file.value);
+    ChangeSourceToOwnFile(file.value);
 }
 
 void CGlyphmintDlg::ShowWebError(const CString &text)

@@ -304,4 +304,76 @@ TEST_F(FileWithoutDialog, FileNamedOnTheCommandLineOpensAtStart)
     }
 }
 
+// A folder and file names in accents and Chinese ("Bilder é 图片", "Würfel 图.png",
+// "图标.dll", "图标 é.ico"), written as escapes: every way a path reaches the
+// window, and the save, with them.
+TEST_F(FileWithoutDialog, PathsInAccentsAndChineseOpenSaveDropAndStart)
+{
+    const std::wstring folder = work.File(L"Bilder \u00e9 \u56fe\u7247");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring named = folder + L"\\W\u00fcrfel \u56fe.png";
+    ASSERT_TRUE(WriteHalvesPicture(named));
+    const std::wstring namedModule = folder + L"\\\u56fe\u6807.dll";
+    ASSERT_TRUE(CopyFileW(module.c_str(), namedModule.c_str(), FALSE));
+    const std::wstring icon = folder + L"\\\u56fe\u6807 \u00e9.ico";
+
+    // Through "From Picture File" and the real open dialog.
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE))));
+    HWND open = nullptr, name = nullptr;
+    // Shown first: a question to its file name box while Wine still makes the dialog can hang the program.
+    const auto shownDialog = [&](HWND w) { return IsOwnedDialog(w) && IsWindowVisible(w); };
+    ASSERT_TRUE(gmtest::WaitFor([&] { return (open = ProgramWindowWhere(shownDialog)) != nullptr; }, 30000))
+        << "no open dialog";
+    ASSERT_TRUE(gmtest::WaitFor([&] { return (name = gmtest::FileNameEdit(open)) != nullptr; })) << "no file name box";
+    Ask(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(named.c_str()));
+    Ask(GetDlgItem(open, IDOK), BM_CLICK);
+    ASSERT_TRUE(gmtest::WaitFor([&] { return !IsWindow(open); }, 30000)) << "the open dialog stays";
+    ExpectPictureShown();
+
+    // Saved there: the 16x16 image, read back by the platform, is the picture's two halves.
+    Ask(Item(IDC_SAVE_PATH), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(icon.c_str()));
+    Ask(Item(IDC_SIZE_16), BM_CLICK);
+    ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_SAVE_ICON, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Item(IDC_SAVE_ICON))));
+    HWND box = nullptr;
+    ASSERT_TRUE(gmtest::WaitFor(
+        [&] {
+            return (!Enabled(IDC_SIZE_16) && GetFileAttributesW(icon.c_str()) != INVALID_FILE_ATTRIBUTES) ||
+                   (box = OwnedDialog()) != nullptr;
+        },
+        30000))
+        << "no icon at the path, and no message";
+    if (box) {
+        // Its text once it shows: asked while the box is still being made, Wine can hang the program.
+        std::wstring text;
+        gmtest::WaitFor([&] { return IsWindowVisible(box) != FALSE; }, 10000);
+        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t line[1024] = {};
+            Ask(c, WM_GETTEXT, std::size(line), reinterpret_cast<LPARAM>(line));
+            text += std::wstring(line) + L" | ";
+        }
+        FAIL() << "a message came: " << gmtest::Narrow(text);
+    }
+    const gm::Icon saved(static_cast<HICON>(LoadImageW(nullptr, icon.c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE)));
+    ASSERT_TRUE(saved) << "no icon at the path";
+    const gmtest::PixelGrid pixels = gmtest::IconOverWhite(saved.get(), 16);
+    EXPECT_TRUE(gmtest::ColorNear(pixels.GetPixel(3, 8), kRed, 40)) << std::hex << pixels.GetPixel(3, 8);
+    EXPECT_TRUE(gmtest::ColorNear(pixels.GetPixel(12, 8), kBlue, 40)) << std::hex << pixels.GetPixel(12, 8);
+
+    // Dropped: a module, then the picture.
+    ASSERT_TRUE(Drop({namedModule}));
+    ExpectModuleListed(moduleRows);
+    ASSERT_TRUE(Drop({named}));
+    ExpectPictureShown();
+    ExpectNoDialog();
+    ExitProgram();
+
+    // Named on the command line.
+    ASSERT_NO_FATAL_FAILURE(Start(L"\"" + named + L"\""));
+    ExpectPictureShown();
+    ExitProgram();
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,6 @@ int BoxFor(int side)
     default: return IDC_SIZE_128;
     }
 }
-
-DWORD_PTR Packed(int width, int height) { return (static_cast<DWORD_PTR>(height) << 16) | static_cast<DWORD_PTR>(width); }
 
 std::vector<uint8_t> ReadBytes(const std::wstring &path)
 {
@@ -311,6 +310,13 @@ protected:
     {
         return static_cast<DWORD_PTR>(SendMessageW(Item(IDC_CUSTOM_SIZES), CB_GETITEMDATA, index, 0));
     }
+    // The format the document keys an entry's item data to, as "WxH@bits"; empty for none.
+    std::wstring ComboFormat(int index) const
+    {
+        const std::optional<IconFormat> f = dlg.Project().FormatOfKey(ComboData(index));
+        if (!f) return L"";
+        return std::to_wstring(f->width) + L"x" + std::to_wstring(f->height) + L"@" + std::to_wstring(f->colorBits);
+    }
     int ComboSelection() const { return static_cast<int>(SendMessageW(Item(IDC_CUSTOM_SIZES), CB_GETCURSEL, 0, 0)); }
     // The ticked size check boxes, 1043 to 1049.
     std::vector<int> Ticked() const
@@ -394,7 +400,7 @@ TEST_F(FormatOptions, CustomSizeSurvivesADepthSwitchAndCanBeDeleted)
     AddCustom(L"20", L"30");
     EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"20x30"}));
     EXPECT_EQ(ComboSelection(), 0);
-    EXPECT_EQ(ComboData(0), Packed(20, 30));
+    EXPECT_EQ(ComboFormat(0), L"20x30@24");
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"20x30 24"}));
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"20x30@24"}));
 
@@ -411,7 +417,7 @@ TEST_F(FormatOptions, CustomSizeSurvivesADepthSwitchAndCanBeDeleted)
     EXPECT_EQ(Ticked(), (std::vector<int>{IDC_SIZE_CUSTOM}));
     EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"20x30"}));
     EXPECT_EQ(ComboSelection(), 0);
-    EXPECT_EQ(ComboData(0), Packed(20, 30));
+    EXPECT_EQ(ComboFormat(0), L"20x30@24");
 
     Click(IDC_DELETE_SIZE);
     EXPECT_TRUE(Rows().empty());
@@ -429,8 +435,8 @@ TEST_F(FormatOptions, DeleteTakesTheSelectedEntryByItsSize)
     // The combo sorts its texts; the new entry is the selected one.
     ASSERT_EQ(ComboTexts(), (std::vector<std::wstring>{L"100x5", L"40x10"}));
     EXPECT_EQ(ComboSelection(), 0);
-    EXPECT_EQ(ComboData(0), Packed(100, 5));
-    EXPECT_EQ(ComboData(1), Packed(40, 10));
+    EXPECT_EQ(ComboFormat(0), L"100x5@24");
+    EXPECT_EQ(ComboFormat(1), L"40x10@24");
 
     // The user picks 40x10 from the drop-down.
     SendMessageW(Item(IDC_CUSTOM_SIZES), CB_SETCURSEL, 1, 0);
@@ -439,6 +445,32 @@ TEST_F(FormatOptions, DeleteTakesTheSelectedEntryByItsSize)
     EXPECT_EQ(ComboSelection(), 0);
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"100x5 24"}));
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"100x5@24"}));
+}
+
+TEST_F(FormatOptions, DeleteTakesExactlyTheEntryShownWhateverItsSize)
+{
+    // In 16 bits 65537 is 1, 2147483647 is 65535 and 65536 is 0: an entry keyed
+    // by 16-bit halves of its size stands for another entry, or for none.
+    struct Case { const wchar_t *deleted, *kept; } cases[] = {
+        {L"65537x1", L"1x1"}, {L"1x1", L"65537x1"}, {L"2147483647x65536", L"65535x65536"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(gmtest::Narrow(c.deleted));
+        Load(HalfMagentaPicture());
+        Click(IDC_SIZE_CUSTOM);
+        for (const wchar_t *entry : {c.deleted, c.kept}) {
+            const std::wstring text = entry;
+            const size_t x = text.find(L'x');
+            AddCustom(text.substr(0, x), text.substr(x + 1));
+        }
+        const std::wstring keptRow = std::wstring(c.kept) + L" 24";
+        ASSERT_EQ(Rows().size(), 2u);
+        SendMessageW(Item(IDC_CUSTOM_SIZES), CB_SETCURSEL, ComboIndexOf(c.deleted), 0);
+        Click(IDC_DELETE_SIZE);
+        EXPECT_EQ(ComboTexts(), std::vector<std::wstring>{c.kept});
+        EXPECT_EQ(Rows(), std::vector<std::wstring>{keptRow});
+        EXPECT_EQ(Chosen(), std::vector<std::wstring>{std::wstring(c.kept) + L"@24"});
+    }
 }
 
 TEST_F(FormatOptions, CustomSquareOfABoxSizeShowsAsTheBoxAfterASwitch)
@@ -501,7 +533,7 @@ TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped)
         int at = ComboIndexOf(c.entry);
         ASSERT_GE(at, 0) << c.entry;
         EXPECT_EQ(ComboSelection(), at) << c.entry;
-        EXPECT_EQ(ComboData(at), Packed(c.w, c.h)) << c.entry;
+        EXPECT_EQ(ComboFormat(at), std::to_wstring(c.w) + L"x" + std::to_wstring(c.h) + L"@24") << c.entry;
         EXPECT_EQ(RowFormat(0).width, c.w) << c.entry;
         EXPECT_EQ(RowFormat(0).height, c.h) << c.entry;
         EXPECT_EQ(Rows().front(), std::to_wstring(c.w) + L"x" + std::to_wstring(c.h) + L" 24");
@@ -511,7 +543,7 @@ TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped)
     for (const Case &c : cases) {
         int at = ComboIndexOf(c.shownAfterSwitch);
         ASSERT_GE(at, 0) << c.shownAfterSwitch;
-        EXPECT_EQ(ComboData(at), Packed(c.w, c.h)) << c.shownAfterSwitch;
+        EXPECT_EQ(ComboFormat(at), std::to_wstring(c.w) + L"x" + std::to_wstring(c.h) + L"@24") << c.shownAfterSwitch;
     }
     EXPECT_EQ(ComboTexts().size(), std::size(cases));
 }

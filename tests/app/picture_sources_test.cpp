@@ -3,6 +3,7 @@
 #include "app/PictureSources.h"
 #include "app/TestHttpServer.h"
 #include "support/Harness.h"
+#include "support/UserTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,19 @@ TEST(PictureSources, AnAddressOrNameThatIsRefusedSendsNothing)
         {L"http://127.0.0.1:1/", L"Cannot download\nhttp://127.0.0.1:1/\nbecause "},
         {L"http://127.0.0.1:1/..", L"Cannot download\nhttp://127.0.0.1:1/..\nbecause "},
     };
+    const gmtest::UserTempFolder temp;
     for (const Case &c : cases) {
         int started = 0;
         DownloadProgress progress;
         progress.started = [&] { ++started; };
-        const Fetched<CString> file = DownloadWebPicture(c.url, 0, progress);
+        OwnFolder folder;
+        const Fetched<CString> file = DownloadWebPicture(c.url, folder, 0, progress);
         EXPECT_FALSE(file.ok()) << Narrow(c.url);
         EXPECT_EQ(file.reason.rfind(c.reason, 0), 0u) << Narrow(c.url) << ": " << Narrow(file.reason);
         EXPECT_TRUE(file.value.empty()) << Narrow(c.url);
         EXPECT_EQ(started, 0) << Narrow(c.url);
     }
+    EXPECT_TRUE(gmtest::FolderEntries(temp.Path()).empty()) << "no folder made for a download refused";
 }
 
 TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
@@ -46,9 +50,11 @@ TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
         return reply;
     });
     ASSERT_TRUE(server.Listening());
-    // The download lands in a folder of its own, as the current folder.
+    // The current folder is the user's: the download lands in the program's own folder.
     gmtest::CurrentTempDir here;
     ASSERT_TRUE(here.Entered());
+    const gmtest::UserTempFolder temp;
+    OwnFolder folder;
 
     int started = 0, last = -1;
     bool rising = true;
@@ -58,10 +64,11 @@ TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
         rising = rising && percent >= last;
         last = percent;
     };
-    const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), 0, progress);
+    const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), folder, 0, progress);
     ASSERT_TRUE(file.ok()) << Narrow(file.reason);
-    EXPECT_EQ(file.value, L"logo.png");
-    EXPECT_EQ(gmtest::ReadFileBytes(here.File(L"logo.png")), body);
+    EXPECT_EQ(file.value, temp.OwnFile(L"logo.png"));
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"logo.png")), body);
+    EXPECT_TRUE(gmtest::FolderEntries(here.Path()).empty());
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(rising);
     EXPECT_EQ(last, 100);
@@ -76,13 +83,15 @@ TEST(PictureSources, AMissingPageIsAReasonAndNoFile)
         return reply;
     });
     ASSERT_TRUE(server.Listening());
-    // The download lands in a folder of its own, as the current folder.
     gmtest::CurrentTempDir here;
     ASSERT_TRUE(here.Entered());
+    const gmtest::UserTempFolder temp;
+    OwnFolder folder;
 
-    const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), 0, {});
+    const Fetched<CString> file = DownloadWebPicture(server.Url(L"/logo.png").c_str(), folder, 0, {});
     EXPECT_EQ(file.reason, L"Not found(404) has been returned!");
-    EXPECT_EQ(GetFileAttributesW(here.File(L"logo.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(temp.OwnFile(L"logo.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(gmtest::FolderEntries(here.Path()).empty());
 }
 
 TEST(PictureSources, TheClipboardBitmapIsCopiedOrTheReasonGiven)

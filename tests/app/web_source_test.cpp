@@ -1,11 +1,13 @@
 // "From Web Image" against a real HTTP server on 127.0.0.1 started by the test,
 // with the URL dialog and every message box answered from a second thread as
-// a user would, and the downloaded file read back from the current folder.
+// a user would, and the downloaded file read back from the program's own
+// folder under the temporary folder; the current folder is the user's.
 #include "app/SourceFixture.h"
 #include "app/TestHttpServer.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/UserTempFolder.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -109,8 +111,10 @@ protected:
         EXPECT_EQ(run.messages[0].icon, LoadIconW(nullptr, IDI_ERROR));
     }
 
-    // Downloads land in the current folder: a fresh one while the test runs.
+    // The user's current folder, where nothing may appear: a fresh one while the test runs.
     gmtest::CurrentTempDir folder;
+    // The user's temporary folder, where downloads go.
+    gmtest::UserTempFolder temp;
     std::string picture;
 };
 
@@ -133,8 +137,9 @@ TEST_F(WebSource, PictureIsStoredUnderItsLastSegmentAndBecomesTheSource)
     EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].rfind("GET /images/logo.png HTTP/1.1\r\n", 0), 0u) << server.Requests()[0];
-    EXPECT_EQ(gmtest::FolderEntries(folder.Path()), std::vector<std::wstring>{L"logo.png"});
-    EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"logo.png")), picture);
+    EXPECT_EQ(gmtest::FolderEntries(temp.OwnFolder()), std::vector<std::wstring>{L"logo.png"});
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"logo.png")), picture);
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty()) << "nothing in the current folder";
     ASSERT_FALSE(dlg.SourceImage().IsNull());
     EXPECT_EQ(dlg.SourceImage().GetWidth(), 48);
     EXPECT_EQ(dlg.SourceImage().GetHeight(), 32);
@@ -142,6 +147,72 @@ TEST_F(WebSource, PictureIsStoredUnderItsLastSegmentAndBecomesTheSource)
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(dlg.ChosenFormats().empty());
     EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0), 100);
+}
+
+TEST_F(WebSource, TheUsersFilesOfTheSameNameAreNeverTouchedAndTheDownloadGoesWithTheSource)
+{
+    // The user's own files in the current folder, named as a download and a capture are.
+    ASSERT_TRUE(gmtest::WriteBytes(folder.File(L"logo.png"), "the user's logo"));
+    ASSERT_TRUE(gmtest::WriteBytes(folder.File(L"Screen.bmp"), "the user's screen"));
+    const std::wstring secondPath = scratch.File(L"second.png");
+    ASSERT_TRUE(gmtest::WritePicture(secondPath, 20, 40, [](int, int) { return 0xFF00FF00u; }));
+    const std::string second = gmtest::ReadFileBytes(secondPath);
+    int requests = 0;
+    // The first answer is the 48x32 picture, every later one the 20x40 one.
+    TestHttpServer server([&](const std::string &) {
+        return Send(TestHttpServer::Response(200, "OK", requests++ == 0 ? picture : second));
+    });
+    ASSERT_TRUE(server.Listening());
+    auto expectUsersFilesKept = [&] {
+        EXPECT_EQ(gmtest::FolderEntries(folder.Path()), (std::vector<std::wstring>{L"Screen.bmp", L"logo.png"}));
+        EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"logo.png")), "the user's logo");
+        EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"Screen.bmp")), "the user's screen");
+    };
+
+    WebRun run = FromWeb(server.Url(L"/logo.png"));
+    EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+    EXPECT_EQ(dlg.SourceImage().GetWidth(), 48);
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"logo.png")), picture);
+    expectUsersFilesKept();
+
+    // The same name again: the program's own file is written anew and stays while it is the source.
+    run = FromWeb(server.Url(L"/other/logo.png"));
+    EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+    EXPECT_EQ(dlg.SourceImage().GetWidth(), 20);
+    EXPECT_EQ(dlg.SourceImage().GetHeight(), 40);
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"logo.png")), second);
+    expectUsersFilesKept();
+
+    // Another source: the download goes.
+    LoadPreviousPicture();
+    EXPECT_EQ(GetFileAttributesW(temp.OwnFile(L"logo.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    expectUsersFilesKept();
+
+    // The window closes: the program's folder goes, whatever is in it.
+    run = FromWeb(server.Url(L"/again.png"));
+    ASSERT_EQ(gmtest::FolderEntries(temp.OwnFolder()), std::vector<std::wstring>{L"again.png"});
+    DestroyWindow(wnd);
+    EXPECT_EQ(GetFileAttributesW(temp.OwnFolder().c_str()), INVALID_FILE_ATTRIBUTES);
+    expectUsersFilesKept();
+}
+
+TEST_F(WebSource, ATemporaryFolderThatCannotBeWrittenIsReportedWithTheFullPathBeforeAnythingIsSent)
+{
+    // A file where the program's folder should be made.
+    ASSERT_TRUE(gmtest::WriteBytes(temp.Path() + L"\\Glyphmint", "in the way"));
+    // What the system answers when that folder is made.
+    ASSERT_FALSE(CreateDirectoryW((temp.Path() + L"\\Glyphmint").c_str(), nullptr));
+    const DWORD why = GetLastError();
+    LoadPreviousPicture();
+    TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    const std::wstring url = server.Url(L"/logo.png");
+    const WebRun run = FromWeb(url);
+
+    ExpectErrorNaming(run, url, L"\"" + temp.OwnFile(L"logo.png") + L"\" cannot be created: " + SystemErrorText(why));
+    ExpectPreviousPictureKept();
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.Path() + L"\\Glyphmint"), "in the way");
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
 }
 
 TEST_F(WebSource, NotFoundIsReportedAndNothingWritten)
@@ -153,6 +224,7 @@ TEST_F(WebSource, NotFoundIsReportedAndNothingWritten)
     ExpectError(run, L"Not found(404) has been returned!");
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    EXPECT_TRUE(gmtest::FolderEntries(temp.OwnFolder()).empty());
     ExpectPreviousPictureKept();
 }
 
@@ -173,7 +245,8 @@ TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyAndFollowNothing)
         EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
         EXPECT_EQ(server.Requests().size(), 1u) << "the redirect is not followed";
         const std::string body = c.reply.substr(c.reply.find("\r\n\r\n") + 4);
-        EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"answer.png")), body);
+        EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"answer.png")), body);
+        EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
         EXPECT_TRUE(dlg.SourceImage().IsNull()) << "a page is no picture";
         EXPECT_TRUE(Enabled(IDC_SIZE_16));
         EXPECT_EQ(Rows(), 0);
@@ -195,6 +268,7 @@ TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent)
     }
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    EXPECT_TRUE(gmtest::FolderEntries(temp.OwnFolder()).empty());
 }
 
 TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent)
@@ -230,6 +304,7 @@ TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent)
     }
     EXPECT_TRUE(server.Requests().empty()) << server.Requests().size() << " requests reached the server";
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
+    EXPECT_TRUE(gmtest::FolderEntries(temp.OwnFolder()).empty());
 }
 
 TEST_F(WebSource, BackslashesLeaveOnlyTheLastPartAsTheName)
@@ -237,30 +312,38 @@ TEST_F(WebSource, BackslashesLeaveOnlyTheLastPartAsTheName)
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     WebRun run = FromWeb(server.Url(L"/images/..\\..\\logo.png"));
     EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
-    EXPECT_EQ(gmtest::FolderEntries(folder.Path()), std::vector<std::wstring>{L"logo.png"});
+    EXPECT_EQ(gmtest::FolderEntries(temp.OwnFolder()), std::vector<std::wstring>{L"logo.png"});
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
     EXPECT_EQ(dlg.SourceImage().GetWidth(), 48);
 }
 
 TEST_F(WebSource, FileThatCannotBeCreatedIsReportedAndNothingChanges)
 {
-    ASSERT_TRUE(CreateDirectoryW(folder.File(L"folder.png").c_str(), nullptr));
-    ASSERT_TRUE(gmtest::WriteBytes(folder.File(L"locked.png"), "kept"));
-    ASSERT_TRUE(SetFileAttributesW(folder.File(L"locked.png").c_str(), FILE_ATTRIBUTE_READONLY));
+    // In the way in the program's own folder, made here before the program makes it.
+    ASSERT_TRUE(CreateDirectoryW((temp.Path() + L"\\Glyphmint").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(temp.OwnFolder().c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(temp.OwnFile(L"folder.png").c_str(), nullptr));
+    ASSERT_TRUE(gmtest::WriteBytes(temp.OwnFile(L"locked.png"), "kept"));
+    ASSERT_TRUE(SetFileAttributesW(temp.OwnFile(L"locked.png").c_str(), FILE_ATTRIBUTE_READONLY));
     struct Writable {
         std::wstring path;
         ~Writable() { SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
-    } writableAtEnd{folder.File(L"locked.png")};
+    } writableAtEnd{temp.OwnFile(L"locked.png")};
 
     LoadPreviousPicture();
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     for (const wchar_t *name : {L"folder.png", L"locked.png"}) {
         SCOPED_TRACE(Narrow(name));
         const std::wstring url = server.Url(std::wstring(L"/") + name);
-        ExpectErrorNaming(FromWeb(url), url, SystemErrorText(ERROR_ACCESS_DENIED));
+        const WebRun run = FromWeb(url);
+        ExpectErrorNaming(run, url, SystemErrorText(ERROR_ACCESS_DENIED));
+        // The file by its full path.
+        ExpectErrorNaming(run, url, L"\"" + temp.OwnFile(name) + L"\"");
         ExpectPreviousPictureKept();
     }
-    EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"locked.png")), "kept");
-    EXPECT_TRUE(gmtest::FolderEntries(folder.File(L"folder.png")).empty());
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"locked.png")), "kept");
+    EXPECT_TRUE(gmtest::FolderEntries(temp.OwnFile(L"folder.png")).empty());
+    EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
 }
 
 TEST_F(WebSource, BodyCutShortIsReportedAndThePartialFileLeft)
@@ -279,8 +362,8 @@ TEST_F(WebSource, BodyCutShortIsReportedAndThePartialFileLeft)
         WebRun run = FromWeb(server.Url(L"/cut.png"));
 
         ExpectError(run, L"Recv data has failed");
-        const std::string partial = gmtest::ReadFileBytes(folder.File(L"cut.png"));
-        EXPECT_TRUE(GetFileAttributesW(folder.File(L"cut.png").c_str()) != INVALID_FILE_ATTRIBUTES);
+        const std::string partial = gmtest::ReadFileBytes(temp.OwnFile(L"cut.png"));
+        EXPECT_TRUE(GetFileAttributesW(temp.OwnFile(L"cut.png").c_str()) != INVALID_FILE_ATTRIBUTES);
         EXPECT_LT(partial.size(), picture.size());
         EXPECT_EQ(partial, picture.substr(0, partial.size()));
         ExpectPreviousPictureKept();
@@ -302,7 +385,7 @@ TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
     WebRun run = FromWeb(server.Url(L"/big.bmp"));
 
     EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
-    EXPECT_EQ(gmtest::ReadFileBytes(folder.File(L"big.bmp")), bytes);
+    EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"big.bmp")), bytes);
     EXPECT_EQ(dlg.SourceImage().GetWidth(), 100);
     const LRESULT position = SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0);
     EXPECT_GT(position, 0);

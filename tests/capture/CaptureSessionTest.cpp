@@ -1,9 +1,10 @@
 // The screen capture end to end, as a user does it: "From Screen" on the real
 // main window, a topmost window painting a known pattern as the screen, real
 // mouse and keyboard input from a driver thread while the UI thread runs the
-// capture's modal loop. The accepted "Screen.bmp" is read back through GDI+ and
-// compared, pixel by pixel, with the pattern and the annotations drawn
-// independently with plain GDI.
+// capture's modal loop. The accepted "Screen.bmp", in the program's own folder
+// under the temporary folder, is read back through GDI+ and compared, pixel by
+// pixel, with the pattern and the annotations drawn independently with plain
+// GDI. The current folder holds a "Screen.bmp" of the user's, never touched.
 #include "CaptureDriver.h"
 
 #include "app/GlyphmintDlg.h"
@@ -15,6 +16,7 @@
 #include "draw/WBPen.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/UserTempFolder.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>
@@ -244,9 +246,9 @@ struct Picture {
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Picture ReadScreenBmp() {
+Picture ReadScreenBmp(const std::wstring &path) {
     Picture p;
-    Gdiplus::Bitmap bmp(L"Screen.bmp");
+    Gdiplus::Bitmap bmp(path.c_str());
     if (bmp.GetLastStatus() != Gdiplus::Ok) return p;
     p.width = static_cast<int>(bmp.GetWidth());
     p.height = static_cast<int>(bmp.GetHeight());
@@ -342,6 +344,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pattern.WaitUntilShown()) << "the test screen never showed its pattern";
         ASSERT_TRUE(temp.Entered());
+        ASSERT_TRUE(gmtest::WriteBytes(temp.File(L"Screen.bmp"), kUsersScreenBmp));
 
         ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
         mainWnd = dlg.GetSafeHwnd();
@@ -405,9 +408,11 @@ protected:
         EXPECT_EQ(0u, ::GetObjectType(last.frozen)) << "the frozen screen is deleted";
     }
 
-    // "Screen.bmp" holds exactly the selection as expected, and the main window took it as its source.
+    // The program's own "Screen.bmp" holds exactly the selection as expected, and
+    // the main window took it as its source; the user's files are as they were.
     void ExpectAccepted(const RECT &sel, const ExpectedPicture &want) {
-        const Picture got = ReadScreenBmp();
+        ExpectUsersFilesKept();
+        const Picture got = ReadScreenBmp(userTemp.OwnFile(L"Screen.bmp"));
         ASSERT_EQ(sel.right - sel.left, got.width);
         ASSERT_EQ(sel.bottom - sel.top, got.height);
         EXPECT_EQ("", Differences(got, want));
@@ -421,7 +426,15 @@ protected:
         EXPECT_EQ(40, dlg.SourceImage().GetWidth());
         EXPECT_EQ(30, dlg.SourceImage().GetHeight());
         EXPECT_EQ(1u, dlg.ChosenFormats().size());
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(L"Screen.bmp")) << "no capture file";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(userTemp.OwnFile(L"Screen.bmp").c_str()))
+            << "no capture file";
+        ExpectUsersFilesKept();
+    }
+
+    // Nothing new in the current folder, and the user's "Screen.bmp" there keeps its bytes.
+    void ExpectUsersFilesKept() {
+        EXPECT_EQ((std::vector<std::wstring>{L"Screen.bmp", L"before.png"}), gmtest::FolderEntries(temp.Path()));
+        EXPECT_EQ(kUsersScreenBmp, gmtest::ReadFileBytes(temp.File(L"Screen.bmp")));
     }
 
     // The selection used by most tests, and where it ends: a release over the
@@ -432,9 +445,14 @@ protected:
         return RECT{DragStart().x, DragStart().y, DragEnd().x + kSurfaceMargin, DragEnd().y + kSurfaceMargin};
     }
 
+    static constexpr const char *kUsersScreenBmp = "the user's own Screen.bmp";
+
     PatternScreen pattern;
     UiThread ui;
+    // The user's current folder.
     gmtest::CurrentTempDir temp;
+    // The user's temporary folder, where the capture goes; before the window, which goes first.
+    gmtest::UserTempFolder userTemp;
     CGlyphmintDlg dlg;
     HWND mainWnd = nullptr;
     int screenW = 0, screenH = 0;
@@ -528,8 +546,10 @@ TEST_F(CaptureSession, AnnotatedSelectionAcceptedByDoubleClickBecomesTheSource) 
 }
 
 TEST_F(CaptureSession, ASaveThatFailsIsReportedAndKeepsTheSource) {
-    // A folder where the file should go: the system refuses to create it.
-    ASSERT_TRUE(::CreateDirectoryW(L"Screen.bmp", nullptr));
+    // A folder where the file should go, in the program's own folder: the system refuses to create it.
+    ASSERT_TRUE(::CreateDirectoryW((userTemp.Path() + L"\\Glyphmint").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(userTemp.OwnFolder().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(userTemp.OwnFile(L"Screen.bmp").c_str(), nullptr));
     std::wstring caption, text;
     HICON icon = nullptr;
     gmtest::DialogAnswerer message(mainWnd, gmtest::DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon),
@@ -542,11 +562,74 @@ TEST_F(CaptureSession, ASaveThatFailsIsReportedAndKeepsTheSource) {
     ExpectCaptureGone();
     EXPECT_EQ(L"Glyphmint", caption);
     EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), icon);
-    EXPECT_NE(std::wstring::npos, text.find(temp.File(L"Screen.bmp"))) << "the path: " << gmtest::Narrow(text);
+    EXPECT_NE(std::wstring::npos, text.find(userTemp.OwnFile(L"Screen.bmp"))) << "the path: " << gmtest::Narrow(text);
     EXPECT_NE(std::wstring::npos, text.find(SystemErrorText(ERROR_ACCESS_DENIED))) << gmtest::Narrow(text);
     EXPECT_EQ(40, dlg.SourceImage().GetWidth()) << "the source is not changed";
     EXPECT_EQ(30, dlg.SourceImage().GetHeight());
     EXPECT_EQ(1u, dlg.ChosenFormats().size());
+}
+
+TEST_F(CaptureSession, TheCaptureFileGoesWhenTheSourceChangesAndWhenTheWindowCloses) {
+    const RECT sel = ExpectedSelection();
+    const std::wstring own = userTemp.OwnFile(L"Screen.bmp");
+    auto acceptOne = [&] {
+        RunCapture([&](Capture &c) {
+            c.Drag(DragStart(), DragEnd());
+            c.ClickTool(IDC_TOOL_ACCEPT, DragStart());
+        });
+        ExpectCaptureGone();
+        ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
+    };
+    ASSERT_NO_FATAL_FAILURE(acceptOne());
+
+    dlg.ChangeSourceToFile(temp.File(L"before.png").c_str());
+    EXPECT_EQ(40, dlg.SourceImage().GetWidth());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(own.c_str())) << "the capture goes with its source";
+    ExpectUsersFilesKept();
+
+    ASSERT_NO_FATAL_FAILURE(acceptOne());
+    ::DestroyWindow(mainWnd);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(userTemp.OwnFolder().c_str()))
+        << "the program's folder goes with the window";
+    ExpectUsersFilesKept();
+}
+
+TEST_F(CaptureSession, ATemporaryFolderThatCannotBeWrittenIsReportedBeforeAnyCapture) {
+    // A file where the program's folder should be made; the system's answer to making it is the oracle.
+    const std::wstring shared = userTemp.Path() + L"\\Glyphmint";
+    ASSERT_TRUE(gmtest::WriteBytes(shared, "in the way"));
+    ASSERT_FALSE(::CreateDirectoryW(shared.c_str(), nullptr));
+    const DWORD why = ::GetLastError();
+    std::wstring caption, text;
+    HICON icon = nullptr;
+    gmtest::DialogAnswerer message(mainWnd, gmtest::DialogAnswerer::ReadAndCloseMessageBox(&caption, &text, &icon),
+                                   [](HWND dialog) { return gmtest::WindowText(dialog) == L"Glyphmint"; });
+    // A capture that starts all the same is seen, and closed so the click returns.
+    std::atomic<bool> done{false}, captureSeen{false};
+    std::thread watcher([&] {
+        while (!done) {
+            for (HWND wnd : gmtest::ProcessWindows()) {
+                if (dynamic_cast<CSingleCapDlg *>(CWnd::FromHandlePermanent(wnd)) && ::IsWindowVisible(wnd)) {
+                    captureSeen = true;
+                    ::PostMessageW(wnd, WM_CLOSE, 0, 0);
+                }
+            }
+            ::Sleep(20);
+        }
+    });
+    gmtest::ClickButton(mainWnd, IDC_FROM_SCREEN);
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(message.Finish());
+    EXPECT_FALSE(captureSeen);
+    EXPECT_EQ(L"Glyphmint", caption);
+    EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), icon);
+    EXPECT_EQ(L"The screen capture could not be saved as\n" + userTemp.OwnFile(L"Screen.bmp") + L"\n" +
+                  std::wstring(SystemErrorText(why)),
+              text);
+    EXPECT_TRUE(::IsWindowVisible(mainWnd));
+    ExpectSourceUnchanged();
+    EXPECT_EQ("in the way", gmtest::ReadFileBytes(shared));
 }
 
 TEST_F(CaptureSession, AStrokeReleasedOffTheSurfaceDoesNotSwallowThePressOnTheNextSelection) {
@@ -877,7 +960,7 @@ TEST_F(CaptureSession, EveryWayToAcceptWritesTheSameSelectionAndEndsTheCapture) 
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
         // Each way must write the file anew.
-        ::DeleteFileW(L"Screen.bmp");
+        ::DeleteFileW(userTemp.OwnFile(L"Screen.bmp").c_str());
         RunCapture(way.accept);
         ExpectCaptureGone();
         ExpectAccepted(sel, ExpectedPicture(SurfaceRect(sel)));
