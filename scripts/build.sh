@@ -21,14 +21,19 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
 
-# configure_tree dir toolchain: configures once, and again when GOOGLETEST_SOURCE is given.
-configure_tree() {
-  local args=(-S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
+# configure_tree dir toolchain: configures the tree; a configured one again
+# only when asked (GOOGLETEST_SOURCE) or when it does not yet know a target
+# asked for (a target added since, which make alone would not find).
+configure_tree() { # dir toolchain [target...]
+  local dir="$1" args=(-S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
   [ -n "${GOOGLETEST_SOURCE:-}" ] && args+=(-DGOOGLETEST_SOURCE="$GOOGLETEST_SOURCE")
-  if [ ! -f "$1/CMakeCache.txt" ] || [ -n "${GOOGLETEST_SOURCE:-}" ]; then
-    if ! cmake "${args[@]}" >"$1/configure.log" 2>&1; then
-      cat "$1/configure.log" >&2
-      echo "build: configuring $1 failed (see above)" >&2
+  local known=yes t
+  shift 2
+  for t in "$@"; do grep -q "^$t:" "$dir/Makefile" 2>/dev/null || known=no; done
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ -n "${GOOGLETEST_SOURCE:-}" ] || [ "$known" = no ]; then
+    if ! cmake "${args[@]}" >"$dir/configure.log" 2>&1; then
+      cat "$dir/configure.log" >&2
+      echo "build: configuring $dir failed (see above)" >&2
       return 1
     fi
   fi
@@ -38,7 +43,7 @@ configure_tree() {
 build_tree() {
   local dir="$1" toolchain="$2"; shift 2
   mkdir -p "$dir"
-  configure_tree "$dir" "$toolchain"
+  configure_tree "$dir" "$toolchain" "$@"
   local targets=()
   local t
   for t in "$@"; do targets+=(--target "$t"); done
