@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +215,9 @@ void ModalDeadline::Tick() {
         if (std::find(m_closed.begin(), m_closed.end(), dialog) == m_closed.end()) {
             m_closed.push_back(dialog);
             m_closedCaptions.push_back(WindowText(dialog));
+            // Said where it happens: the test's own failure may come much later or say less.
+            std::fprintf(stderr, "gmtest: a modal loop still waiting after %lu s: closing the dialog \"%s\"\n",
+                         m_timeoutMs / 1000, Narrow(m_closedCaptions.back()).c_str());
         }
         CloseDialog(dialog);
     }
