@@ -250,9 +250,9 @@ bool DialogAnswerer::Finish() {
     // served here, so it ends; the margin is for an action still at work.
     WaitFor([this] { return m_done.load(); }, m_timeoutMs + kDialogDeadlineMs);
     if (m_thread.joinable()) m_thread.join();
-    const bool timedOut = TimedOut();
+    m_timedOut = TimedOut();
     m_deadline.reset();
-    return m_answered && !timedOut;
+    return m_answered && !m_timedOut;
 }
 
 void DialogAnswerer::Run(HWND owner, Action action, Match match, std::vector<HWND> before) {

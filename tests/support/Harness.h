@@ -113,7 +113,7 @@ public:
     bool Finish();
     bool Answered() const { return m_answered; }
     HWND Dialog() const { return m_dialog; }
-    bool TimedOut() const { return m_deadline && m_deadline->Expired(); }
+    bool TimedOut() const { return m_timedOut || (m_deadline && m_deadline->Expired()); }
 
     // Types the path into the open-file dialog's file name box and presses Open.
     static Action AnswerOpenFile(std::wstring path);
@@ -129,6 +129,7 @@ private:
 
     DWORD m_timeoutMs;
     std::optional<ModalDeadline> m_deadline; // until Finish
+    bool m_timedOut = false;
     std::atomic<bool> m_actionOver{false};
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_answered{false};
