@@ -22,15 +22,76 @@ DWORD ProbedHandleCount() {
     return count;
 }
 
+// Wine 8 answers GetGuiResources with 0 too. It takes a GDI or USER handle's
+// low word for the whole handle (the high word only tells reuses apart), so
+// trying every 16-bit value finds each object the process holds, however it
+// was made: raw handles that no owner type counts included.
+DWORD ProbedGdiObjects() {
+    DWORD count = 0;
+    for (ULONG_PTR value = 1; value <= 0xFFFF; ++value)
+        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(value))) ++count;
+    return count;
+}
+
+BOOL CALLBACK CountOwnWindow(HWND wnd, LPARAM lp) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    if (pid == ::GetCurrentProcessId()) ++*reinterpret_cast<DWORD *>(lp);
+    return TRUE;
+}
+
+// Every window of the process: top-level, child and message-only.
+DWORD ProcessWindowCount() {
+    DWORD count = 0;
+    for (HWND top : ProcessWindows()) {
+        ++count;
+        ::EnumChildWindows(top, CountOwnWindow, reinterpret_cast<LPARAM>(&count));
+    }
+    for (HWND wnd = ::FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); wnd;
+         wnd = ::FindWindowExW(HWND_MESSAGE, wnd, nullptr, nullptr)) {
+        const DWORD before = count;
+        CountOwnWindow(wnd, reinterpret_cast<LPARAM>(&count));
+        if (count != before) ::EnumChildWindows(wnd, CountOwnWindow, reinterpret_cast<LPARAM>(&count));
+    }
+    return count;
+}
+
+// The USER objects that Windows counts and a program makes: its windows, and
+// the menus, icons and cursors that IsMenu and DrawIconEx accept (Wine keeps
+// those of other processes out of reach, so only this one's count). USER
+// handle values are even.
+DWORD ProbedUserObjects() {
+    DWORD count = ProcessWindowCount();
+    gm::MemoryDC dc(::CreateCompatibleDC(nullptr));
+    gm::Bitmap pixel(::CreateCompatibleBitmap(dc.get(), 1, 1));
+    gm::SelectScope select(dc.get(), pixel.get());
+    for (ULONG_PTR value = 2; value <= 0xFFFF; value += 2) {
+        if (::IsMenu(reinterpret_cast<HMENU>(value)) ||
+            ::DrawIconEx(dc.get(), 0, 0, reinterpret_cast<HICON>(value), 1, 1, 0, nullptr, DI_NORMAL))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
+
+DWORD GdiObjectsNow() {
+    const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    return counted ? counted : ProbedGdiObjects();
+}
+
+DWORD UserObjectsNow() {
+    const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    return counted ? counted : ProbedUserObjects();
+}
 
 HeldResources HeldNow() {
     HeldResources held;
     const HANDLE self = ::GetCurrentProcess();
     if (!::GetProcessHandleCount(self, &held.kernelHandles) || held.kernelHandles == 0)
         held.kernelHandles = ProbedHandleCount();
-    held.gdiObjects = ::GetGuiResources(self, GR_GDIOBJECTS);
-    held.userObjects = ::GetGuiResources(self, GR_USEROBJECTS);
+    held.gdiObjects = GdiObjectsNow();
+    held.userObjects = UserObjectsNow();
     held.ownHandles = gm::LiveHandles();
     held.windows = ProcessWindows().size();
     PROCESS_MEMORY_COUNTERS_EX memory{};

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,19 +118,28 @@ HGLOBAL UnicodeText(const std::wstring &text)
 // Reads the clipboard's bitmap on a thread of its own, as another program would.
 std::vector<COLORREF> ClipboardBitmapFromAnotherReader()
 {
-    std::vector<COLORREF> colors;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
+    // Owned by the reader as much as by this call, which a reader that hangs outlives.
+    struct Read {
+        std::vector<COLORREF> colors;
+        std::atomic<bool> done{false};
+    };
+    auto read = std::make_shared<Read>();
+    std::thread reader([read] {
         if (OpenClipboard(nullptr)) {
-            colors = ReadPixels(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
+            read->colors = ReadPixels(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
             CloseClipboard();
         }
-        done = true;
+        read->done = true;
     });
     // The clipboard may ask this thread's windows to render: keep pumping meanwhile.
-    gmtest::WaitFor([&] { return done.load(); }, 30000);
+    if (!gmtest::WaitFor([&] { return read->done.load(); }, 30000)) {
+        // Joining would hang the whole run: this test fails and the reader is left to the process's end.
+        ADD_FAILURE() << "the clipboard's reader did not finish in 30 s";
+        reader.detach();
+        return {};
+    }
     reader.join();
-    return colors;
+    return read->colors;
 }
 
 class ClipboardSource : public SourceTest {

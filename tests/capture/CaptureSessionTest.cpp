@@ -36,6 +36,9 @@ namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
+// How long one capture may take, from the click on "From Screen" to the driver's end.
+constexpr DWORD kCaptureDeadlineMs = 120000;
+
 bool SameRect(const RECT &a, const RECT &b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -58,10 +61,17 @@ class Capture {
 public:
     explicit Capture(const UiThread &ui) : m_ui(&ui) {}
 
+    // Once the flag is set (the test's deadline has passed) every wait and step gives up.
+    void AbandonWhen(const std::atomic<bool> &flag) { m_abandoned = &flag; }
+    bool Abandoned() const { return m_abandoned && m_abandoned->load(); }
+
     void Until(const char *what, const std::function<bool()> &pred) const {
-        if (!m_ui->WaitFor(pred)) throw StepFailed(std::string("timed out waiting for: ") + what);
+        const bool held = m_ui->WaitFor([&] { return Abandoned() || pred(); });
+        if (Abandoned()) throw StepFailed(std::string("past the capture's deadline, waiting for: ") + what);
+        if (!held) throw StepFailed(std::string("timed out waiting for: ") + what);
     }
     void OnUi(const std::function<void()> &fn) const {
+        if (Abandoned()) throw StepFailed("past the capture's deadline");
         if (!m_ui->Run(fn)) throw StepFailed("could not run on the UI thread");
     }
 
@@ -237,6 +247,7 @@ public:
 
 private:
     const UiThread *m_ui;
+    const std::atomic<bool> *m_abandoned = nullptr;
 };
 
 // The accepted picture read back through GDI+, as COLORREF per pixel.
@@ -372,6 +383,8 @@ protected:
     // The click returns when the capture is over.
     void RunCapture(const std::function<void(Capture &)> &driver) {
         Capture capture(ui);
+        abandoned = false;
+        capture.AbandonWhen(abandoned);
         std::string failure;
         std::atomic<bool> done{false};
         std::thread worker([&] {
@@ -388,11 +401,16 @@ protected:
             }
             done = true;
         });
+        // A capture still open at the deadline is closed, and the driver's next step gives up.
+        gmtest::ModalDeadline deadline(kCaptureDeadlineMs, [&] { abandoned = true; });
         gmtest::ClickButton(mainWnd, IDC_FROM_SCREEN);
         // The driver may still ask the UI thread for something.
-        gmtest::WaitFor([&] { return done.load(); }, 60000);
+        if (!gmtest::WaitFor([&] { return done.load(); }, kCaptureDeadlineMs)) abandoned = true;
+        // Abandoned, every step of the driver ends within seconds; only then is it joined.
+        gmtest::WaitFor([&] { return done.load(); }, kCaptureDeadlineMs);
         worker.join();
         last = capture;
+        ASSERT_FALSE(deadline.Expired()) << "the capture: " << deadline.Describe();
         ASSERT_EQ("", failure);
     }
 
@@ -459,6 +477,7 @@ protected:
     size_t windowsBefore = 0;
     long handlesBefore = 0;
     std::vector<long> kindsBefore;
+    std::atomic<bool> abandoned{false};
     Capture last{ui};
 };
 

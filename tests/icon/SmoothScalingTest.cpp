@@ -1,12 +1,17 @@
 // Smooth scaling and PNG-stored 256x256 images. Expected values come from the
 // sRGB formula computed here, from hand-worked area averages, and from the
-// platform's own icon loader reading our file back.
+// platform's own icon loader and PNG decoder reading our bytes back.
+#include "classlib/Com.h"
+#include "icon/AreaScale.h"
 #include "icon/IconBuild.h"
 #include "icon/IconTestSupport.h"
 #include "icon/ModuleIconFormat.h"
 #include "support/IconModule.h"
 
 #include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <wincodec.h>
 
 #include <cmath>
 #include <vector>
@@ -132,6 +137,35 @@ TEST(SmoothScaling, TransparentNeighboursAddNoColour) {
     }
 }
 
+TEST(SmoothScaling, AlphaWeightsTheColoursItAverages) {
+    // Six pixels onto two, three each. Left: opaque red, green at alpha 128 and
+    // white at alpha 0; right: white at alpha 0 and two opaque reds. White is
+    // what an unweighted sum would show: it adds to every channel.
+    constexpr uint32_t kRed = 0xFFFF0000u, kHalfGreen = 0x8000FF00u, kClearWhite = 0x00FFFFFFu;
+    const uint32_t row[6] = {kRed, kHalfGreen, kClearWhite, kClearWhite, kRed, kRed};
+    const gm::Bitmap picture = MakeAlphaPicture(6, 1, [&](int x, int) { return row[x]; });
+
+    // Worked by hand in linear light, each colour weighted by its alpha and the
+    // sum divided by the alpha covered: left red = 1 / (1 + a), green = a / (1 + a)
+    // with a = 128 / 255; alpha = (1 + a + 0) / 3 of 255 = 127.7.
+    const double a = 128.0 / 255.0;
+    const COLORREF left = RGB(Code(Linear(255) / (1 + a)), Code(Linear(255) * a / (1 + a)), 0);
+    ASSERT_EQ(left, RGB(213, 156, 0));
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        const IconImage img = BuildOne(picture.get(), 2, 1, bits, kNone);
+        ASSERT_NE(img.imageBytes, nullptr);
+        EXPECT_EQ(BuiltColor(img, 0, 0), left);
+        EXPECT_EQ(BuiltColor(img, 1, 0), RGB(255, 0, 0)) << "the transparent white adds nothing";
+        EXPECT_FALSE(MaskBit(img, 0, 0));
+        EXPECT_FALSE(MaskBit(img, 1, 0));
+        if (bits == 32) {
+            EXPECT_EQ(BuiltAlpha(img, 0, 0), 128);
+            EXPECT_EQ(BuiltAlpha(img, 1, 0), 170); // 2 / 3 of 255
+        }
+    }
+}
+
 TEST(SmoothScaling, DiscEdgesAreRedWithPartialAlphaNeverDarkOrMagenta) {
     // A red disc on a transparent background, 64 pixels onto 16 and 24 (a
     // non-integer ratio): every edge pixel is pure red with alpha between.
@@ -192,6 +226,71 @@ TEST(SmoothScaling, DitheringKeepsTheAverageOfAFlatRegion) {
         EXPECT_NEAR(sum[2] / (48 * 48), GetBValue(flat), 3);
         EXPECT_TRUE(MaskAllOpaque(img));
     }
+}
+
+// Flat 8 x 4 patches dithered by hand: Floyd-Steinberg (7/16 of the error to the
+// next pixel, 3/16, 5/16 and 1/16 to the three below), even rows left to right
+// and odd rows right to left. Level codes, top row first.
+using Codes = std::vector<std::vector<int>>;
+
+TEST(SmoothScaling, DitheringAt16BitsDiffusesAlongSerpentineRows) {
+    // Red 95 lies between the 5-bit levels 11 (widened to 90) and 12 (99); blue
+    // 94 as well, nearer the other one; green 99 is level 12 itself and never
+    // moves. Red's top row: 95 takes 99, error -4, so 7/16 of it makes the next
+    // 93.25, which takes 90 (error +3.25); then 96.42 takes 99 (error -2.58);
+    // then 93.87 takes 90, and so on, the rows below also taking their share.
+    // Were every row run left to right, red's row 1 would be 11 12 11 12 12 11 12 12.
+    const Codes red = {{12, 11, 12, 11, 12, 11, 12, 11},
+                       {12, 11, 12, 11, 12, 12, 11, 12},
+                       {11, 12, 12, 11, 12, 11, 12, 11},
+                       {12, 12, 11, 12, 11, 12, 11, 12}};
+    const Codes blue = {{11, 12, 11, 12, 11, 12, 11, 12},
+                        {11, 12, 11, 12, 11, 11, 12, 11},
+                        {12, 11, 11, 12, 11, 12, 11, 12},
+                        {11, 11, 12, 11, 12, 11, 12, 11}};
+    const gm::Bitmap picture = MakeSolidPicture(8, 4, RGB(95, 99, 94));
+    const IconImage img = BuildOne(picture.get(), 8, 4, 16, kNone);
+    ASSERT_NE(img.imageBytes, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF c = BuiltColor(img, x, y); // 5-bit codes shifted left by 3
+            EXPECT_EQ(GetRValue(c) >> 3, red[y][x]) << x << "," << y;
+            EXPECT_EQ(GetGValue(c) >> 3, 12) << x << "," << y;
+            EXPECT_EQ(GetBValue(c) >> 3, blue[y][x]) << x << "," << y;
+        }
+    EXPECT_TRUE(MaskAllOpaque(img));
+}
+
+TEST(SmoothScaling, DitheringAt8BitsTakesTheNearestEntriesInTurn) {
+    // A table of reds 31 apart (0, 31, ..., 248) with green 40 and blue 200, and
+    // a patch of red 170: between entries 5 (155) and 6 (186), a half step short
+    // of the middle. 170 takes 155 (error +15), the next 176.56 takes 186 (error
+    // -9.44), the next 165.87 takes 155, ...: a checkerboard, every row's first
+    // pixel taking the other entry than the row above.
+    std::vector<iconpixels::Quad> table;
+    for (int i = 0; i < 9; ++i) table.push_back({200, 40, static_cast<uint8_t>(31 * i), 0});
+    constexpr uint32_t kWidth = 8, kHeight = 4;
+    iconpixels::AveragedImage patch;
+    patch.size = {kWidth, kHeight};
+    patch.pixels.assign(kWidth * kHeight, iconpixels::Rgba{170, 40, 200, 255});
+    std::vector<uint8_t> rows(kWidth * kHeight), andRows(4 * kHeight, 0xAA);
+    iconpixels::TargetPixels target;
+    target.rows = rows.data();
+    target.stride = kWidth;
+    target.width = kWidth;
+    target.height = kHeight;
+    target.bitCount = 8;
+    target.table = table.data();
+    target.tableEntries = static_cast<uint32_t>(table.size());
+    iconpixels::PutAveragedPixels(patch, target, andRows.data(), 4);
+
+    const Codes expected = {{5, 6, 5, 6, 5, 6, 5, 6}, {6, 5, 6, 5, 6, 5, 6, 5}, {5, 6, 5, 6, 5, 6, 5, 6},
+                            {6, 5, 6, 5, 6, 5, 6, 5}};
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const uint8_t *row = rows.data() + (kHeight - 1 - y) * kWidth; // bottom-up
+        EXPECT_EQ(std::vector<int>(row, row + kWidth), expected[y]) << "row " << y;
+    }
+    EXPECT_EQ(andRows, std::vector<uint8_t>(4 * kHeight, 0)) << "every pixel opaque";
 }
 
 TEST(SmoothScaling, EnlargingStillRepeatsPixels) {
@@ -305,4 +404,73 @@ TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
     ASSERT_TRUE(plain.ok());
     EXPECT_NE(plain.images[0].header, nullptr);
     EXPECT_FALSE(moduleicon::IsPngImage(plain.images[0].imageBytes, plain.images[0].imageSize));
+}
+
+namespace {
+
+// The PNG's pixels as the platform's decoder gives them: straight (not
+// premultiplied) blue-green-red-alpha, top row first; empty when it cannot.
+std::vector<uint32_t> DecodePng(const uint8_t *bytes, uint32_t size, UINT &width, UINT &height) {
+    std::vector<uint32_t> px;
+    gm::ComScope com;
+    gm::ComRef<IWICImagingFactory> factory;
+    gm::ComRef<IWICStream> stream;
+    gm::ComRef<IWICBitmapDecoder> decoder;
+    gm::ComRef<IWICBitmapFrameDecode> frame;
+    gm::ComRef<IWICFormatConverter> converter;
+    if (!com.ok() ||
+        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void **>(factory.out()))) ||
+        FAILED(factory->CreateStream(stream.out())) ||
+        FAILED(stream->InitializeFromMemory(const_cast<BYTE *>(bytes), size)) ||
+        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                decoder.out())) ||
+        FAILED(decoder->GetFrame(0, frame.out())) || FAILED(factory->CreateFormatConverter(converter.out())) ||
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom)) ||
+        FAILED(converter->GetSize(&width, &height)))
+        return px;
+    px.resize(size_t{width} * height);
+    if (FAILED(converter->CopyPixels(nullptr, 4 * width, static_cast<UINT>(4 * px.size()),
+                                     reinterpret_cast<BYTE *>(px.data()))))
+        px.clear();
+    return px;
+}
+
+} // namespace
+
+TEST(PngFor256, RowsAndPartialAlphaAsThePlatformsDecoderReadsThem) {
+    // Every row differs from every other (green is the row, blue its mirror) and
+    // alpha climbs from 128 at the top to 255 at the bottom; red is the column.
+    // Read back straight as stored, a PNG upside down or of premultiplied
+    // colours shows at once: at row 0, alpha 128 would halve every colour.
+    auto pixelAt = [](int x, int y) {
+        return static_cast<uint32_t>(128 + y / 2) << 24 | static_cast<uint32_t>(x) << 16 |
+               static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(255 - y);
+    };
+    const gm::Bitmap picture = MakeAlphaPicture(256, 256, pixelAt);
+    const IconFormat format{256, 256, 32};
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "nearest");
+        BuildChoices choices;
+        choices.pngFor256 = true;
+        choices.smoothScaling = smooth;
+        const BuiltImages built = BuildImages(picture.get(), {&format, 1}, kNone, choices);
+        ASSERT_TRUE(built.ok());
+        const IconImage &png = built.images[0];
+        ASSERT_TRUE(moduleicon::IsPngImage(png.imageBytes, png.imageSize));
+        UINT width = 0, height = 0;
+        const std::vector<uint32_t> px = DecodePng(png.imageBytes, png.imageSize, width, height);
+        ASSERT_EQ(width, 256u);
+        ASSERT_EQ(height, 256u);
+        ASSERT_EQ(px.size(), 256u * 256u);
+        int wrong = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const uint32_t got = px[static_cast<size_t>(y) * 256 + x];
+                if (got != pixelAt(x, y) && ++wrong <= 5)
+                    ADD_FAILURE() << "(" << x << "," << y << "): 0x" << std::hex << got << ", want 0x" << pixelAt(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }

@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -162,11 +163,81 @@ HWND FileNameEdit(HWND dialog) {
     return ::GetDlgItem(dialog, 1152);
 }
 
-DialogAnswerer::DialogAnswerer(HWND owner, Action action) : DialogAnswerer(owner, std::move(action), nullptr) {}
+namespace {
 
-DialogAnswerer::DialogAnswerer(HWND owner, Action action, Match match) {
+// The deadlines of this thread by their timer: a thread timer's callback gets only its id.
+thread_local std::vector<std::pair<UINT_PTR, ModalDeadline *>> t_deadlines;
+
+// After its deadline a ModalDeadline looks for new dialogs this often.
+constexpr UINT kSweepMs = 100;
+
+// Closes a dialog as its Cancel would: ended where it runs, asked to from another thread.
+void CloseDialog(HWND dialog) {
+    if (::GetWindowThreadProcessId(dialog, nullptr) == ::GetCurrentThreadId()) ::EndDialog(dialog, IDCANCEL);
+    else ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+} // namespace
+
+ModalDeadline::ModalDeadline(DWORD timeoutMs, std::function<void()> onExpiry)
+    : m_timeoutMs(timeoutMs), m_onExpiry(std::move(onExpiry)), m_before(ProcessDialogs()) {
+    m_timer = ::SetTimer(nullptr, 0, timeoutMs, OnTimer);
+    if (m_timer) t_deadlines.emplace_back(m_timer, this);
+}
+
+ModalDeadline::~ModalDeadline() {
+    if (!m_timer) return;
+    ::KillTimer(nullptr, m_timer);
+    std::erase_if(t_deadlines, [this](const auto &entry) { return entry.second == this; });
+}
+
+void CALLBACK ModalDeadline::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    for (const auto &[timer, deadline] : t_deadlines)
+        if (timer == id) {
+            deadline->Tick();
+            return;
+        }
+}
+
+void ModalDeadline::Tick() {
+    if (!m_expired) {
+        m_expired = true;
+        // From now on it sweeps: closing one dialog may uncover the next.
+        ::KillTimer(nullptr, m_timer);
+        const UINT_PTR sweep = ::SetTimer(nullptr, 0, kSweepMs, OnTimer);
+        for (auto &entry : t_deadlines)
+            if (entry.second == this) entry.first = sweep;
+        m_timer = sweep;
+        if (m_onExpiry) m_onExpiry();
+    }
+    for (HWND dialog : ProcessDialogs()) {
+        if (std::find(m_before.begin(), m_before.end(), dialog) != m_before.end()) continue;
+        if (std::find(m_closed.begin(), m_closed.end(), dialog) == m_closed.end()) {
+            m_closed.push_back(dialog);
+            m_closedCaptions.push_back(WindowText(dialog));
+            // Said where it happens: the test's own failure may come much later or say less.
+            std::fprintf(stderr, "gmtest: a modal loop still waiting after %lu s: closing the dialog \"%s\"\n",
+                         m_timeoutMs / 1000, Narrow(m_closedCaptions.back()).c_str());
+        }
+        CloseDialog(dialog);
+    }
+}
+
+std::string ModalDeadline::Describe() const {
+    std::string text = "still waiting after " + std::to_string(m_timeoutMs / 1000) + " s";
+    if (m_closedCaptions.empty()) return text + "; no dialog was open";
+    text += "; closed the dialogs";
+    for (const std::wstring &caption : m_closedCaptions) text += " \"" + Narrow(caption) + "\"";
+    return text;
+}
+
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, DWORD timeoutMs)
+    : DialogAnswerer(owner, std::move(action), nullptr, timeoutMs) {}
+
+DialogAnswerer::DialogAnswerer(HWND owner, Action action, Match match, DWORD timeoutMs) : m_timeoutMs(timeoutMs) {
     // Dialogs already open are not the one awaited.
     std::vector<HWND> before = ProcessDialogs();
+    m_deadline.emplace(timeoutMs);
     m_thread = std::thread(&DialogAnswerer::Run, this, owner, std::move(action), std::move(match), std::move(before));
 }
 
@@ -175,15 +246,19 @@ DialogAnswerer::~DialogAnswerer() { Finish(); }
 bool DialogAnswerer::Finish() {
     m_actionOver = true;
     // The worker may be sending messages to this thread's windows: keep pumping.
-    WaitFor([this] { return m_done.load(); }, INFINITE);
+    // Its own wait ends by the deadline and what it asks of this thread is
+    // served here, so it ends; the margin is for an action still at work.
+    WaitFor([this] { return m_done.load(); }, m_timeoutMs + kDialogDeadlineMs);
     if (m_thread.joinable()) m_thread.join();
-    return m_answered;
+    m_timedOut = TimedOut();
+    m_deadline.reset();
+    return m_answered && !m_timedOut;
 }
 
 void DialogAnswerer::Run(HWND owner, Action action, Match match, std::vector<HWND> before) {
     auto isNew = [&](HWND dlg) { return std::find(before.begin(), before.end(), dlg) == before.end(); };
     HWND dialog = nullptr;
-    // No deadline of its own: the action it waits for is over when Finish says so.
+    // Until the action that opens it is over, or the deadline has closed what opened.
     WaitFor(
         [&] {
             for (HWND dlg : ProcessDialogs()) {
@@ -194,7 +269,7 @@ void DialogAnswerer::Run(HWND owner, Action action, Match match, std::vector<HWN
             }
             return m_actionOver.load();
         },
-        INFINITE);
+        m_timeoutMs);
     if (dialog) {
         m_dialog = dialog;
         bool ok = false;
@@ -331,13 +406,83 @@ std::wstring FromUtf8(const std::string &bytes) {
     return text;
 }
 
-std::string ReadAll(HANDLE pipe) {
+// One pipe from a child, read overlapped so that a wait can cover the reading
+// and still end at a deadline.
+class PipeReader {
+public:
+    PipeReader() = default;
+    PipeReader(const PipeReader &) = delete;
+    PipeReader &operator=(const PipeReader &) = delete;
+    // A read still waiting is given up; it must be over before its buffer goes.
+    ~PipeReader() {
+        if (!m_pending) return;
+        DWORD got = 0;
+        ::CancelIoEx(m_pipe.get(), &m_overlapped);
+        ::GetOverlappedResult(m_pipe.get(), &m_overlapped, &got, TRUE);
+    }
+
+    // Makes the pipe; writeEnd receives its other end, inheritable, for the child.
+    bool Create(gm::File &writeEnd) {
+        static std::atomic<unsigned> serial{0};
+        const std::wstring name = L"\\\\.\\pipe\\glyphmint-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(++serial);
+        const HANDLE pipe = ::CreateNamedPipeW(name.c_str(),
+                                               PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                               PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 64 * 1024, 0,
+                                               nullptr);
+        if (pipe == INVALID_HANDLE_VALUE) return false;
+        m_pipe.reset(pipe);
+        m_event.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const HANDLE write = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        if (write == INVALID_HANDLE_VALUE || !m_event) return false;
+        writeEnd.reset(write);
+        m_open = true;
+        return true;
+    }
+
+    // Takes in what has come and starts the next read; false once the pipe has
+    // closed (every writer's end is closed).
+    bool Read() {
+        while (m_open) {
+            if (!m_pending) {
+                m_overlapped = OVERLAPPED{};
+                m_overlapped.hEvent = m_event.get();
+                if (!::ReadFile(m_pipe.get(), m_buffer, sizeof m_buffer, nullptr, &m_overlapped) &&
+                    ::GetLastError() != ERROR_IO_PENDING) {
+                    m_open = false;
+                    break;
+                }
+                m_pending = true;
+            }
+            DWORD got = 0;
+            if (!::GetOverlappedResult(m_pipe.get(), &m_overlapped, &got, FALSE)) {
+                if (::GetLastError() == ERROR_IO_INCOMPLETE) return true;
+                m_pending = false;
+                m_open = false;
+                break;
+            }
+            m_pending = false;
+            bytes.append(m_buffer, got);
+        }
+        return false;
+    }
+
+    bool Open() const { return m_open; }
+    HANDLE Event() const { return m_event.get(); }
+
     std::string bytes;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
-    return bytes;
-}
+
+private:
+    gm::File m_pipe, m_event;
+    OVERLAPPED m_overlapped{};
+    char m_buffer[4096];
+    bool m_pending = false;
+    bool m_open = false;
+};
+
+// After a program has ended, how long a process it started may hold its output open.
+constexpr ULONGLONG kOutputAfterExitMs = 5000;
 
 } // namespace
 
@@ -346,15 +491,10 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
     std::wstring command = Quoted(path);
     for (const std::wstring &arg : args) command += L" " + Quoted(arg);
 
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return run;
-    gm::File outReader(outRead), outWriter(outWrite);
-    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) return run;
-    gm::File errReader(errRead), errWriter(errWrite);
     // Only the writing ends go to the child: a read end held there would keep the pipe open.
-    SetHandleInformation(outReader.get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errReader.get(), HANDLE_FLAG_INHERIT, 0);
+    PipeReader out, err;
+    gm::File outWriter, errWriter;
+    if (!out.Create(outWriter) || !err.Create(errWriter)) return run;
 
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -370,18 +510,38 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
     outWriter.reset();
     errWriter.reset();
 
-    std::string errBytes;
-    std::thread errThread([&] { errBytes = ReadAll(errReader.get()); });
-    std::string outBytes = ReadAll(outReader.get());
-    errThread.join();
-    if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+    // One deadline for the run and the reading; once the program has ended, a
+    // few seconds more at most for the pipes to close.
+    ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    bool exited = false;
+    out.Read();
+    err.Read();
+    for (;;) {
+        if (!exited && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+            exited = true;
+            end = std::min(end, ::GetTickCount64() + kOutputAfterExitMs);
+        }
+        if (exited && !out.Open() && !err.Open()) break;
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end) break;
+        HANDLE waits[3];
+        DWORD count = 0;
+        if (!exited) waits[count++] = process.get();
+        if (out.Open()) waits[count++] = out.Event();
+        if (err.Open()) waits[count++] = err.Event();
+        WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(end - now));
+        out.Read();
+        err.Read();
+    }
+    run.out = FromUtf8(out.bytes);
+    run.err = FromUtf8(err.bytes);
+    if (!exited) {
         TerminateProcess(process.get(), 99);
+        WaitForSingleObject(process.get(), 10000);
         return run;
     }
     GetExitCodeProcess(process.get(), &run.exitCode);
     run.finished = true;
-    run.out = FromUtf8(outBytes);
-    run.err = FromUtf8(errBytes);
     return run;
 }
 

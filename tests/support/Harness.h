@@ -48,32 +48,72 @@ HWND FileNameEdit(HWND dialog);
 // Types text into an edit (WM_SETTEXT, so EN_UPDATE/EN_CHANGE follow).
 void TypeText(HWND edit, const std::wstring &text);
 
+// A deadline for the modal loops this thread enters while the object lives (a
+// dialog's, a message box's, a common dialog's). When timeoutMs has passed,
+// every dialog of the process that opened since the object was made is closed,
+// and so is each one that opens after: a timer of this thread does it, which
+// the modal loop itself dispatches. The call waiting in the loop then returns
+// and the test fails by its own name instead of holding up the whole run.
+class ModalDeadline {
+public:
+    // onExpiry, when given, runs on this thread when the deadline passes, first.
+    explicit ModalDeadline(DWORD timeoutMs, std::function<void()> onExpiry = nullptr);
+    ~ModalDeadline();
+    ModalDeadline(const ModalDeadline &) = delete;
+    ModalDeadline &operator=(const ModalDeadline &) = delete;
+
+    bool Expired() const { return m_expired; }
+    // For a failure message: the deadline and the captions of the dialogs closed.
+    std::string Describe() const;
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
+    void Tick();
+
+    DWORD m_timeoutMs;
+    std::function<void()> m_onExpiry;
+    std::vector<HWND> m_before;
+    std::vector<HWND> m_closed;
+    std::vector<std::wstring> m_closedCaptions;
+    UINT_PTR m_timer = 0;
+    std::atomic<bool> m_expired{false};
+};
+
+// How long a dialog answerer waits for its dialog, and for the action that
+// opens it to end, before it closes what opened: a test that waits in a dialog
+// nobody answers fails after this.
+constexpr DWORD kDialogDeadlineMs = 60000;
+
 // Waits in a second thread for a new dialog owned by owner (any new dialog of
 // the process when owner is null) while this thread sits in a modal loop, then
 // acts on it. Construct it right before the call that opens the dialog, and
-// call Finish() once that call has returned: the wait lasts exactly as long
-// as the action, so a dialog that comes late is still answered (emulated Wine
-// opens common dialogs slowly) and one that never comes costs nothing.
+// call Finish() once that call has returned: the wait lasts as long as the
+// action, so a dialog that comes late is still answered (emulated Wine opens
+// common dialogs slowly). Up to timeoutMs: then every dialog that opened since,
+// the awaited one or another left unanswered, is closed (ModalDeadline), the
+// action returns and Finish() says false.
 class DialogAnswerer {
 public:
     // Acts on the dialog; false when it could not do what it was asked.
     using Action = std::function<bool(HWND dialog)>;
-    // Whether a new dialog is the one awaited; others are left alone.
+    // Whether a new dialog is the one awaited; others are left alone until the deadline.
     using Match = std::function<bool(HWND dialog)>;
 
-    DialogAnswerer(HWND owner, Action action);
+    DialogAnswerer(HWND owner, Action action, DWORD timeoutMs = kDialogDeadlineMs);
     // Awaits only a dialog that match accepts (for example by its caption).
-    DialogAnswerer(HWND owner, Action action, Match match);
+    DialogAnswerer(HWND owner, Action action, Match match, DWORD timeoutMs = kDialogDeadlineMs);
     // Ends the wait as Finish does.
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer &) = delete;
     DialogAnswerer &operator=(const DialogAnswerer &) = delete;
 
     // The action is over: stops waiting for the dialog and waits (pumping)
-    // for the worker to end; true when it found the dialog and acted.
+    // for the worker to end; true when it found the dialog and acted, before
+    // the deadline.
     bool Finish();
     bool Answered() const { return m_answered; }
     HWND Dialog() const { return m_dialog; }
+    bool TimedOut() const { return m_timedOut || (m_deadline && m_deadline->Expired()); }
 
     // Types the path into the open-file dialog's file name box and presses Open.
     static Action AnswerOpenFile(std::wstring path);
@@ -87,6 +127,9 @@ public:
 private:
     void Run(HWND owner, Action action, Match match, std::vector<HWND> before);
 
+    DWORD m_timeoutMs;
+    std::optional<ModalDeadline> m_deadline; // until Finish
+    bool m_timedOut = false;
     std::atomic<bool> m_actionOver{false};
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_answered{false};
@@ -136,7 +179,10 @@ struct ProgramRun {
     std::wstring out, err;
 };
 // Runs a console program as a script runs it, its output read through pipes
-// (taken as UTF-8), waiting up to timeoutMs for it to end.
+// (taken as UTF-8). timeoutMs covers the run and the reading: a program still
+// running then is ended and its output so far kept (finished false). Output
+// is read until the pipes close, or for a few seconds after the program ended
+// when a process it started still holds them.
 ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> &args, DWORD timeoutMs = 120000);
 
 // A program started as a process of its own, as a user or a script starts it.
