@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs everything Glyphmint needs to build and test on Debian, idempotently:
 # the 32-bit architecture for Wine, the mingw-w64 cross-compilers, Wine, Xvfb,
-# CMake, GoogleTest's sources, qemu-user-static, openssl (the TLS server of
-# the web tests), NSIS, zip and unzip (the release and its test) and
-# desktop-file-utils (the Linux launcher's menu entry is checked with it).
+# CMake, GoogleTest's sources, CLI11's headers (glyphmint-cli's arguments),
+# qemu-user-static, openssl (the TLS server of the web tests), NSIS, zip and
+# unzip (the release and its test) and desktop-file-utils (the Linux
+# launcher's menu entry is checked with it).
 # Runs as root or through sudo.
 #
 #   setup.sh           what building and running the program needs
@@ -17,8 +18,8 @@ for_tests=no
 [ "${1:-}" = "--tests" ] && for_tests=yes
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-          xvfb xauth x11-utils cmake make googletest python3 qemu-user-static
-          openssl)
+          xvfb xauth x11-utils cmake make googletest libcli11-dev python3
+          qemu-user-static openssl)
 # The release (scripts/package.sh) and the Linux launcher (run.sh --install).
 packages+=(nsis zip unzip desktop-file-utils)
 

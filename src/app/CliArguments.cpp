@@ -1,11 +1,19 @@
-// glyphmint-cli's arguments: the options it knows, the usage text that
-// describes them, and the reading of a command line into CliOptions.
+// glyphmint-cli's arguments: one table of options (CLI11) from which both the
+// reading of a command line and the usage text come, and the rules for each
+// kind of value.
 #include "app/CliArguments.h"
 
 #include "app/IconProject.h"
 #include "icon/IconLayout.h"
 
+// CLI11's file validators are not used: without <filesystem> they cost less.
+#define CLI11_HAS_FILESYSTEM 0
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -72,80 +80,451 @@ std::wstring GroupProblem(std::wstring_view text, std::wstring &name)
     return {};
 }
 
-enum class CliOptionKind { Help, Format, Transparent, NoTransparent, Smooth, Png256, Module, List, Group };
-
-// The options glyphmint-cli knows; the usage text below describes each. An
-// option with a value example takes a value, attached with '=' (long names
-// only) or in the next argument; the example completes "needs a value" errors.
-struct CliOption {
-    const wchar_t *shortName; // nullptr for none
-    const wchar_t *longName;
-    CliOptionKind kind;
-    const wchar_t *valueExample; // nullptr: takes no value
-};
-
-const CliOption kCliOptions[] = {
-    {L"-h", L"--help", CliOptionKind::Help, nullptr},
-    {L"-f", L"--format", CliOptionKind::Format, L"32x32@24"},
-    {nullptr, L"--transparent", CliOptionKind::Transparent, L"FF00FF"},
-    {nullptr, L"--no-transparent", CliOptionKind::NoTransparent, nullptr},
-    {nullptr, L"--smooth", CliOptionKind::Smooth, nullptr},
-    {nullptr, L"--png-256", CliOptionKind::Png256, nullptr},
-    {nullptr, L"--module", CliOptionKind::Module, L"shell32.dll"},
-    {nullptr, L"--list", CliOptionKind::List, nullptr},
-    {L"-g", L"--group", CliOptionKind::Group, L"1"},
-};
-const CliOption &kHelpOption = kCliOptions[0];
-
-const CliOption *FindOption(std::wstring_view name)
+// Arguments reach CLI11 as UTF-8. A lone surrogate (a Windows argument may hold
+// one, UTF-8 cannot) gives nullopt rather than a different text.
+std::optional<std::string> Utf8(std::wstring_view text)
 {
-    // "/?" is help as Windows programs take it.
-    if (name == L"/?") return &kHelpOption;
-    for (const CliOption &option : kCliOptions)
-        if ((option.shortName && name == option.shortName) || name == option.longName) return &option;
-    return nullptr;
+    if (text.empty()) return std::string();
+    const int length = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::nullopt;
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Wide(std::string_view utf8)
+{
+    if (utf8.empty()) return {};
+    const int length = static_cast<int>(utf8.size());
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    if (chars <= 0) return {};
+    std::wstring text(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), chars);
+    return text;
+}
+
+// What the shell hands over as one argument and that is no path: "-f", "--x=1".
+bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg[0] == L'-'; }
+
+// A mistake in the arguments in glyphmint-cli's words, thrown by a value rule
+// from inside CLI11's parse and caught around it.
+class ArgumentMistake : public CLI::ParseError {
+public:
+    explicit ArgumentMistake(std::wstring text)
+        : ParseError("ArgumentMistake", "bad arguments", CLI::ExitCodes::ValidationError), text(std::move(text))
+    {
+    }
+    std::wstring text;
+};
+
+// An option as the help and the messages name it: its short name when it has one.
+std::string ShownName(const CLI::Option *option)
+{
+    const std::vector<std::string> &shortNames = option->get_snames();
+    return shortNames.empty() ? "--" + option->get_lnames().front() : "-" + shortNames.front();
+}
+
+// An option as the synopsis shows it: "-f WxH@BITS", "--smooth"; value in place
+// of the value's name when given.
+std::string Usage(const CLI::Option *option, std::string value = {})
+{
+    if (value.empty() && option->get_type_size() != 0) value = option->get_type_name();
+    return value.empty() ? ShownName(option) : ShownName(option) + " " + value;
+}
+
+// The usage text: the synopsis, the description, one row per option of the
+// table (names and value name, the description from column 26), the footer.
+// The rows are the table's options in its order: the help cannot miss one.
+class HelpLayout : public CLI::Formatter {
+public:
+    // A synopsis line either starts a command or continues the one above.
+    struct SynopsisLine {
+        bool continues;
+        std::string text;
+    };
+
+    explicit HelpLayout(std::vector<SynopsisLine> synopsis) : synopsis_(std::move(synopsis)) { column_width(26); }
+
+    std::string make_help(const CLI::App *app, std::string name, CLI::AppFormatMode) const override
+    {
+        std::ostringstream out;
+        out << make_usage(app, name) << '\n' << app->get_description() << '\n';
+        // The modes' options in the table's order, then the program's own (help). With
+        // a filter get_subcommands lists every mode; without one, only those used.
+        for (const CLI::App *mode : app->get_subcommands([](const CLI::App *) { return true; }))
+            for (const CLI::Option *option : mode->get_options()) out << make_option(option, false);
+        for (const CLI::Option *option : app->get_options()) out << make_option(option, false);
+        CLI::detail::format_help(out, "--", "what follows are paths, even when they start with -", column_width_);
+        out << '\n' << app->get_footer();
+        return out.str();
+    }
+
+    std::string make_usage(const CLI::App *, std::string name) const override
+    {
+        std::string usage;
+        const std::string command = name + " ";
+        for (size_t i = 0; i < synopsis_.size(); ++i) {
+            const std::string lead = i == 0 ? "Usage: " : "       ";
+            usage += (synopsis_[i].continues ? std::string(lead.size() + command.size(), ' ') : lead + command) +
+                     synopsis_[i].text + "\n";
+        }
+        return usage;
+    }
+
+    std::string make_option_name(const CLI::Option *option, bool) const override
+    {
+        std::string names;
+        for (const std::string &name : option->get_snames()) names += (names.empty() ? "-" : ", -") + name;
+        for (const std::string &name : option->get_lnames()) names += (names.empty() ? "--" : ", --") + name;
+        return names;
+    }
+
+    std::string make_option_opts(const CLI::Option *option) const override
+    {
+        return option->get_type_size() != 0 ? " " + option->get_type_name() : std::string();
+    }
+
+private:
+    std::vector<SynopsisLine> synopsis_;
+};
+
+const char kDescription[] =
+    "Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
+    "Save Icon does: the same picture and formats give the same file. Or takes the\n"
+    "icon groups of an exe, dll or ocx module as they are, as choosing them in\n"
+    "Glyphmint's module icon list does. The module is read as data, never run.\n";
+
+const char kFooter[] =
+    "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+    "          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
+    "\n"
+    "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
+    "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
+    "file could not be written (a file already there is left as it was); 6 the\n"
+    "module could not be read; 7 a group is not in the module, cannot be read or\n"
+    "holds no image (nothing is written).\n";
+
+// glyphmint-cli's options, in two modes: a picture to an icon, or a module's
+// icon groups as they are. The table reads a command line into CliOptions
+// (each value through its rule, in the order given) and gives the usage text.
+class CliTable {
+public:
+    explicit CliTable(CliOptions &options);
+    CliTable(const CliTable &) = delete;
+    CliTable &operator=(const CliTable &) = delete;
+
+    // --help, -h or /? anywhere before "--".
+    bool AsksForHelp(const std::vector<std::wstring> &args) const;
+    // Fills the options; the first mistake, or empty when the arguments are good.
+    std::wstring Read(const std::vector<std::wstring> &args);
+    std::wstring Help() const { return Wide(app_.help()); }
+
+private:
+    CLI::App *AddMode(const char *name);
+    CLI::Option *AddValue(CLI::App &mode, const char *names, const char *valueName, const wchar_t *example,
+                          const char *description, void (CliTable::*take)(const std::wstring &));
+    CLI::Option *AddFlag(CLI::App &mode, const char *name, const char *description);
+    const CLI::Option *Named(std::wstring_view name) const;
+    std::wstring SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser);
+    std::wstring NeedsAValue(std::wstring_view name, const CLI::Option *option) const;
+    std::wstring GivenTwice() const;
+    std::wstring BrokenRule() const;
+    std::wstring ModeMistake();
+
+    void TakeFormat(const std::wstring &value);
+    void TakeColour(const std::wstring &value);
+    void TakeModule(const std::wstring &value);
+    void TakeGroup(const std::wstring &value);
+
+    CliOptions &options_;
+    std::vector<std::wstring> paths_; // in the order given
+    CLI::App app_;
+    CLI::App *pictureMode_, *moduleMode_;
+    CLI::Option *format_, *transparent_, *noTransparent_, *smooth_, *png256_;
+    CLI::Option *module_, *list_, *group_;
+    std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
+};
+
+CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, "glyphmint-cli")
+{
+    app_.set_help_flag("-h,--help", "show this help");
+
+    pictureMode_ = AddMode("picture");
+    format_ = AddValue(*pictureMode_, "-f,--format", "WxH@BITS", L"32x32@24",
+                       "one image of W by H pixels at BITS bits per pixel\n"
+                       "(1, 4, 8, 16, 24 or 32); repeat for more images.\n"
+                       "The file holds them in the order given.",
+                       &CliTable::TakeFormat);
+    format_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    transparent_ = AddValue(*pictureMode_, "--transparent", "RRGGBB", L"FF00FF",
+                            "the colour that becomes transparent, in hex\n"
+                            "(default FF00FF, magenta)",
+                            &CliTable::TakeColour);
+    noTransparent_ = AddFlag(*pictureMode_, "--no-transparent", "no colour becomes transparent");
+    transparent_->excludes(noTransparent_);
+    smooth_ = AddFlag(*pictureMode_, "--smooth",
+                      "smooth scaling: each pixel averages the area it\n"
+                      "covers, and 1- to 16-bit colours are dithered");
+    png256_ = AddFlag(*pictureMode_, "--png-256", "store 256x256 images at 32 bits as PNG");
+
+    // A module's images are taken as they are: nothing of the picture mode applies.
+    moduleMode_ = AddMode("module");
+    module_ = AddValue(*moduleMode_, "--module", "PATH", L"shell32.dll",
+                       "take icon groups from this module instead of a picture", &CliTable::TakeModule);
+    pictureMode_->excludes(module_);
+    list_ = AddFlag(*moduleMode_, "--list",
+                    "print the module's groups, one row a line, as\n"
+                    "Glyphmint lists them: Icon [1], Icon [MAINICON]");
+    group_ = AddValue(*moduleMode_, "-g,--group", "NAME", L"1",
+                      "every image of one group, NAME as in its row (1,\n"
+                      "MAINICON); repeat for more groups, written in the\n"
+                      "order given",
+                      &CliTable::TakeGroup);
+    group_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    list_->needs(module_)->excludes(group_);
+    group_->needs(module_);
+
+    const std::string modulePath = Usage(module_, "<module>");
+    app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
+        {false, "<picture> <output.ico> " + Usage(format_) + " [" + Usage(format_) + " ...]"},
+        {true, "[" + Usage(transparent_) + " | " + Usage(noTransparent_) + "] [" + Usage(smooth_) + "] [" +
+                   Usage(png256_) + "]"},
+        {false, modulePath + " " + Usage(list_)},
+        {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
+    }));
+    app_.footer(kFooter);
+}
+
+// A mode is an option group; CLI11 gives each group a help option of its own,
+// which would be a row of the help: the program's one is enough.
+CLI::App *CliTable::AddMode(const char *name)
+{
+    CLI::App *mode = app_.add_option_group(name);
+    mode->set_help_flag();
+    return mode;
+}
+
+// A value option: given once unless said otherwise; each value given goes
+// through take, which stores it or throws its mistake.
+CLI::Option *CliTable::AddValue(CLI::App &mode, const char *names, const char *valueName, const wchar_t *example,
+                                const char *description, void (CliTable::*take)(const std::wstring &))
+{
+    CLI::Option *option = mode.add_option(names)
+                              ->description(description)
+                              ->type_name(valueName)
+                              ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+                              ->each([this, take](const std::string &value) { (this->*take)(Wide(value)); });
+    examples_[option] = example;
+    return option;
+}
+
+CLI::Option *CliTable::AddFlag(CLI::App &mode, const char *name, const char *description)
+{
+    return mode.add_flag(name)->description(description)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+bool CliTable::AsksForHelp(const std::vector<std::wstring> &args) const
+{
+    for (const std::wstring &arg : args) {
+        if (arg == L"--") return false;
+        // "/?" is help as Windows programs take it.
+        const std::optional<std::string> name = Utf8(arg);
+        if (arg == L"/?" || (name && app_.get_help_ptr()->check_name(*name))) return true;
+    }
+    return false;
+}
+
+// The option a name given on the command line stands for; nullptr for none.
+const CLI::Option *CliTable::Named(std::wstring_view name) const
+{
+    const std::optional<std::string> utf8 = Utf8(name);
+    const CLI::Option *option = utf8 ? app_.get_option_no_throw(*utf8) : nullptr;
+    // Help was looked for first: with a value ("--help=x") it is no option.
+    return option == app_.get_help_ptr() ? nullptr : option;
+}
+
+std::wstring CliTable::NeedsAValue(std::wstring_view name, const CLI::Option *option) const
+{
+    return L"option " + std::wstring(name) + L" needs a value, such as " + examples_.at(option);
+}
+
+// CLI11 would read "-f16x16@24" as -f with a value, take "--format=" and any
+// next argument (even "--help") as a value, name an option by its long name
+// whatever was typed, and take an empty argument for the name of a mode (an
+// option group). So each argument's kind is settled here with the table's
+// names: the paths are kept apart as given, and CLI11 gets the options, each
+// followed by its value. The first mistake in the order given, or empty.
+std::wstring CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::wstring &arg = args[i];
+        if (arg == L"--") {
+            paths_.insert(paths_.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (!LooksLikeOption(arg)) {
+            paths_.push_back(arg);
+            continue;
+        }
+        // The option's name and its value, attached with '=' (long names only) or in the next argument.
+        std::wstring_view name = arg;
+        std::optional<std::wstring> value;
+        const size_t eq = arg.find(L'=');
+        if (arg.starts_with(L"--") && eq != std::wstring::npos) {
+            name = name.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const CLI::Option *option = Named(name);
+        if (!option) return L"unknown option \"" + arg + L"\"";
+        if (option->get_items_expected_max() == 0) {
+            if (value) return L"option " + std::wstring(name) + L" takes no value";
+        } else if (!value) {
+            // Nothing valid starts with '-': a following option means the value was left out.
+            if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) return NeedsAValue(name, option);
+            value = args[++i];
+        }
+        forParser.push_back(*Utf8(name));
+        if (value) {
+            const std::optional<std::string> utf8 = Utf8(*value);
+            if (!utf8) return L"the value of option " + std::wstring(name) + L" is not valid Unicode text";
+            forParser.push_back(*utf8);
+        }
+    }
+    return {};
+}
+
+std::wstring CliTable::Read(const std::vector<std::wstring> &args)
+{
+    std::vector<std::string> forParser;
+    std::wstring mistake = SortArguments(args, forParser);
+    if (!mistake.empty()) return mistake;
+    // CLI11 takes the arguments last first.
+    std::reverse(forParser.begin(), forParser.end());
+    try {
+        app_.parse(std::move(forParser));
+    } catch (const ArgumentMistake &ours) {
+        return ours.text;
+    } catch (const CLI::ParseError &theirs) {
+        // CLI11 found a rule of the table broken; the message names it as we do.
+        mistake = GivenTwice();
+        if (mistake.empty()) mistake = BrokenRule();
+        return mistake.empty() ? Wide(theirs.what()) : mistake;
+    }
+    return ModeMistake();
+}
+
+// An option given once at most that is given again.
+std::wstring CliTable::GivenTwice() const
+{
+    for (const CLI::App *mode : {pictureMode_, moduleMode_})
+        for (const CLI::Option *option : mode->get_options())
+            if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw && option->count() > 1)
+                return L"option " + Wide(ShownName(option)) + L" is given twice";
+    return {};
+}
+
+// The first of the table's needs and excludes the command line breaks.
+std::wstring CliTable::BrokenRule() const
+{
+    const std::wstring module = Wide(ShownName(module_));
+    if (module_->count())
+        for (const CLI::Option *option : pictureMode_->get_options())
+            if (option->count())
+                return Wide(ShownName(option)) + L" cannot be used with " + module +
+                       L": a module's images are taken as they are";
+    for (const CLI::App *mode : {pictureMode_, moduleMode_}) {
+        for (const CLI::Option *option : mode->get_options()) {
+            if (!option->count()) continue;
+            for (const CLI::Option *needed : option->get_needs())
+                if (!needed->count())
+                    return Wide(ShownName(option)) + L" needs " + Wide(ShownName(needed)) + L", such as " +
+                           Wide(ShownName(needed)) + L" " + examples_.at(needed);
+            for (const CLI::Option *other : option->get_excludes())
+                if (other->count())
+                    return Wide(ShownName(option)) + L" and " + Wide(ShownName(other)) + L" cannot be combined";
+        }
+    }
+    return {};
+}
+
+// What each mode asks of the paths and of the options it needs at least once.
+std::wstring CliTable::ModeMistake()
+{
+    const auto unexpected = [](const std::wstring &path, const std::wstring &why) {
+        return L"unexpected argument \"" + path + L"\": " + why;
+    };
+    const bool listGroups = list_->count() > 0;
+    if (module_->count()) {
+        if (listGroups) {
+            if (!paths_.empty()) return unexpected(paths_[0], Wide(ShownName(list_)) + L" takes no output path");
+        } else if (paths_.empty()) {
+            return L"missing the output path";
+        } else if (paths_.size() > 1) {
+            return unexpected(paths_[1], L"give one output path");
+        } else if (options_.groups.empty()) {
+            return L"no group given: add one or more " + Wide(Usage(group_)) + L", such as " +
+                   Wide(ShownName(group_)) + L" " + examples_.at(group_) + L" (" + Wide(ShownName(list_)) +
+                   L" shows the names)";
+        }
+        options_.listGroups = listGroups;
+        if (!listGroups) options_.outputPath = paths_[0];
+        return {};
+    }
+    if (paths_.empty()) return L"missing the picture and the output path";
+    if (paths_.size() == 1) return L"missing the output path";
+    if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
+    if (options_.formats.empty())
+        return L"no format given: add one or more " + Wide(Usage(format_)) + L", such as " + Wide(ShownName(format_)) +
+               L" " + examples_.at(format_);
+    options_.picturePath = paths_[0];
+    options_.outputPath = paths_[1];
+    if (noTransparent_->count()) options_.transparentColor = CLR_INVALID;
+    options_.choices.smoothScaling = smooth_->count() > 0;
+    options_.choices.pngFor256 = png256_->count() > 0;
+    for (IconFormat &format : options_.formats) format.transparentColor = options_.transparentColor;
+    return {};
+}
+
+void CliTable::TakeFormat(const std::wstring &value)
+{
+    IconFormat format;
+    std::wstring problem = FormatProblem(value, format);
+    if (!problem.empty()) throw ArgumentMistake(problem);
+    for (const IconFormat &f : options_.formats)
+        if (f.SameFormat(format)) throw ArgumentMistake(L"format " + value + L" is given twice");
+    options_.formats.push_back(format);
+}
+
+void CliTable::TakeColour(const std::wstring &value)
+{
+    const std::optional<COLORREF> colour = ParseCliColor(value);
+    if (!colour) throw ArgumentMistake(L"bad colour \"" + value + L"\": expected RRGGBB in hex, such as FF00FF");
+    options_.transparentColor = *colour;
+}
+
+void CliTable::TakeModule(const std::wstring &value)
+{
+    // "--module=" names no module.
+    if (value.empty()) throw ArgumentMistake(NeedsAValue(Wide(ShownName(module_)), module_));
+    options_.modulePath = value;
+}
+
+void CliTable::TakeGroup(const std::wstring &value)
+{
+    std::wstring name;
+    std::wstring problem = GroupProblem(value, name);
+    if (!problem.empty()) throw ArgumentMistake(problem);
+    // A group given twice is written twice, as choosing its row twice does.
+    options_.groups.push_back(name);
 }
 
 } // namespace
 
-const wchar_t *CliUsageText()
+std::wstring CliUsageText()
 {
-    return L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
-           L"                     [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]\n"
-           L"       glyphmint-cli --module <module> --list\n"
-           L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
-           L"\n"
-           L"Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
-           L"Save Icon does: the same picture and formats give the same file. Or takes the\n"
-           L"icon groups of an exe, dll or ocx module as they are, as choosing them in\n"
-           L"Glyphmint's module icon list does. The module is read as data, never run.\n"
-           L"\n"
-           L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
-           L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
-           L"                          The file holds them in the order given.\n"
-           L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
-           L"                          (default FF00FF, magenta)\n"
-           L"  --no-transparent        no colour becomes transparent\n"
-           L"  --smooth                smooth scaling: each pixel averages the area it\n"
-           L"                          covers, and 1- to 16-bit colours are dithered\n"
-           L"  --png-256               store 256x256 images at 32 bits as PNG\n"
-           L"  --module PATH           take icon groups from this module instead of a picture\n"
-           L"  --list                  print the module's groups, one row a line, as\n"
-           L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
-           L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
-           L"                          MAINICON); repeat for more groups, written in the\n"
-           L"                          order given\n"
-           L"  -h, --help              show this help\n"
-           L"  --                      what follows are paths, even when they start with -\n"
-           L"\n"
-           L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
-           L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
-           L"\n"
-           L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
-           L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-           L"file could not be written (a file already there is left as it was); 6 the\n"
-           L"module could not be read; 7 a group is not in the module, cannot be read or\n"
-           L"holds no image (nothing is written).\n";
+    CliOptions unused;
+    return CliTable(unused).Help();
 }
 
 std::optional<IconFormat> ParseCliFormat(std::wstring_view text)
@@ -182,181 +561,11 @@ std::optional<COLORREF> ParseCliColor(std::wstring_view text)
 CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
 {
     CliParseResult result;
-    CliOptions &options = result.options;
-
-    for (const std::wstring &arg : args) {
-        if (arg == L"--") break;
-        if (FindOption(arg) == &kHelpOption) {
-            options.showHelp = true;
-            return result;
-        }
-    }
-
-    std::vector<std::wstring> paths;
-    std::wstring transparencyOption; // the first one given, to refuse a second
-    bool optionsEnded = false;
-    bool moduleGiven = false;
-    std::wstring choiceGiven; // the last build choice given, to refuse it with --module
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::wstring &arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != L'-') {
-            paths.push_back(arg);
-            continue;
-        }
-        if (arg == L"--") {
-            optionsEnded = true;
-            continue;
-        }
-
-        // The option's name and its value, attached with '=' or in the next argument.
-        std::wstring name = arg, value;
-        bool hasValue = false;
-        const size_t eq = arg.find(L'=');
-        if (StartsWith(arg, L"--") && eq != std::wstring::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        }
-        const CliOption *option = FindOption(name);
-        if (!option || option == &kHelpOption) {
-            result.error = L"unknown option \"" + arg + L"\"";
-            return result;
-        }
-        const bool takesValue = option->valueExample != nullptr;
-        const bool isChoice = option->kind == CliOptionKind::Smooth || option->kind == CliOptionKind::Png256;
-        if (!takesValue && hasValue) {
-            result.error = L"option " + name + L" takes no value";
-            return result;
-        }
-        if (takesValue && !hasValue) {
-            // Nothing valid starts with '-': a following option means the value was left out.
-            if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == L'-')) {
-                result.error = L"option " + name + L" needs a value, such as " + option->valueExample;
-                return result;
-            }
-            value = args[++i];
-        }
-
-        if (isChoice) {
-            bool &choice = option->kind == CliOptionKind::Smooth ? options.choices.smoothScaling : options.choices.pngFor256;
-            if (choice) {
-                result.error = L"option " + name + L" is given twice";
-                return result;
-            }
-            choice = true;
-            choiceGiven = name;
-            continue;
-        }
-        if (option->kind == CliOptionKind::List) {
-            if (options.listGroups) {
-                result.error = L"option --list is given twice";
-                return result;
-            }
-            options.listGroups = true;
-            continue;
-        }
-        if (option->kind == CliOptionKind::Module) {
-            if (moduleGiven) {
-                result.error = L"option --module is given twice";
-                return result;
-            }
-            if (value.empty()) {
-                result.error = std::wstring(L"option --module needs a value, such as ") + option->valueExample;
-                return result;
-            }
-            moduleGiven = true;
-            options.modulePath = value;
-            continue;
-        }
-        if (option->kind == CliOptionKind::Group) {
-            std::wstring group;
-            std::wstring problem = GroupProblem(value, group);
-            if (!problem.empty()) {
-                result.error = problem;
-                return result;
-            }
-            // A group given twice is written twice, as choosing its row twice does.
-            options.groups.push_back(group);
-            continue;
-        }
-
-        if (option->kind == CliOptionKind::Format) {
-            IconFormat format;
-            std::wstring problem = FormatProblem(value, format);
-            if (!problem.empty()) {
-                result.error = problem;
-                return result;
-            }
-            for (const IconFormat &f : options.formats) {
-                if (f.SameFormat(format)) {
-                    result.error = L"format " + value + L" is given twice";
-                    return result;
-                }
-            }
-            options.formats.push_back(format);
-            continue;
-        }
-
-        if (!transparencyOption.empty()) {
-            result.error = transparencyOption == name ? L"option " + name + L" is given twice"
-                                                      : std::wstring(L"--transparent and --no-transparent cannot be combined");
-            return result;
-        }
-        transparencyOption = name;
-        if (option->kind == CliOptionKind::NoTransparent) {
-            options.transparentColor = CLR_INVALID;
-        } else if (auto color = ParseCliColor(value)) {
-            options.transparentColor = *color;
-        } else {
-            result.error = L"bad colour \"" + value + L"\": expected RRGGBB in hex, such as FF00FF";
-            return result;
-        }
-    }
-
-    if (moduleGiven) {
-        // A module's images are taken as they are: nothing is built.
-        if (!options.formats.empty())
-            result.error = L"-f cannot be used with --module: a module's images are taken as they are";
-        else if (!transparencyOption.empty() || !choiceGiven.empty())
-            result.error = (transparencyOption.empty() ? choiceGiven : transparencyOption) +
-                           L" cannot be used with --module: a module's images are taken as they are";
-        else if (options.listGroups && !options.groups.empty())
-            result.error = L"--list and -g cannot be combined";
-        else if (options.listGroups && !paths.empty())
-            result.error = L"unexpected argument \"" + paths[0] + L"\": --list takes no output path";
-        else if (!options.listGroups && paths.empty())
-            result.error = L"missing the output path";
-        else if (!options.listGroups && paths.size() > 1)
-            result.error = L"unexpected argument \"" + paths[1] + L"\": give one output path";
-        else if (!options.listGroups && options.groups.empty())
-            result.error = L"no group given: add one or more -g NAME, such as -g 1 (--list shows the names)";
-        else if (!options.listGroups)
-            options.outputPath = paths[0];
-        return result;
-    }
-    if (options.listGroups || !options.groups.empty()) {
-        result.error = std::wstring(options.listGroups ? L"--list" : L"-g") + L" needs --module, such as --module shell32.dll";
-        return result;
-    }
-    if (paths.empty()) {
-        result.error = L"missing the picture and the output path";
-        return result;
-    }
-    if (paths.size() == 1) {
-        result.error = L"missing the output path";
-        return result;
-    }
-    if (paths.size() > 2) {
-        result.error = L"unexpected argument \"" + paths[2] + L"\": give one picture and one output path";
-        return result;
-    }
-    if (options.formats.empty()) {
-        result.error = L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24";
-        return result;
-    }
-    options.picturePath = paths[0];
-    options.outputPath = paths[1];
-    for (IconFormat &format : options.formats) format.transparentColor = options.transparentColor;
+    CliTable table(result.options);
+    // --help wins over every mistake.
+    if (table.AsksForHelp(args))
+        result.options.showHelp = true;
+    else
+        result.error = table.Read(args);
     return result;
 }
-

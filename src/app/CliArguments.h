@@ -1,5 +1,6 @@
 // glyphmint-cli's arguments: what a command line asks for (CliOptions), the
-// reading of one, and the usage text. The run is in app/Cli.h.
+// reading of one, and the usage text, both from one table of options (CLI11).
+// The run is in app/Cli.h.
 #pragma once
 
 #include "icon/IconBuild.h"
@@ -47,4 +48,5 @@ std::optional<std::wstring> ParseCliGroup(std::wstring_view text);
 // The arguments after the program's name. --help wins over everything else.
 CliParseResult ParseCliArguments(const std::vector<std::wstring> &args);
 
-const wchar_t *CliUsageText();
+// --help's text, made from the table of options.
+std::wstring CliUsageText();

@@ -271,6 +271,54 @@ TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong)
     }
 }
 
+// The parser underneath has guesses of its own: a value attached to a short
+// option, a bracketed list split at its commas, an empty argument taken for the
+// name of an option group, "=true" on a flag, the next argument as a value
+// whatever it is. None of them may show: each argument arrives as given.
+TEST(CliArguments, ArgumentsArriveAsGiven)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::wstring> args;
+        std::wstring picture, output, module;
+        std::vector<std::wstring> groups;
+    };
+    // A lone surrogate: a Windows file name may hold one, UTF-8 cannot.
+    const std::wstring lone = L"in\xD800.png";
+    const std::wstring unicodeModule = L"C:\\d\u00e9j\u00e0 \u4e2d\u6587\\\U0001F600.dll";
+    const Case cases[] = {
+        {"a path with a lone surrogate", {lone, L"out.ico", L"-f", L"16x16@24"}, lone, L"out.ico", L"", {}},
+        {"empty paths", {L"", L"", L"-f", L"16x16@24"}, L"", L"", L"", {}},
+        {"bracketed lists as paths", {L"[a,b]", L"-f", L"16x16@24", L"[c]"}, L"[a,b]", L"[c]", L"", {}},
+        {"a module outside every code page, an empty output path, bracketed and accented groups",
+         {L"--module", unicodeModule, L"", L"-g", L"[a,b]", L"--group=Ic\u00f4ne"}, L"", L"", unicodeModule,
+         {L"[a,b]", L"Ic\u00f4ne"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliParseResult r = ParseCliArguments(c.args);
+        ASSERT_TRUE(r.ok()) << Narrow(r.error);
+        EXPECT_TRUE(r.options.picturePath == c.picture);
+        EXPECT_TRUE(r.options.outputPath == c.output);
+        EXPECT_TRUE(r.options.modulePath == c.module);
+        EXPECT_TRUE(r.options.groups == c.groups);
+    }
+
+    const std::wstring expected = L": expected WxH@BITS, such as 32x32@24";
+    const BadCase bad[] = {
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--png-256=true"}, L"option --png-256 takes no value"},
+        {{L"--module", L"a.dll", L"--list=1"}, L"option --list takes no value"},
+        {{L"in.png", L"out.ico", L"-hf", L"16x16@24"}, L"unknown option \"-hf\""},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--help=x"}, L"unknown option \"--help=x\""},
+        // A lone "-" is no option, so it is a value; after '=' anything is.
+        {{L"in.png", L"out.ico", L"-f", L"-"}, L"bad format \"-\"" + expected},
+        {{L"in.png", L"out.ico", L"--format=-8x8@8"}, L"bad format \"-8x8@8\"" + expected},
+        {{L"--module", L"a\xDC00.dll", L"--list"}, L"the value of option --module is not valid Unicode text"},
+        {{L"--module=a\xDC00.dll", L"--list"}, L"the value of option --module is not valid Unicode text"},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
 // ---- The real program --------------------------------------------------------
 
 std::wstring CliPath()
@@ -543,6 +591,23 @@ TEST_F(CliProgram, APictureAtTheLimitLoads)
     ASSERT_EQ(icon.width, 32);
     ASSERT_FALSE(icon.color.empty());
     for (uint32_t p : icon.color) ASSERT_EQ(p, 0x336699u);
+}
+
+// Folders and names outside every code page, a character beyond 16 bits included.
+TEST_F(CliProgram, PicturesAndIconsAtUnicodePaths)
+{
+    const std::wstring folder = temp.File(L"d\u00e9j\u00e0 \u4e2d\u6587 \U0001F600");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring picture = folder + L"\\\u00e9t\u00e9.png", output = folder + L"\\\u00ef\u00e7\u00f4ne.ico";
+    ASSERT_TRUE(gmtest::WritePicture(picture, 40, 30, [](int x, int) { return x < 20 ? 0xFFFF0000u : 0xFF0000FFu; }));
+    const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    const LoadedIcon icon = LoadFromFile(output, 32);
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_FALSE(icon.color.empty());
+    EXPECT_EQ(icon.color[static_cast<size_t>(16) * 32 + 4], 0xFF0000u);
+    EXPECT_EQ(icon.color[static_cast<size_t>(16) * 32 + 27], 0x0000FFu);
 }
 
 TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)
@@ -848,6 +913,28 @@ TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
     EXPECT_EQ(run.out, L"");
     EXPECT_EQ(gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(cliFile)).size(), 3u + 2 + 3 + 3);
     EXPECT_TRUE(gmtest::ReadFileBytes(cliFile) == gmtest::ReadFileBytes(windowFile)) << "the two files differ";
+}
+
+// The module's path reaches the argument parser as UTF-8 and must come back as it was.
+TEST_F(CliAndWindowModule, AModuleAtAUnicodePathGivesWhatItGivesElsewhere)
+{
+    const std::wstring folder = temp.File(L"\u4e2d\u6587 \U0001F600");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring copy = folder + L"\\d\u00e9j\u00e0.dll";
+    ASSERT_TRUE(CopyFileW(module.c_str(), copy.c_str(), FALSE));
+    const std::vector<std::wstring> rows = ListedRows(module);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(ListedRows(copy), rows);
+
+    const std::wstring fromAscii = temp.File(L"ascii.ico"), fromUnicode = folder + L"\\\u00ef\u00e7\u00f4ne.ico";
+    for (const auto &[path, output] : {std::pair{module, fromAscii}, std::pair{copy, fromUnicode}}) {
+        const gmtest::ProgramRun run = RunCliProgram({L"--module=" + path, output, L"-g", L"MAINICON", L"-g", L"2"});
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    }
+    const std::string bytes = gmtest::ReadFileBytes(fromAscii);
+    EXPECT_EQ(gmtest::ReadIcoDirectory(bytes).size(), 2u + 3);
+    EXPECT_TRUE(gmtest::ReadFileBytes(fromUnicode) == bytes);
 }
 
 TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
