@@ -338,27 +338,15 @@ bool Exists(const std::wstring &path)
 }
 
 // The platform's own wording for an error code, as the program quotes it.
-std::wstring SystemText(DWORD error)
-{
-    wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring reason = text ? text : L"";
-    if (text) LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
-        reason.pop_back();
-    return reason;
-}
-
-struct LoadedIcon {
+struct PlatformIcon {
     int width = 0, height = 0;
     std::vector<uint32_t> color, mask; // 0x00RRGGBB, top row first
 };
 
 // Loads the image of one size from the file as the platform does, with its pixels.
-LoadedIcon LoadFromFile(const std::wstring &path, int size)
+PlatformIcon LoadFromFile(const std::wstring &path, int size)
 {
-    LoadedIcon loaded;
+    PlatformIcon loaded;
     gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon.get(), &info)) return loaded;
@@ -493,7 +481,7 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
 
         for (const Wanted &w : wanted) {
             SCOPED_TRACE(testing::Message() << w.size << "@" << w.bits);
-            const LoadedIcon icon = LoadFromFile(output, w.size);
+            const PlatformIcon icon = LoadFromFile(output, w.size);
             ASSERT_EQ(icon.width, w.size);
             ASSERT_EQ(icon.height, w.size);
             ASSERT_FALSE(icon.color.empty());
@@ -560,7 +548,7 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
          L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32" + hint},
         {"unknown option", {picture, output, L"-f", L"16x16@24", L"--size", L"16"}, 2, L"unknown option \"--size\"" + hint},
         {"missing picture", {missing, output, L"-f", L"16x16@24"}, 3,
-         L"cannot read the picture \"" + missing + L"\": " + SystemText(ERROR_FILE_NOT_FOUND)},
+         L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
         {"not a picture", {broken, output, L"-f", L"16x16@24"}, 3,
          L"cannot read the picture \"" + broken + L"\": it is not a jpg, bmp, gif or png picture that can be decoded"},
         {"a folder as picture", {folder, output, L"-f", L"16x16@24"}, 3,
@@ -571,7 +559,7 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
         {"a format too large, after a good one", {picture, output, L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
          L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
         {"an output folder that does not exist", {picture, noFolder, L"-f", L"16x16@24"}, 5,
-         L"cannot write \"" + noFolder + L"\": " + SystemText(ERROR_PATH_NOT_FOUND)},
+         L"cannot write \"" + noFolder + L"\": " + gmtest::SystemText(ERROR_PATH_NOT_FOUND)},
     };
     ExpectEachFailure(cases, output);
     EXPECT_FALSE(Exists(noFolder));
@@ -587,7 +575,7 @@ TEST_F(CliProgram, APictureAtTheLimitLoads)
     const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    const LoadedIcon icon = LoadFromFile(output, 32);
+    const PlatformIcon icon = LoadFromFile(output, 32);
     ASSERT_EQ(icon.width, 32);
     ASSERT_FALSE(icon.color.empty());
     for (uint32_t p : icon.color) ASSERT_EQ(p, 0x336699u);
@@ -603,7 +591,7 @@ TEST_F(CliProgram, PicturesAndIconsAtUnicodePaths)
     const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    const LoadedIcon icon = LoadFromFile(output, 32);
+    const PlatformIcon icon = LoadFromFile(output, 32);
     ASSERT_EQ(icon.width, 32);
     ASSERT_FALSE(icon.color.empty());
     EXPECT_EQ(icon.color[static_cast<size_t>(16) * 32 + 4], 0xFF0000u);
@@ -946,7 +934,7 @@ TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
     const std::wstring nothingWritten = L"; nothing was written";
     const ErrorCase cases[] = {
         {"missing module", {L"--module", missing, L"--list"}, 6,
-         L"cannot read the module \"" + missing + L"\": " + SystemText(ERROR_FILE_NOT_FOUND)},
+         L"cannot read the module \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
         {"a folder as module", {L"--module", temp.Path(), output, L"-g", L"1"}, 6,
          L"cannot read the module \"" + temp.Path() + L"\": it is a folder"},
         {"not a module", {L"--module", notModule, L"--list"}, 6,

@@ -57,16 +57,6 @@ std::vector<uint8_t> ReadBytes(const std::wstring &path)
 }
 
 // The system's text for an error code, without the line break it ends with.
-std::wstring SystemText(DWORD error)
-{
-    wchar_t buffer[512] = {};
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buffer,
-                             512, nullptr);
-    std::wstring text(buffer, n);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-    return text;
-}
-
 // --- A small .ico reader: the directory and each image's own header. ---
 
 uint16_t Le16(const std::vector<uint8_t> &b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
@@ -833,7 +823,7 @@ TEST_F(SaveIcon, UnwritablePathIsReportedAndTheOldFileKept)
         EXPECT_EQ(m.caption, L"Glyphmint");
         EXPECT_EQ(m.icon, LoadIconW(nullptr, IDI_ERROR));
         EXPECT_NE(m.text.find(c.path), std::wstring::npos) << std::string(m.text.begin(), m.text.end());
-        const std::wstring reason = SystemText(c.error);
+        const std::wstring reason = gmtest::SystemText(c.error);
         ASSERT_FALSE(reason.empty());
         EXPECT_NE(m.text.find(reason), std::wstring::npos) << std::string(m.text.begin(), m.text.end());
 

@@ -17,7 +17,7 @@ namespace {
 
 HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
-std::wstring TextOf(HWND wnd) {
+std::wstring WindowTextOf(HWND wnd) {
     wchar_t buf[512] = {};
     GetWindowTextW(wnd, buf, 512);
     return buf;
@@ -284,7 +284,7 @@ HWND FindUnnamed(HWND dlg, const ControlCase &c) {
     for (HWND ctl = GetWindow(dlg, GW_CHILD); ctl; ctl = GetWindow(ctl, GW_HWNDNEXT)) {
         if ((GetDlgCtrlID(ctl) & 0xFFFF) != 0xFFFF) continue;
         if (_wcsicmp(ClassOf(ctl).c_str(), c.cls) != 0) continue;
-        if (c.text && TextOf(ctl) != c.text) continue;
+        if (c.text && WindowTextOf(ctl) != c.text) continue;
         if (SamePlace(dlg, ctl, c)) return ctl;
     }
     return nullptr;
@@ -298,7 +298,7 @@ void ExpectControls(HWND dlg, const std::vector<ControlCase> &cases) {
         ASSERT_NE(ctl, nullptr);
         EXPECT_EQ(_wcsicmp(ClassOf(ctl).c_str(), c.cls), 0) << "class " << ClassOf(ctl).c_str();
         if (c.text) {
-            EXPECT_EQ(TextOf(ctl), c.text);
+            EXPECT_EQ(WindowTextOf(ctl), c.text);
         }
         RECT want = DialogUnits(dlg, c.x, c.y, c.cx, c.cy), got = PlaceInParent(dlg, ctl);
         EXPECT_EQ(got.left, want.left);
@@ -345,8 +345,8 @@ TEST_F(Dialogs, MainDialogHasEveryControlOfItsLayout) {
     Dialog dlg(IDD_GLYPHMINT_DIALOG);
     ASSERT_NE(dlg.wnd, nullptr) << GetLastError();
 
-    EXPECT_EQ(TextOf(dlg.wnd).rfind(L"Glyphmint --- ", 0), 0u) << "caption: product name, then a slogan";
-    EXPECT_GT(TextOf(dlg.wnd).size(), std::wstring(L"Glyphmint --- ").size());
+    EXPECT_EQ(WindowTextOf(dlg.wnd).rfind(L"Glyphmint --- ", 0), 0u) << "caption: product name, then a slogan";
+    EXPECT_GT(WindowTextOf(dlg.wnd).size(), std::wstring(L"Glyphmint --- ").size());
     ExpectFrame(dlg.wnd, 395, 321, kPopupFrame, WS_MINIMIZEBOX | WS_THICKFRAME);
     EXPECT_TRUE(GetWindowLongPtrW(dlg.wnd, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "shown in the task bar";
 
@@ -420,7 +420,7 @@ TEST_F(Dialogs, MainDialogHasEveryControlOfItsLayout) {
     for (HWND ctl = GetWindow(dlg.wnd, GW_CHILD); ctl; ctl = GetWindow(ctl, GW_HWNDNEXT)) {
         const RECT r = PlaceInParent(dlg.wnd, ctl);
         if ((GetDlgCtrlID(ctl) & 0xFFFF) == 0xFFFF && r.top >= modules.bottom && r.bottom <= link.top &&
-            r.left >= modules.left && r.left < modules.right && !TextOf(ctl).empty())
+            r.left >= modules.left && r.left < modules.right && !WindowTextOf(ctl).empty())
             ++contactLines;
     }
     EXPECT_GE(contactLines, 1);
@@ -439,7 +439,7 @@ TEST_F(Dialogs, MainDialogIsCentredOnTheWorkArea) {
 TEST_F(Dialogs, AboutBoxShowsIconVersionAndHomePage) {
     Dialog dlg(IDD_ABOUTBOX);
     ASSERT_NE(dlg.wnd, nullptr) << GetLastError();
-    EXPECT_EQ(TextOf(dlg.wnd), L"About Glyphmint");
+    EXPECT_EQ(WindowTextOf(dlg.wnd), L"About Glyphmint");
     ExpectFrame(dlg.wnd, 196, 167, kPopupFrame, DS_CENTER);
 
     const std::vector<ControlCase> cases = {
@@ -458,7 +458,7 @@ TEST_F(Dialogs, AboutBoxShowsIconVersionAndHomePage) {
 TEST_F(Dialogs, WebUrlDialogAsksForTheAddress) {
     Dialog dlg(IDD_WEB_URL);
     ASSERT_NE(dlg.wnd, nullptr) << GetLastError();
-    EXPECT_EQ(TextOf(dlg.wnd), L"Glyphmint");
+    EXPECT_EQ(WindowTextOf(dlg.wnd), L"Glyphmint");
     ExpectFrame(dlg.wnd, 200, 71, kPopupFrame, DS_CENTER);
 
     ExpectControls(dlg.wnd, {

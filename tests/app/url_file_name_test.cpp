@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string Narrow(const std::wstring &text) { return testing::PrintToString(text); }
+std::string Printed(const std::wstring &text) { return testing::PrintToString(text); }
 
 TEST(UrlFileName, PlainNamesAreTakenFromTheLastSegment)
 {
@@ -26,8 +26,8 @@ TEST(UrlFileName, PlainNamesAreTakenFromTheLastSegment)
     };
     for (const Case &c : cases) {
         const UrlFileName file = LocalFileNameFromUrl(c.url);
-        EXPECT_TRUE(file.Usable()) << Narrow(c.url) << ": " << Narrow(DescribeRefusal(file));
-        EXPECT_EQ(file.name, c.name) << Narrow(c.url);
+        EXPECT_TRUE(file.Usable()) << Printed(c.url) << ": " << Printed(DescribeRefusal(file));
+        EXPECT_EQ(file.name, c.name) << Printed(c.url);
     }
 }
 
@@ -62,8 +62,8 @@ TEST(UrlFileName, NamesThatAreNoPlainFileAreRefused)
     };
     for (const Case &c : cases) {
         const UrlFileName file = LocalFileNameFromUrl(c.url);
-        EXPECT_EQ(file.refusal, c.refusal) << Narrow(c.url);
-        EXPECT_FALSE(DescribeRefusal(file).empty()) << Narrow(c.url);
+        EXPECT_EQ(file.refusal, c.refusal) << Printed(c.url);
+        EXPECT_FALSE(DescribeRefusal(file).empty()) << Printed(c.url);
     }
     std::wstring withNul = L"http://h/a";
     withNul += L'\0';

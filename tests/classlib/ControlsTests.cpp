@@ -14,7 +14,7 @@ namespace {
 
 enum : int { kCheck = 200, kList, kCombo, kListView, kProgress, kIcon };
 
-DialogTemplate MakeTemplate() {
+DialogTemplate ControlsTemplate() {
     DialogTemplate t(L"Controls test", 260, 160);
     t.Add(kCheck, L"Button", L"Check", BS_AUTOCHECKBOX, 5, 5, 60, 10)
         .Add(kList, L"ListBox", L"", LBS_NOTIFY | LBS_SORT | WS_BORDER, 5, 20, 60, 50)
@@ -48,7 +48,7 @@ public:
 } // namespace
 
 TEST(ControlsTest, WrappersBoundByIdReadBackWhatTheySet) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = ControlsTemplate();
     Host host(t.Get());
     ASSERT_TRUE(host.CreateIndirect(t.Get()));
 
@@ -85,7 +85,7 @@ TEST(ControlsTest, WrappersBoundByIdReadBackWhatTheySet) {
 }
 
 TEST(ControlsTest, ListViewRowsAndTheImageListItShares) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = ControlsTemplate();
     const long imageListsBefore = gm::LiveHandles(gm::HandleKind::ImageList);
     CImageList images;
     {

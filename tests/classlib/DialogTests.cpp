@@ -18,7 +18,7 @@ constexpr int kThrowButton = 1002;
 constexpr int kEdit = 1003;
 constexpr UINT kAskValue = WM_APP + 10;
 
-DialogTemplate MakeTemplate() {
+DialogTemplate DialogTestTemplate() {
     DialogTemplate t(L"Class layer test", 200, 100);
     t.Add(IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 70, 50, 14)
         .Add(IDCANCEL, L"Button", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 70, 70, 50, 14)
@@ -101,7 +101,7 @@ struct ModalCase {
 } // namespace
 
 TEST(DialogTest, ModalDialogRoutesCommandsAndEndsWithTheirResult) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = DialogTestTemplate();
     auto click = [](int id) { return [id](HWND dlg) { return gmtest::ClickButton(dlg, id); }; };
     auto key = [](WPARAM vk) {
         return [vk](HWND dlg) { return ::PostMessageW(::GetDlgItem(dlg, kEdit), WM_KEYDOWN, vk, 0) != 0; };
@@ -134,7 +134,7 @@ TEST(DialogTest, ModalDialogRoutesCommandsAndEndsWithTheirResult) {
 }
 
 TEST(DialogTest, OwnerIsTheParentWindowAndAnswersTravelBack) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = DialogTestTemplate();
     RecordingDialog owner(t.Get());
     ASSERT_TRUE(owner.CreateIndirect(t.Get()));
     RecordingDialog dlg(t.Get(), &owner);
@@ -152,7 +152,7 @@ TEST(DialogTest, OwnerIsTheParentWindowAndAnswersTravelBack) {
 }
 
 TEST(DialogTest, ModelessDialogIsFoundByHandleAndDestroyedByOK) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = DialogTestTemplate();
     RecordingDialog dlg(t.Get());
     ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
     ASSERT_NE(dlg.m_hWnd, nullptr);
@@ -168,7 +168,7 @@ TEST(DialogTest, ModelessDialogIsFoundByHandleAndDestroyedByOK) {
 }
 
 TEST(DialogTest, CommandsReachTypedHooksAndOnlyClicksAreClicks) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = DialogTestTemplate();
     RecordingDialog dlg(t.Get());
     ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
     const HWND wnd = dlg.m_hWnd;
@@ -197,7 +197,7 @@ TEST(DialogTest, CommandsReachTypedHooksAndOnlyClicksAreClicks) {
 }
 
 TEST(DialogTest, DestroyingTheObjectDestroysItsModelessWindow) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = DialogTestTemplate();
     HWND wnd = nullptr;
     {
         RecordingDialog dlg(t.Get());

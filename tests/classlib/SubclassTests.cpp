@@ -15,24 +15,24 @@ namespace {
 
 constexpr int kOwnerDrawn = 100;
 constexpr int kLink = 101;
-constexpr int kEdit = 102;
+constexpr int kSubclassEdit = 102;
 constexpr int kPlain = 103;
 constexpr UINT kPing = WM_APP + 7;
 
-DialogTemplate MakeTemplate() {
+DialogTemplate SubclassTemplate() {
     DialogTemplate t(L"Subclass test", 200, 100);
     t.Add(kOwnerDrawn, L"Button", L"Drawn", BS_OWNERDRAW, 10, 10, 60, 20)
         .Add(kLink, L"Static", L"link", SS_NOTIFY, 10, 40, 60, 10)
-        .Add(kEdit, L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 80, 10, 100, 12)
+        .Add(kSubclassEdit, L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 80, 10, 100, 12)
         .Add(kPlain, L"Button", L"Plain", BS_PUSHBUTTON, 80, 40, 50, 14)
         .Add(IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON, 80, 70, 50, 14);
     return t;
 }
 
 // Records the commands that reach the dialog itself.
-class Host : public CDialog {
+class SubclassHost : public CDialog {
 public:
-    explicit Host(const DLGTEMPLATE *t) : CDialog(t) {}
+    explicit SubclassHost(const DLGTEMPLATE *t) : CDialog(t) {}
     std::vector<int> commands;
     bool OnButtonClicked(UINT id) override {
         commands.push_back(static_cast<int>(id));
@@ -99,12 +99,12 @@ class SubclassTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.CreateIndirect(t.Get()));
-        edit = host.GetDlgItem(kEdit);
+        edit = host.GetDlgItem(kSubclassEdit);
         originalProc = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
     }
 
-    const DialogTemplate t = MakeTemplate();
-    Host host{t.Get()};
+    const DialogTemplate t = SubclassTemplate();
+    SubclassHost host{t.Get()};
     HWND edit = nullptr;
     LONG_PTR originalProc = 0;
 };
@@ -114,7 +114,7 @@ protected:
 TEST_F(SubclassTest, SubclassedControlSeesItsMessagesAndDefaultReachesTheOriginal) {
 
     Spy spy;
-    ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &host));
+    ASSERT_TRUE(spy.SubclassDlgItem(kSubclassEdit, &host));
     EXPECT_EQ(spy.preSubclassCalls, 1);
     EXPECT_TRUE(spy.boundBeforeFirstMessage);
     EXPECT_EQ(spy.m_hWnd, edit);
@@ -174,7 +174,7 @@ TEST_F(SubclassTest, LeavingKeepsWhoeverSubclassedAfterUs) {
 
 TEST_F(SubclassTest, ExceptionInAHandlerFallsBackToTheOriginalProcedure) {
     Spy spy;
-    ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &host));
+    ASSERT_TRUE(spy.SubclassDlgItem(kSubclassEdit, &host));
     spy.throwOnSetText = true;
     EXPECT_TRUE(::SetWindowTextW(spy.m_hWnd, L"still set"));
     EXPECT_EQ(spy.GetWindowText(), L"still set");
@@ -217,9 +217,9 @@ TEST_F(SubclassTest, ChildConsumesItsOwnNotificationsAndColours) {
 TEST_F(SubclassTest, DestroyingTheWindowOrTheObjectUnsubclasses) {
     Spy spy;
     {
-        Host other(t.Get());
+        SubclassHost other(t.Get());
         ASSERT_TRUE(other.CreateIndirect(t.Get()));
-        ASSERT_TRUE(spy.SubclassDlgItem(kEdit, &other));
+        ASSERT_TRUE(spy.SubclassDlgItem(kSubclassEdit, &other));
         ASSERT_TRUE(other.DestroyWindow());
     }
     EXPECT_TRUE(spy.Saw(WM_NCDESTROY));
@@ -236,19 +236,19 @@ TEST_F(SubclassTest, DestroyingTheWindowOrTheObjectUnsubclasses) {
 }
 
 TEST(SubclassModalTest, ChildFiltersKeysInsideAModalLoop) {
-    const DialogTemplate t = MakeTemplate();
+    const DialogTemplate t = SubclassTemplate();
     class Modal : public CDialog {
     public:
         using CDialog::CDialog;
         Spy edit;
         BOOL OnInitDialog() override {
-            edit.SubclassDlgItem(kEdit, this);
+            edit.SubclassDlgItem(kSubclassEdit, this);
             return TRUE;
         }
     } dlg(t.Get());
 
     gmtest::DialogAnswerer answerer(nullptr, [](HWND d) {
-        const HWND edit = ::GetDlgItem(d, kEdit);
+        const HWND edit = ::GetDlgItem(d, kSubclassEdit);
         ::PostMessageW(edit, WM_KEYDOWN, 'X', 0);
         ::PostMessageW(edit, WM_KEYDOWN, 'Y', 0);
         // Posted too, so that it comes after the keys.

@@ -203,7 +203,7 @@ TEST_F(HyperLinkTest, TargetAndTextStandInForEachOther) {
     EXPECT_TRUE(::GetWindowLongPtrW(fromText.m_hWnd, GWL_STYLE) & SS_NOTIFY);
 }
 
-struct FitCase {
+struct ControlFitCase {
     const char *name;
     DWORD style;
     int extraWidth, extraHeight;              // the control's size beyond its text's
@@ -211,7 +211,7 @@ struct FitCase {
 };
 
 TEST_F(HyperLinkTest, FitsItselfToItsText) {
-    const FitCase cases[] = {
+    const ControlFitCase cases[] = {
         {"left, wider than its text", SS_LEFT, 9, 4, 0, -9, 0, -4},
         {"left, narrower than its text", SS_LEFT, -6, 0, 0, 6, 0, 0},
         {"right, wider than its text", SS_RIGHT, 9, 0, 9, 0, 0, 0},
@@ -223,7 +223,7 @@ TEST_F(HyperLinkTest, FitsItselfToItsText) {
     };
     const std::wstring text = L"Glyphmint home page";
     int id = 1060;
-    for (const FitCase &c : cases) {
+    for (const ControlFitCase &c : cases) {
         const HWND wnd = AddLink(id++, text.c_str(), c.style, {14, 20, 100, 28});
         ASSERT_TRUE(wnd);
         const SIZE extent = TextExtent(wnd, text);

@@ -21,7 +21,6 @@ gm::Bitmap Halves() {
     });
 }
 
-std::vector<uint8_t> BytesOf(const IconImage &img) { return {img.imageBytes, img.imageBytes + img.imageSize}; }
 
 } // namespace
 

@@ -19,6 +19,9 @@ namespace icontest {
 
 constexpr COLORREF kNone = CLR_INVALID;
 
+// An image's bytes exactly as the file stores them.
+inline std::vector<uint8_t> BytesOf(const IconImage &img) { return {img.imageBytes, img.imageBytes + img.imageSize}; }
+
 // A 32-bit DIB section with alpha: colorAt gives 0xAARRGGBB, y from the top.
 inline gm::Bitmap MakeAlphaPicture(int w, int h, const std::function<uint32_t(int, int)> &colorAt) {
     BITMAPINFO bmi{};

@@ -34,7 +34,6 @@ IconResource SetOf(std::vector<IconImage> &images) {
     return set;
 }
 
-std::vector<uint8_t> BytesOf(const IconImage &img) { return {img.imageBytes, img.imageBytes + img.imageSize}; }
 
 const std::vector<uint8_t> kOldContent(5000, 'x');
 

@@ -27,6 +27,8 @@ bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 5000);
 std::wstring WindowText(HWND wnd);
 // Text for a failure message, narrowed: characters beyond ASCII become '?'.
 std::string Narrow(const std::wstring &text);
+// The system's text for an error code, without its line end.
+std::wstring SystemText(DWORD error);
 std::wstring ClassNameOf(HWND wnd);
 
 // Top-level windows of this process, visible or not.
