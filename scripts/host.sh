@@ -69,18 +69,25 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
 
-# detached command...: runs command with nothing of ours: standard input,
-# output and error on /dev/null, every other descriptor closed, in a session of
-# its own. For a Wine program that may start one that outlives it (Wine's
-# desktop process inherits the descriptors of the program that starts it): a
-# test runner waits until every holder of its output pipe has closed it.
+# detached [--background] command...: runs command with nothing of ours:
+# standard input, output and error on /dev/null, every other descriptor
+# closed, in a session of its own; waits for it, or with --background leaves
+# it running on its own (no shell of ours stays behind holding descriptors).
+# For a Wine program that may start one that outlives it (Wine's desktop
+# process inherits the descriptors of the program that starts it): a test
+# runner waits until every holder of its output pipe has closed it.
 detached() {
+  local background=no
+  if [ "${1:-}" = --background ]; then background=yes; shift; fi
   (
-    local fd
     for fd in /proc/$BASHPID/fd/*; do
       fd="${fd##*/}"
       [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
     done
+    if [ "$background" = yes ]; then
+      setsid "$@" </dev/null >/dev/null 2>&1 &
+      exit 0
+    fi
     exec setsid "$@" </dev/null >/dev/null 2>&1
   )
 }

@@ -253,7 +253,7 @@ hold_desktop() {
   local loader="$1" exe="$2" marker="$WINEPREFIX.desktop-held" i
   rm -f "$marker"
   # Its own message goes to the marker file: the wait below reads it.
-  detached bash -c 'exec "$1" "$2" >"$3"' holder "$loader" "$exe" "$marker" &
+  detached --background bash -c 'exec "$1" "$2" >"$3"' holder "$loader" "$exe" "$marker"
   for i in $(seq 1 600); do
     if grep -q 'holding the desktop' "$marker" 2>/dev/null; then rm -f "$marker"; return 0; fi
     sleep 0.1

@@ -10,7 +10,16 @@ build="${BUILD_DIR:-$ROOT/build}"
 home="$(mktemp -d)/a home"
 work="$(mktemp -d)/a folder with spaces"
 gui_pid=""
-trap '[ -z "$gui_pid" ] || kill -9 "$gui_pid" 2>/dev/null; rm -rf "$(dirname "$home")" "$(dirname "$work")"' EXIT
+managed=no
+finish() {
+  [ -z "$gui_pid" ] || kill -9 "$gui_pid" 2>/dev/null || true
+  # The window's command sets the prefix to managed windows: the rest of the suite runs without.
+  if [ "$managed" = yes ]; then
+    timeout 120 "$native_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  fi
+  rm -rf "$(dirname "$home")" "$(dirname "$work")"
+}
+trap finish EXIT
 mkdir -p "$home"
 mkdir -p "$work"
 fail() { echo "launcher test: $*" >&2; exit 1; }
@@ -84,6 +93,7 @@ fi
 
 # The window through its command, with a Linux path whose folder has spaces:
 # it shows, and ends by itself on WM_CLOSE as the close box ends it.
+managed=yes
 "$gui" "$work/red and blue.png" </dev/null >/dev/null 2>&1 &
 gui_pid=$!
 window=""
@@ -99,9 +109,6 @@ code=0
 wait "$gui_pid" || code=$?
 gui_pid=""
 [ "$code" -eq 0 ] || fail "the window started by $gui ended with $code"
-# The command lets the window manager decorate the window; the rest of the suite runs without one.
-timeout 120 "$native_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
-  fail "could not set the prefix back to unmanaged windows"
 
 bash "$ROOT/scripts/run.sh" --uninstall || fail "run.sh --uninstall failed"
 after="$(tree)"

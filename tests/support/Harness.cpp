@@ -258,6 +258,16 @@ bool DialogAnswerer::Finish() {
     // Its own wait ends by the deadline and what it asks of this thread is
     // served here, so it ends; the margin is for an action still at work.
     WaitFor([this] { return m_done.load(); }, m_timeoutMs + kDialogDeadlineMs);
+    // Joining while the worker waits in a SendMessage to this thread would
+    // hang: pump on while it is not done, and past a last bound end the
+    // program with a word rather than leave CTest waiting for its limit.
+    if (!m_done && !WaitFor([this] { return m_done.load(); }, kDialogDeadlineMs)) {
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf(stderr, "DialogAnswerer: the worker of %s.%s never ended; ending the test program\n",
+                     test ? test->test_suite_name() : "?", test ? test->name() : "?");
+        std::fflush(stderr);
+        ::ExitProcess(3);
+    }
     if (m_thread.joinable()) m_thread.join();
     m_timedOut = TimedOut();
     m_deadline.reset();
