@@ -109,25 +109,38 @@ public:
             MoveMouse(p);
             const RECT want = SurfaceRect(NormalizedBox(start, p));
             RECT seen{};
-            bool shown = false;
+            bool shown = false, buttonDown = false, selected = false;
             POINT cursor{};
-            HWND captured = nullptr;
+            int stillPolls = 0;
             if (!m_ui->WaitFor([&] {
                     seen = WindowRectOf(surfaceWnd);
                     shown = ::IsWindowVisible(surfaceWnd);
                     ::GetCursorPos(&cursor);
-                    captured = ::GetCapture();
+                    buttonDown = (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+                    selected = cap->IsSelected();
                     if (shown && SameRect(seen, want)) return true;
-                    // Wine can hand in an X pointer event of an earlier
-                    // position after ours, even once the cursor has stayed
-                    // put a while: the cursor is then back there while the
-                    // hand is still at p, so p is where it moves again.
-                    if (cursor.x != p.x || cursor.y != p.y) SendMove(p);
+                    // Wine can hand in an X pointer event after ours, even once
+                    // the cursor has stayed put a while: one of an earlier
+                    // position puts the cursor back there, and any of them
+                    // carries X's button state, where no button is down. The
+                    // hand is still at p holding the button: say so again.
+                    if (cursor.x != p.x || cursor.y != p.y) {
+                        SendMove(p);
+                    } else if (!buttonDown && !selected) {
+                        PressLeft();
+                        SendMove(p);
+                    } else if (++stillPolls % 20 == 0) {
+                        // A move to where the cursor already is may not be
+                        // handed on at all: a pixel aside and back.
+                        SendMove({p.x + (p.x > start.x ? 1 : -1), p.y});
+                        SendMove(p);
+                    }
                     return false;
                 }))
                 throw StepFailed("the surface over the drag: want " + Describe(want) + " seen " + Describe(seen) +
                                  (shown ? " shown" : " hidden") + ", cursor at " + std::to_string(cursor.x) + "," +
-                                 std::to_string(cursor.y) + (captured == capWnd ? ", captured" : ", not captured"));
+                                 std::to_string(cursor.y) + (buttonDown ? ", button down" : ", button up") +
+                                 (selected ? ", selected" : ", not selected"));
         }
         ReleaseLeft();
         Until("the selection", [&] { return cap->IsSelected(); });
