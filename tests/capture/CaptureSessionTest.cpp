@@ -57,6 +57,21 @@ RECT WindowRectOf(HWND wnd) {
 
 // What the driver sees of one capture, and the steps it takes in it. Every
 // read of UI state runs on the UI thread.
+// Where two pictures of a window differ, for a failure message.
+std::string DescribeDifference(const gmtest::PixelGrid &a, const gmtest::PixelGrid &b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return "the sizes differ";
+    int count = 0;
+    RECT box{a.Width(), a.Height(), -1, -1};
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) {
+                ++count;
+                box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+            }
+    return count == 0 ? "no pixel differs" : std::to_string(count) + " pixels differ in " + Describe(box);
+}
+
 class Capture {
 public:
     explicit Capture(const UiThread &ui) : m_ui(&ui) {}
@@ -705,6 +720,7 @@ TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgai
     // Colours no pattern pixel has (its blue is never 0).
     const COLORREF kLower = RGB(255, 255, 0), kGreater = RGB(0, 255, 0);
     bool undoShowedNothingNew = false, sameToolShowedNothingNew = false, freshObject = false;
+    std::string sameToolDifference;
     size_t objectsAfterUndo = 99;
     std::vector<std::pair<POINT, POINT>> shapesByAscendingId;
     RunCapture([&](Capture &c) {
@@ -726,6 +742,9 @@ TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgai
             return c.cap->Surface()->Tool() == TOOL_RECTANGLE && c.cap->Surface()->Current() != nullptr;
         });
         c.OnUi([&] {
+            // Painted as it stands before the mark is set: a paint still
+            // pending would otherwise draw the marked waiting object into "before".
+            ::RedrawWindow(c.surfaceWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             const_cast<CDrawBase *>(c.cap->Surface()->Current())->Record().start = {7, 7};
             before = gmtest::CaptureClient(c.surfaceWnd);
         });
@@ -740,6 +759,7 @@ TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgai
             after = gmtest::CaptureClient(c.surfaceWnd);
         });
         sameToolShowedNothingNew = gmtest::SamePixels(before, after);
+        sameToolDifference = DescribeDifference(before, after);
 
         // Two overlapping rectangles; whichever has the greater id must lie on top, whatever the order drawn.
         c.DrawStroke(a0, {a1});
@@ -760,7 +780,7 @@ TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgai
     EXPECT_TRUE(undoShowedNothingNew);
     EXPECT_EQ(0u, objectsAfterUndo);
     EXPECT_TRUE(freshObject);
-    EXPECT_TRUE(sameToolShowedNothingNew);
+    EXPECT_TRUE(sameToolShowedNothingNew) << sameToolDifference;
     ExpectCaptureGone();
     ASSERT_EQ(2u, shapesByAscendingId.size());
     ExpectedPicture want(SurfaceRect(sel));
