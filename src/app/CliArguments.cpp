@@ -80,8 +80,8 @@ std::wstring GroupProblem(std::wstring_view text, std::wstring &name)
     return {};
 }
 
-// Arguments reach CLI11 as UTF-8. A lone surrogate (a Windows argument may hold
-// one, UTF-8 cannot) gives nullopt rather than a different text.
+// Option names reach CLI11 as UTF-8. A lone surrogate (a Windows argument may
+// hold one, UTF-8 cannot) gives nullopt rather than a different text.
 std::optional<std::string> Utf8(std::wstring_view text)
 {
     if (text.empty()) return std::string();
@@ -106,17 +106,6 @@ std::wstring Wide(std::string_view utf8)
 
 // What the shell hands over as one argument and that is no path: "-f", "--x=1".
 bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg[0] == L'-'; }
-
-// A mistake in the arguments in glyphmint-cli's words, thrown by a value rule
-// from inside CLI11's parse and caught around it.
-class ArgumentMistake : public CLI::ParseError {
-public:
-    explicit ArgumentMistake(std::wstring text)
-        : ParseError("ArgumentMistake", "bad arguments", CLI::ExitCodes::ValidationError), text(std::move(text))
-    {
-    }
-    std::wstring text;
-};
 
 // An option as the help and the messages name it: its short name when it has one.
 std::string ShownName(const CLI::Option *option)
@@ -207,7 +196,9 @@ const char kFooter[] =
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
-// (each value through its rule, in the order given) and gives the usage text.
+// (each value through its rule) and gives the usage text. Of several mistakes
+// the first in the order given is told; the rules between options (a mode's
+// needs and excludes) and the paths are weighed only when there is none.
 class CliTable {
 public:
     explicit CliTable(CliOptions &options);
@@ -222,23 +213,36 @@ public:
 
 private:
     CLI::App *AddMode(const char *name);
+    // A value rule stores the value or gives its mistake.
+    using ValueRule = std::wstring (CliTable::*)(const std::wstring &);
     CLI::Option *AddValue(CLI::App &mode, const char *names, const char *valueName, const wchar_t *example,
-                          const char *description, void (CliTable::*take)(const std::wstring &));
+                          const char *description, ValueRule take);
     CLI::Option *AddFlag(CLI::App &mode, const char *name, const char *description);
     const CLI::Option *Named(std::wstring_view name) const;
-    std::wstring SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser);
+    void SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser);
+    void Note(size_t at, std::wstring mistake);
     std::wstring NeedsAValue(std::wstring_view name, const CLI::Option *option) const;
-    std::wstring GivenTwice() const;
+    std::wstring GivenAgain(const CLI::Option *option) const;
     std::wstring BrokenRule() const;
     std::wstring ModeMistake();
 
-    void TakeFormat(const std::wstring &value);
-    void TakeColour(const std::wstring &value);
-    void TakeModule(const std::wstring &value);
-    void TakeGroup(const std::wstring &value);
+    std::wstring TakeFormat(const std::wstring &value);
+    std::wstring TakeColour(const std::wstring &value);
+    std::wstring TakeModule(const std::wstring &value);
+    std::wstring TakeGroup(const std::wstring &value);
+
+    // A value as given and the position of its option among the arguments.
+    struct GivenValue {
+        std::wstring text;
+        size_t at;
+    };
 
     CliOptions &options_;
     std::vector<std::wstring> paths_; // in the order given
+    std::vector<GivenValue> values_;  // CLI11 gets each one's index here
+    std::map<const CLI::Option *, size_t> givenAt_; // where each option given stands, the last time
+    size_t mistakeAt_ = SIZE_MAX;                    // where the first mistake noted stands
+    std::wstring mistake_;
     CLI::App app_;
     CLI::App *pictureMode_, *moduleMode_;
     CLI::Option *format_, *transparent_, *noTransparent_, *smooth_, *png256_;
@@ -306,15 +310,19 @@ CLI::App *CliTable::AddMode(const char *name)
 }
 
 // A value option: given once unless said otherwise; each value given goes
-// through take, which stores it or throws its mistake.
+// through take, which stores it or gives its mistake, noted where it stands.
+// CLI11 runs the rules option by option, not in the order given.
 CLI::Option *CliTable::AddValue(CLI::App &mode, const char *names, const char *valueName, const wchar_t *example,
-                                const char *description, void (CliTable::*take)(const std::wstring &))
+                                const char *description, ValueRule take)
 {
     CLI::Option *option = mode.add_option(names)
                               ->description(description)
                               ->type_name(valueName)
                               ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
-                              ->each([this, take](const std::string &value) { (this->*take)(Wide(value)); });
+                              ->each([this, take](const std::string &index) {
+                                  const GivenValue &value = values_.at(std::stoul(index));
+                                  Note(value.at, (this->*take)(value.text));
+                              });
     examples_[option] = example;
     return option;
 }
@@ -349,13 +357,23 @@ std::wstring CliTable::NeedsAValue(std::wstring_view name, const CLI::Option *op
     return L"option " + std::wstring(name) + L" needs a value, such as " + examples_.at(option);
 }
 
+// Keeps the mistake that stands first among the arguments.
+void CliTable::Note(size_t at, std::wstring mistake)
+{
+    if (mistake.empty() || at >= mistakeAt_) return;
+    mistakeAt_ = at;
+    mistake_ = std::move(mistake);
+}
+
 // CLI11 would read "-f16x16@24" as -f with a value, take "--format=" and any
 // next argument (even "--help") as a value, name an option by its long name
 // whatever was typed, and take an empty argument for the name of a mode (an
 // option group). So each argument's kind is settled here with the table's
 // names: the paths are kept apart as given, and CLI11 gets the options, each
-// followed by its value. The first mistake in the order given, or empty.
-std::wstring CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser)
+// followed by its value's index in values_ (a value may hold what UTF-8
+// cannot: it reaches its rule as given). A mistake in an option ends the
+// sorting there: it is noted, and what follows it is not read.
+void CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring &arg = args[i];
@@ -375,52 +393,63 @@ std::wstring CliTable::SortArguments(const std::vector<std::wstring> &args, std:
             name = name.substr(0, eq);
             value = arg.substr(eq + 1);
         }
+        const size_t at = i;
         const CLI::Option *option = Named(name);
-        if (!option) return L"unknown option \"" + arg + L"\"";
-        if (option->get_items_expected_max() == 0) {
-            if (value) return L"option " + std::wstring(name) + L" takes no value";
+        std::wstring mistake;
+        if (!option) {
+            mistake = L"unknown option \"" + arg + L"\"";
+        } else if (option->get_items_expected_max() == 0) {
+            if (value) mistake = L"option " + std::wstring(name) + L" takes no value";
         } else if (!value) {
             // Nothing valid starts with '-': a following option means the value was left out.
-            if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) return NeedsAValue(name, option);
-            value = args[++i];
+            if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) mistake = NeedsAValue(name, option);
+            else value = args[++i];
         }
+        // What is wrong with the option itself comes before what is wrong with its value.
+        if (mistake.empty()) mistake = GivenAgain(option);
+        if (!mistake.empty()) {
+            Note(at, std::move(mistake));
+            return;
+        }
+        givenAt_[option] = at;
         forParser.push_back(*Utf8(name));
         if (value) {
-            const std::optional<std::string> utf8 = Utf8(*value);
-            if (!utf8) return L"the value of option " + std::wstring(name) + L" is not valid Unicode text";
-            forParser.push_back(*utf8);
+            forParser.push_back(std::to_string(values_.size()));
+            values_.push_back({std::move(*value), at});
         }
     }
-    return {};
 }
 
 std::wstring CliTable::Read(const std::vector<std::wstring> &args)
 {
     std::vector<std::string> forParser;
-    std::wstring mistake = SortArguments(args, forParser);
-    if (!mistake.empty()) return mistake;
+    SortArguments(args, forParser);
     // CLI11 takes the arguments last first.
     std::reverse(forParser.begin(), forParser.end());
+    std::wstring broken;
     try {
         app_.parse(std::move(forParser));
-    } catch (const ArgumentMistake &ours) {
-        return ours.text;
     } catch (const CLI::ParseError &theirs) {
         // CLI11 found a rule of the table broken; the message names it as we do.
-        mistake = GivenTwice();
-        if (mistake.empty()) mistake = BrokenRule();
-        return mistake.empty() ? Wide(theirs.what()) : mistake;
+        broken = BrokenRule();
+        if (broken.empty()) broken = Wide(theirs.what());
     }
-    return ModeMistake();
+    // CLI11 weighs the rules between options after every value's rule.
+    if (!mistake_.empty()) return mistake_;
+    return broken.empty() ? ModeMistake() : broken;
 }
 
-// An option given once at most that is given again.
-std::wstring CliTable::GivenTwice() const
+// Why option, given once more, is a mistake where it stands (empty when it is
+// none): an option taken once given again, or the transparent colour, one
+// choice with two options, given both ways.
+std::wstring CliTable::GivenAgain(const CLI::Option *option) const
 {
-    for (const CLI::App *mode : {pictureMode_, moduleMode_})
-        for (const CLI::Option *option : mode->get_options())
-            if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw && option->count() > 1)
-                return L"option " + Wide(ShownName(option)) + L" is given twice";
+    if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw && givenAt_.count(option))
+        return L"option " + Wide(ShownName(option)) + L" is given twice";
+    const CLI::Option *other =
+        option == transparent_ ? noTransparent_ : option == noTransparent_ ? transparent_ : nullptr;
+    if (other && givenAt_.count(other))
+        return Wide(ShownName(transparent_)) + L" and " + Wide(ShownName(noTransparent_)) + L" cannot be combined";
     return {};
 }
 
@@ -428,11 +457,18 @@ std::wstring CliTable::GivenTwice() const
 std::wstring CliTable::BrokenRule() const
 {
     const std::wstring module = Wide(ShownName(module_));
-    if (module_->count())
+    if (module_->count()) {
+        // The first picture option of the table given, but of the build choices the one given last.
+        const CLI::Option *named = nullptr;
+        const auto isChoice = [this](const CLI::Option *option) { return option == smooth_ || option == png256_; };
         for (const CLI::Option *option : pictureMode_->get_options())
-            if (option->count())
-                return Wide(ShownName(option)) + L" cannot be used with " + module +
-                       L": a module's images are taken as they are";
+            if (option->count() &&
+                (!named || (isChoice(named) && isChoice(option) && givenAt_.at(option) > givenAt_.at(named))))
+                named = option;
+        if (named)
+            return Wide(ShownName(named)) + L" cannot be used with " + module +
+                   L": a module's images are taken as they are";
+    }
     for (const CLI::App *mode : {pictureMode_, moduleMode_}) {
         for (const CLI::Option *option : mode->get_options()) {
             if (!option->count()) continue;
@@ -486,37 +522,41 @@ std::wstring CliTable::ModeMistake()
     return {};
 }
 
-void CliTable::TakeFormat(const std::wstring &value)
+std::wstring CliTable::TakeFormat(const std::wstring &value)
 {
     IconFormat format;
     std::wstring problem = FormatProblem(value, format);
-    if (!problem.empty()) throw ArgumentMistake(problem);
+    if (!problem.empty()) return problem;
     for (const IconFormat &f : options_.formats)
-        if (f.SameFormat(format)) throw ArgumentMistake(L"format " + value + L" is given twice");
+        if (f.SameFormat(format)) return L"format " + value + L" is given twice";
     options_.formats.push_back(format);
+    return {};
 }
 
-void CliTable::TakeColour(const std::wstring &value)
+std::wstring CliTable::TakeColour(const std::wstring &value)
 {
     const std::optional<COLORREF> colour = ParseCliColor(value);
-    if (!colour) throw ArgumentMistake(L"bad colour \"" + value + L"\": expected RRGGBB in hex, such as FF00FF");
+    if (!colour) return L"bad colour \"" + value + L"\": expected RRGGBB in hex, such as FF00FF";
     options_.transparentColor = *colour;
+    return {};
 }
 
-void CliTable::TakeModule(const std::wstring &value)
+std::wstring CliTable::TakeModule(const std::wstring &value)
 {
     // "--module=" names no module.
-    if (value.empty()) throw ArgumentMistake(NeedsAValue(Wide(ShownName(module_)), module_));
+    if (value.empty()) return NeedsAValue(Wide(ShownName(module_)), module_);
     options_.modulePath = value;
+    return {};
 }
 
-void CliTable::TakeGroup(const std::wstring &value)
+std::wstring CliTable::TakeGroup(const std::wstring &value)
 {
     std::wstring name;
     std::wstring problem = GroupProblem(value, name);
-    if (!problem.empty()) throw ArgumentMistake(problem);
+    if (!problem.empty()) return problem;
     // A group given twice is written twice, as choosing its row twice does.
     options_.groups.push_back(name);
+    return {};
 }
 
 } // namespace

@@ -284,7 +284,7 @@ TEST(CliArguments, ArgumentsArriveAsGiven)
         std::vector<std::wstring> groups;
     };
     // A lone surrogate: a Windows file name may hold one, UTF-8 cannot.
-    const std::wstring lone = L"in\xD800.png";
+    const std::wstring lone = L"in\xD800.png", loneModule = L"a\xDC00.dll";
     const std::wstring unicodeModule = L"C:\\d\u00e9j\u00e0 \u4e2d\u6587\\\U0001F600.dll";
     const Case cases[] = {
         {"a path with a lone surrogate", {lone, L"out.ico", L"-f", L"16x16@24"}, lone, L"out.ico", L"", {}},
@@ -293,6 +293,9 @@ TEST(CliArguments, ArgumentsArriveAsGiven)
         {"a module outside every code page, an empty output path, bracketed and accented groups",
          {L"--module", unicodeModule, L"", L"-g", L"[a,b]", L"--group=Ic\u00f4ne"}, L"", L"", unicodeModule,
          {L"[a,b]", L"Ic\u00f4ne"}},
+        {"a module and a group with lone surrogates",
+         {L"--module", loneModule, L"out.ico", L"-g", L"Icon [a\xDC00]"}, L"", L"out.ico", loneModule, {L"a\xDC00"}},
+        {"a module with a lone surrogate after '='", {L"--module=" + loneModule, L"--list"}, L"", L"", loneModule, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,10 +316,63 @@ TEST(CliArguments, ArgumentsArriveAsGiven)
         // A lone "-" is no option, so it is a value; after '=' anything is.
         {{L"in.png", L"out.ico", L"-f", L"-"}, L"bad format \"-\"" + expected},
         {{L"in.png", L"out.ico", L"--format=-8x8@8"}, L"bad format \"-8x8@8\"" + expected},
-        {{L"--module", L"a\xDC00.dll", L"--list"}, L"the value of option --module is not valid Unicode text"},
-        {{L"--module=a\xDC00.dll", L"--list"}, L"the value of option --module is not valid Unicode text"},
+        // Values with a lone surrogate are read as any other.
+        {{L"in.png", L"out.ico", L"-f", L"16x16@\xD800"}, L"bad format \"16x16@\xD800\"" + expected},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent=FF00F\xDC00"},
+         L"bad colour \"FF00F\xDC00\": expected RRGGBB in hex, such as FF00FF"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"#\xDC00"},
+         L"bad group \"#\xDC00\": after # comes a number from 1 to 65535"},
     };
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
+// Each argument is read in turn, and the first mistake met ends the reading:
+// what is wrong with an option (unknown, given twice) before its value, and
+// what concerns the arguments as a whole (a module with picture options, -g
+// without --module, the paths) only when each one alone is good.
+TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold)
+{
+    const std::wstring expected = L": expected WxH@BITS, such as 32x32@24";
+    const std::wstring colour = L": expected RRGGBB in hex, such as FF00FF";
+    const std::wstring asTheyAre = L" cannot be used with --module: a module's images are taken as they are";
+    const BadCase cases[] = {
+        // A bad value, then an option that is wrong in itself.
+        {{L"a", L"b", L"-f", L"bad", L"--size", L"1"}, L"bad format \"bad\"" + expected},
+        {{L"a", L"b", L"-f", L"0x0@24", L"-g"},
+         L"bad format \"0x0@24\": width and height must be whole numbers from 1 to 2147483647"},
+        {{L"a", L"b", L"-f", L"16x16@2", L"--smooth=yes"}, L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32"},
+        {{L"-g", L"0", L"--module", L"a.dll", L"--module", L"b.dll", L"--list"},
+         L"bad group \"0\": a numbered group is 1 to 65535"},
+        // An option wrong in itself, then a bad value.
+        {{L"a", L"b", L"--size", L"1", L"-f", L"bad"}, L"unknown option \"--size\""},
+        // Two bad values: the first given, whatever the options.
+        {{L"a", L"b", L"--transparent", L"zz", L"-f", L"bad"}, L"bad colour \"zz\"" + colour},
+        {{L"-g", L"0", L"--module="}, L"bad group \"0\": a numbered group is 1 to 65535"},
+        // Options given twice: the first given again.
+        {{L"a", L"b", L"-f", L"16x16@24", L"--smooth", L"--smooth", L"--no-transparent", L"--no-transparent"},
+         L"option --smooth is given twice"},
+        // At one option, the option before its value.
+        {{L"a", L"b", L"-f", L"16x16@24", L"--no-transparent", L"--transparent", L"zz"},
+         L"--transparent and --no-transparent cannot be combined"},
+        {{L"a", L"b", L"-f", L"16x16@24", L"--transparent", L"000000", L"--transparent", L"zz"},
+         L"option --transparent is given twice"},
+        {{L"--module", L"a.dll", L"--module=", L"--list"}, L"option --module is given twice"},
+        // A bad value before what concerns the whole.
+        {{L"--module", L"a.dll", L"--list", L"-g", L"0"}, L"bad group \"0\": a numbered group is 1 to 65535"},
+        {{L"a", L"b", L"-g", L"1", L"-f", L"bad"}, L"bad format \"bad\"" + expected},
+        // With --module: -f, then the transparent colour, then the build choice given last; then --list with -g.
+        {{L"--module", L"a.dll", L"--list", L"-g", L"1", L"--smooth"}, L"--smooth" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--smooth", L"--png-256"}, L"--png-256" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--png-256", L"--smooth"}, L"--smooth" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"-f", L"16x16@24", L"--smooth"}, L"-f" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--no-transparent", L"--png-256"},
+         L"--no-transparent" + asTheyAre},
+    };
+    for (const BadCase &c : cases) {
+        const CliParseResult r = ParseCliArguments(c.args);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_FALSE(r.options.showHelp);
+    }
 }
 
 // ---- The real program --------------------------------------------------------
@@ -928,6 +984,8 @@ TEST_F(CliAndWindowModule, AModuleAtAUnicodePathGivesWhatItGivesElsewhere)
 TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
 {
     const std::wstring missing = temp.File(L"missing.dll");
+    // A pipe carries UTF-8, which has no lone surrogate: the message shows U+FFFD in its place.
+    const std::wstring missingLone = temp.File(L"missing\xDC00.dll"), missingLoneShown = temp.File(L"missing\xFFFD.dll");
     const std::wstring notModule = temp.File(L"notes.dll");
     ASSERT_TRUE(gmtest::WriteBytes(notModule, std::string(2048, 'x')));
     const std::wstring output = temp.File(L"kept.ico");
@@ -935,6 +993,8 @@ TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
     const ErrorCase cases[] = {
         {"missing module", {L"--module", missing, L"--list"}, 6,
          L"cannot read the module \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
+        {"missing module with a lone surrogate in its name", {L"--module", missingLone, L"--list"}, 6,
+         L"cannot read the module \"" + missingLoneShown + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
         {"a folder as module", {L"--module", temp.Path(), output, L"-g", L"1"}, 6,
          L"cannot read the module \"" + temp.Path() + L"\": it is a folder"},
         {"not a module", {L"--module", notModule, L"--list"}, 6,
