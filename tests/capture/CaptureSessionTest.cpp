@@ -7,13 +7,13 @@
 // GDI. The current folder holds a "Screen.bmp" of the user's, never touched.
 #include "CaptureDriver.h"
 
-#include "app/GlyphmintDlg.h"
 #include "capture/CapScreenBar.h"
 #include "capture/CaptureGeometry.h"
 #include "capture/SemiDlg.h"
 #include "capture/SingleCapDlg.h"
 #include "draw/BoxShapes.h"
 #include "draw/WBPen.h"
+#include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"
