@@ -6,8 +6,8 @@
 
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/String.h"
-#include "icon/FcmIcon.h"
 #include "icon/IconBuild.h"
+#include "icon/IconEngine.h"
 #include "picture/Image.h"
 
 namespace {
@@ -97,7 +97,7 @@ int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times
 
     // Every image is built before the file is touched: a failure writes nothing.
     // Read once for every image.
-    const IconSource source = CFcmIcon().ReadSource(project.Picture().GetHandle());
+    const IconSource source = CIconEngine().ReadSource(project.Picture().GetHandle());
     stages.Mark(L"read");
     const BuildOutcome built = project.BuildRows(source, [&](size_t i) {
         const IconFormat &format = options.formats[i];

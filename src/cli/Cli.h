@@ -1,3 +1,6 @@
+// Names in src/cli, glyphmint-cli: RunCli and CliMain (this header); its
+// options and usage text (CliArguments.h); its stage timings (StageTimes.h).
+//
 // glyphmint-cli: the command-line twin of Save Icon, for scripts and batch work.
 // It loads the picture with the window's loader and runs on the window's own
 // icon document (IconProject: sizes, module rows and their order, build and

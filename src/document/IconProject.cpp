@@ -1,7 +1,7 @@
 #include "document/IconProject.h"
 
 #include "document/ModuleRowText.h"
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 #include "icon/IconLayout.h"
 
 #include <algorithm>
@@ -259,7 +259,7 @@ DWORD IconProject::OpenModule(const std::wstring &path)
     m_sizesOpen = false;
     m_strModulePath = path;
     SortedGroupRows rows(m_moduleRows);
-    if (CFcmIcon().ListIconGroups(path.c_str(), rows)) return 0;
+    if (CIconEngine().ListIconGroups(path.c_str(), rows)) return 0;
     const DWORD reason = GetLastError();
     return reason ? reason : ERROR_RESOURCE_TYPE_NOT_FOUND;
 }
@@ -274,7 +274,7 @@ int IconProject::FindModuleRow(std::wstring_view name) const
 bool IconProject::TakeModuleGroup(size_t row, size_t *first)
 {
     if (row >= m_moduleRows.size()) return false;
-    const auto group = CFcmIcon().LoadIconGroup(m_moduleRows[row].ResourceName(), m_strModulePath.c_str());
+    const auto group = CIconEngine().LoadIconGroup(m_moduleRows[row].ResourceName(), m_strModulePath.c_str());
     if (!group) return false;
     if (first) *first = m_waitingImages.size();
     int32_t lastBits = kDefaultBitCount;

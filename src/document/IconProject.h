@@ -1,3 +1,9 @@
+// Names in src/document, the icon document and what it needs no window for:
+// IconProject (this header); the clipboard's and the web's sources
+// (PictureSources.h); the program's own files (OwnFiles.h); a downloaded
+// file's name (UrlFileName.h); picture or module by a file's name
+// (SourceFileKind.h); a module row's text (ModuleRowText.h).
+//
 // The icon document: everything an icon file is decided from, the source
 // picture included, apart from any window. The main dialog owns one, fills its
 // controls from it and hands it the user's actions; glyphmint-cli makes one per

@@ -1,20 +1,12 @@
-// Names in src/app:
+// Names in src/gui, the window (the icon document it shows is in src/document):
 //   CGlyphmintApp    the application object (GlyphmintApp.h)
 //   CGlyphmintDlg    the main dialog, template 102 (this header); its routines
 //                    are spread by feature: FormatOptions.cpp (depth radios,
 //                    sizes), IconSave.cpp (BuildIconImages, OnSaveIcon),
 //                    ModuleSource.cpp (From Exe,Dll,Ocx), ClipboardSource.cpp,
-//                    WebSource.cpp, ScreenSource.cpp, FileDrop.cpp
-//   IconProject      the icon document the dialog owns: chosen formats, custom
-//                    sizes, waiting images (m_builtImages), module rows and
-//                    path, transparency, depth, build choices (IconProject.h)
+//                    WebSource.cpp, ScreenSource.cpp (the capture window), FileDrop.cpp
 //   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
 //   CWebUrlDlg       the web address dialog; CAboutDlg the About box
-//   sources          the clipboard copy, the web download and the screen
-//                    capture's file as functions without a window (PictureSources.h);
-//                    the last two write into the program's own folder (OwnFiles.h)
-//   glyphmint-cli    Cli.h (the run) and CliArguments.h (its options and
-//                    usage text), on the same IconProject
 //
 // The main dialog: picture source and preview, format options, build and save.
 //

@@ -2,7 +2,7 @@
 #include "gui/GlyphmintDlg.h"
 #include "document/PictureSources.h"
 
-#include "capture/SingleCapDlg.h"
+#include "capture/CaptureWindow.h"
 #include "classlib/MessageBox.h"
 
 namespace {
@@ -34,7 +34,7 @@ Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder)
     const OwnFilePath file = folder.Place(L"Screen.bmp");
     HRESULT why = HRESULT_FROM_WIN32(file.error);
     if (file.ok()) {
-        CSingleCapDlg capture(file.path, owner);
+        CCaptureWindow capture(file.path, owner);
         if (capture.DoModal() == IDOK) return {capture.File(), {}};
         why = capture.SaveFailure();
         if (SUCCEEDED(why)) return {};

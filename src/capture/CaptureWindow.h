@@ -1,11 +1,11 @@
-// Names in src/capture: CSingleCapDlg, the capture window with its session and
-// rectangle selection (this header); CSemiDlg, the annotation surface
-// (SemiDlg.h); CCapScreenBar, the capture toolbar (CapScreenBar.h);
-// CFcmCapture, the screen grabber (FcmCapture.h); CaptureOwner, what the
+// Names in src/capture: CCaptureWindow, the capture window with its session and
+// rectangle selection (this header); CCaptureSurface, the annotation surface
+// (CaptureSurface.h); CCaptureToolbar, the capture toolbar (CaptureToolbar.h);
+// CScreenGrabber, the screen grabber (ScreenGrabber.h); CaptureOwner, what the
 // surface and the toolbar may ask of the capture window (CaptureOwner.h); the
 // handle and toolbar geometry as pure functions (CaptureGeometry.h).
 //
-// CSingleCapDlg: the capture window. It freezes the primary screen, covers it
+// CCaptureWindow: the capture window. It freezes the primary screen, covers it
 // with a translucent black sheet and lets the user drag out a rectangle; the
 // annotation surface it owns then stands over the rectangle. Run modally; the
 // result is IDOK when a capture was accepted and written to the file given to
@@ -23,13 +23,13 @@
 
 #include <memory>
 
-class CSemiDlg;
+class CCaptureSurface;
 
-class CSingleCapDlg : public CDialog, public CaptureOwner {
+class CCaptureWindow : public CDialog, public CaptureOwner {
 public:
     // file: where an accepted capture is written, its format by its extension.
-    explicit CSingleCapDlg(CString file, CWnd *parent = nullptr);
-    ~CSingleCapDlg() override;
+    explicit CCaptureWindow(CString file, CWnd *parent = nullptr);
+    ~CCaptureWindow() override;
 
     const CString &File() const { return m_strFile; }
     // Why the accepted capture could not be written, after a result of IDCANCEL
@@ -38,7 +38,7 @@ public:
 
     bool IsSelected() const { return m_bSelected; }
     const RECT &Selection() const { return m_rcSel; }
-    CSemiDlg *Surface() const { return m_pSurface.get(); }
+    CCaptureSurface *Surface() const { return m_pSurface.get(); }
 
     // CaptureOwner, for the surface and the toolbar.
     HBITMAP FrozenScreen() const override { return m_bmpScreen.get(); }
@@ -74,7 +74,7 @@ private:
     void PlaceSurface(POINT start, POINT end);
 
     gm::Brush m_brBack;
-    std::unique_ptr<CSemiDlg> m_pSurface;
+    std::unique_ptr<CCaptureSurface> m_pSurface;
     CString m_strFile;
     bool m_bSelected = false;
     bool m_bDragging = false;

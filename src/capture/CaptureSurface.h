@@ -1,9 +1,9 @@
-// CSemiDlg: the annotation surface that stands over the selected rectangle
-// during a capture. It shows the frozen screen under it at full brightness,
-// the user's drawing objects over it and a red frame with eight handles in its
-// 4-pixel margin; the toolbar's tool draws on it. Accepting and cancelling
-// belong to the capture window (CaptureOwner): the surface hands it its
-// input and, on accepting, the pixels inside its margin.
+// CCaptureSurface: the annotation surface that stands over the selected
+// rectangle during a capture. It shows the frozen screen under it at full
+// brightness, the user's drawing objects over it and a red frame with eight
+// handles in its 4-pixel margin; the toolbar's tool draws on it. Accepting and
+// cancelling belong to the capture window (CaptureOwner): the surface hands it
+// its input and, on accepting, the pixels inside its margin.
 //
 // All its painting happens in WM_ERASEBKGND, through a back buffer, so the
 // repaint of every drag step does not flicker.
@@ -18,7 +18,7 @@
 #include <string>
 
 class CaptureOwner;
-class CCapScreenBar;
+class CCaptureToolbar;
 
 // Tool codes the toolbar sends.
 enum : UINT {
@@ -27,11 +27,11 @@ enum : UINT {
     TOOL_ELLIPSE = 32777,
 };
 
-class CSemiDlg : public CDialog {
+class CCaptureSurface : public CDialog {
 public:
     // session: the capture this surface stands in; it outlives the surface.
-    explicit CSemiDlg(CaptureOwner &session);
-    ~CSemiDlg() override;
+    explicit CCaptureSurface(CaptureOwner &session);
+    ~CCaptureSurface() override;
 
     // Makes code the current tool, with a fresh current object of it.
     void SetTool(UINT code);
@@ -45,7 +45,7 @@ public:
     size_t ObjectCount() const { return m_objects.size(); }
     const std::map<std::wstring, std::unique_ptr<CDrawBase>> &Objects() const { return m_objects; }
     const CDrawBase *Current() const { return m_pCurrent.get(); }
-    CCapScreenBar *Bar() const { return m_pBar.get(); }
+    CCaptureToolbar *Bar() const { return m_pBar.get(); }
 
 protected:
     // WM_INITDIALOG: the pen tool, page 1 and the hidden toolbar.
@@ -65,8 +65,8 @@ private:
     void MoveToolbar() const;
     void ClearObjects();
 
-    CaptureOwner *m_pCapDlg;  // the capture window, through its session; not owned
-    std::unique_ptr<CCapScreenBar> m_pBar;
+    CaptureOwner *m_pCaptureOwner;  // the capture window's session; not owned
+    std::unique_ptr<CCaptureToolbar> m_pBar;
     // Keyed by id; std::wstring compares by code unit, so the order is the ids' (the addresses').
     std::map<std::wstring, std::unique_ptr<CDrawBase>> m_objects;
     std::unique_ptr<CDrawBase> m_pCurrent;

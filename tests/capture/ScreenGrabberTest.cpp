@@ -3,7 +3,7 @@
 #include "CaptureDriver.h"
 
 #include "capture/CaptureGeometry.h"
-#include "capture/FcmCapture.h"
+#include "capture/ScreenGrabber.h"
 #include "classlib/Handles.h"
 #include "support/Harness.h"
 
@@ -37,7 +37,7 @@ Grab Read(HBITMAP bitmap) {
     return g;
 }
 
-class FcmCaptureTest : public testing::Test {
+class ScreenGrabberTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pattern.WaitUntilShown());
@@ -59,40 +59,40 @@ protected:
     CWnd window;
 };
 
-TEST_F(FcmCaptureTest, CopiesTheRectangleOfTheClientArea) {
+TEST_F(ScreenGrabberTest, CopiesTheRectangleOfTheClientArea) {
     const RECT rect{37, 21, 237, 121};
     gm::Bitmap bitmap;
-    EXPECT_TRUE(CFcmCapture().CaptureRect(&rect, &bitmap, &window));
+    EXPECT_TRUE(CScreenGrabber().CaptureRect(&rect, &bitmap, &window));
     ExpectPattern(Read(bitmap.get()), {37, 21}, 200, 100);
 }
 
-TEST_F(FcmCaptureTest, AnEmptyRectangleTakesTheWholeClientArea) {
+TEST_F(ScreenGrabberTest, AnEmptyRectangleTakesTheWholeClientArea) {
     RECT client{};
     ::GetClientRect(pattern.Window(), &client);
     for (const RECT &empty : {RECT{50, 50, 50, 90}, RECT{10, 40, 60, 40}, RECT{30, 30, 20, 20}}) {
         gm::Bitmap bitmap;
-        CFcmCapture().CaptureRect(&empty, &bitmap, &window);
+        CScreenGrabber().CaptureRect(&empty, &bitmap, &window);
         ExpectPattern(Read(bitmap.get()), {0, 0}, client.right, client.bottom);
     }
 }
 
-TEST_F(FcmCaptureTest, ARectanglePastTheClientAreaKeepsItsSize) {
+TEST_F(ScreenGrabberTest, ARectanglePastTheClientAreaKeepsItsSize) {
     RECT client{};
     ::GetClientRect(pattern.Window(), &client);
     const RECT rect{client.right - 10, client.bottom - 20, client.right + 30, client.bottom + 5};
     gm::Bitmap bitmap;
-    CFcmCapture().CaptureRect(&rect, &bitmap, &window);
+    CScreenGrabber().CaptureRect(&rect, &bitmap, &window);
     const Grab g = Read(bitmap.get());
     EXPECT_EQ(40, g.width);
     EXPECT_EQ(25, g.height);
 }
 
-TEST_F(FcmCaptureTest, TheCallerOwnsTheBitmapAndNothingElseIsLeft) {
+TEST_F(ScreenGrabberTest, TheCallerOwnsTheBitmapAndNothingElseIsLeft) {
     const long before = gm::LiveHandles();
     const RECT rect{0, 0, 16, 16};
     gm::Bitmap bitmap;
     {
-        CFcmCapture grabber;
+        CScreenGrabber grabber;
         grabber.CaptureRect(&rect, &bitmap, &window);
     }
     EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), ::GetObjectType(bitmap.get()));

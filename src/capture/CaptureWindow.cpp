@@ -1,7 +1,7 @@
-#include "capture/SingleCapDlg.h"
+#include "capture/CaptureWindow.h"
 
 #include "capture/CaptureGeometry.h"
-#include "capture/SemiDlg.h"
+#include "capture/CaptureSurface.h"
 #include "draw/BoxShapes.h"
 #include "picture/Image.h"
 #include "res/resource.h"
@@ -32,11 +32,11 @@ POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 } // namespace
 
-CSingleCapDlg::CSingleCapDlg(CString file, CWnd *parent) : CDialog(IDD_CAPTURE, parent), m_strFile(std::move(file)) {}
+CCaptureWindow::CCaptureWindow(CString file, CWnd *parent) : CDialog(IDD_CAPTURE, parent), m_strFile(std::move(file)) {}
 
-CSingleCapDlg::~CSingleCapDlg() = default;
+CCaptureWindow::~CCaptureWindow() = default;
 
-BOOL CSingleCapDlg::OnInitDialog() {
+BOOL CCaptureWindow::OnInitDialog() {
     CDialog::OnInitDialog();
     // Both sides take the full-screen width: on a landscape screen the square
     // reaches past the bottom edge, so the taskbar strip is covered too.
@@ -70,7 +70,7 @@ BOOL CSingleCapDlg::OnInitDialog() {
                                                           MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR), IMAGE_CURSOR, 0, 0,
                                                           LR_DEFAULTSIZE)));
 
-    m_pSurface = std::make_unique<CSemiDlg>(*this);
+    m_pSurface = std::make_unique<CCaptureSurface>(*this);
     m_pSurface->Create(IDD_CAPTURE_SURFACE, this);
 
     ::SetForegroundWindow(m_hWnd);
@@ -78,7 +78,7 @@ BOOL CSingleCapDlg::OnInitDialog() {
     return TRUE;
 }
 
-bool CSingleCapDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
+bool CCaptureWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     // Every kind of WM_CTLCOLOR* gets the black sheet's brush.
     if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) {
         if (!m_brBack) m_brBack.reset(::CreateSolidBrush(RGB(0, 0, 0)));
@@ -109,7 +109,7 @@ bool CSingleCapDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     return CDialog::OnMessage(msg, wp, lp, result);
 }
 
-BOOL CSingleCapDlg::PreTranslateMessage(MSG *msg) {
+BOOL CCaptureWindow::PreTranslateMessage(MSG *msg) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
         CancelSelection();
         return TRUE;
@@ -123,14 +123,14 @@ BOOL CSingleCapDlg::PreTranslateMessage(MSG *msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
-void CSingleCapDlg::OnLButtonDown(POINT point) {
+void CCaptureWindow::OnLButtonDown(POINT point) {
     if (m_bSelected || m_bDragging) return;
     m_ptStart = m_ptEnd = point;
     m_rcSel = {};
     m_bDragging = true;
 }
 
-void CSingleCapDlg::MoveSurface(POINT start, POINT end) const {
+void CCaptureWindow::MoveSurface(POINT start, POINT end) const {
     // The window sits at (0, 0) without a frame, but say what is meant.
     RECT rect = SurfaceRect(NormalizedBox(start, end));
     ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT *>(&rect), 2);
@@ -138,7 +138,7 @@ void CSingleCapDlg::MoveSurface(POINT start, POINT end) const {
     ::RedrawWindow(m_pSurface->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void CSingleCapDlg::ShowSurfaceTo(POINT point) {
+void CCaptureWindow::ShowSurfaceTo(POINT point) {
     if (m_pSurface) {
         MoveSurface(m_ptStart, point);
         ::ShowWindow(m_pSurface->m_hWnd, SW_SHOW);
@@ -147,12 +147,12 @@ void CSingleCapDlg::ShowSurfaceTo(POINT point) {
     m_rcSel = NormalizedBox(m_ptStart, m_ptEnd);
 }
 
-void CSingleCapDlg::OnMouseMove(UINT flags, POINT point) {
+void CCaptureWindow::OnMouseMove(UINT flags, POINT point) {
     if (m_bSelected || !m_bDragging || !(flags & MK_LBUTTON)) return;
     ShowSurfaceTo(point);
 }
 
-void CSingleCapDlg::EndSelection(POINT point) {
+void CCaptureWindow::EndSelection(POINT point) {
     if (m_bSelected || !m_bDragging) return;
     ShowSurfaceTo(point);
     if (m_pSurface) ::BringWindowToTop(m_pSurface->m_hWnd);
@@ -160,17 +160,17 @@ void CSingleCapDlg::EndSelection(POINT point) {
     m_bDragging = false;
 }
 
-void CSingleCapDlg::EndDrag(const RECT &surfaceOnScreen) {
+void CCaptureWindow::EndDrag(const RECT &surfaceOnScreen) {
     RECT surface = surfaceOnScreen;
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&surface), 2);
     EndSelection(SurfaceCornerInDragDirection(surface, m_ptStart, m_ptEnd));
 }
 
-void CSingleCapDlg::OnLButtonDblClk(POINT point) {
+void CCaptureWindow::OnLButtonDblClk(POINT point) {
     if (::PtInRect(&m_rcSel, point)) Accept();
 }
 
-void CSingleCapDlg::Accept() {
+void CCaptureWindow::Accept() {
     if (!m_bSelected || !m_pSurface) return;
     HRESULT saved = E_FAIL;
     {
@@ -190,20 +190,20 @@ void CSingleCapDlg::Accept() {
     Cancel();
 }
 
-void CSingleCapDlg::Cancel() { EndDialog(IDCANCEL); }
+void CCaptureWindow::Cancel() { EndDialog(IDCANCEL); }
 
-void CSingleCapDlg::OnOK() { Accept(); }
+void CCaptureWindow::OnOK() { Accept(); }
 
-void CSingleCapDlg::OnCancel() { Cancel(); }
+void CCaptureWindow::OnCancel() { Cancel(); }
 
-void CSingleCapDlg::PlaceSurface(POINT start, POINT end) {
+void CCaptureWindow::PlaceSurface(POINT start, POINT end) {
     if (!m_pSurface) return;
     MoveSurface(start, end);
     // Hiding the surface discards its drawings and hides the toolbar.
     ::ShowWindow(m_pSurface->m_hWnd, SW_HIDE);
 }
 
-void CSingleCapDlg::CancelSelection() {
+void CCaptureWindow::CancelSelection() {
     if (!m_bSelected) {
         Cancel();
         return;
@@ -216,7 +216,7 @@ void CSingleCapDlg::CancelSelection() {
     ::SetFocus(m_hWnd);
 }
 
-void CSingleCapDlg::OnDestroy() {
+void CCaptureWindow::OnDestroy() {
     // The surface goes first: it paints from the frozen screen.
     if (m_pSurface) {
         m_pSurface->DestroyWindow();

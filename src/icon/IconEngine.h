@@ -1,10 +1,10 @@
-// Names in src/icon: CFcmIcon (this header); IconImage and IconResource
+// Names in src/icon: CIconEngine (this header); IconImage and IconResource
 // (IconImage.h); IconFormat (IconFormat.h); MakeIconImage here, SaveIconFile in
 // IcoWriter.cpp, ListIconGroups, AddIconGroupRow, LoadIconGroup and
 // LocateImageParts in ModuleIcons.cpp; BuildImages and WriteIconFile, the one
 // build path, in IconBuild.h.
 //
-// CFcmIcon: the icon engine. It turns a bitmap into icon images of a given
+// CIconEngine: the icon engine. It turns a bitmap into icon images of a given
 // size and depth, reads the icon groups of executable modules, and writes sets
 // of images as .ico files. It keeps nothing between calls: make one on the
 // stack around the calls.
@@ -89,10 +89,10 @@ struct ResampledDib {
     std::unique_ptr<BYTE[]> clearRows;
 };
 
-class CFcmIcon {
+class CIconEngine {
 public:
-    CFcmIcon() = default;
-    virtual ~CFcmIcon() = default;
+    CIconEngine() = default;
+    virtual ~CIconEngine() = default;
 
     // Builds image.imageBytes for image.width x image.height at image.colorBits
     // from the whole bitmap, scaled without keeping the aspect ratio. Pixels of

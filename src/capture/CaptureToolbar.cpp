@@ -1,17 +1,17 @@
-#include "capture/CapScreenBar.h"
+#include "capture/CaptureToolbar.h"
 
 #include "capture/CaptureOwner.h"
-#include "capture/SemiDlg.h"
+#include "capture/CaptureSurface.h"
 #include "res/resource.h"
 
 #include <algorithm>
 
-CCapScreenBar::CCapScreenBar(CSemiDlg &surface, CaptureOwner &session)
-    : CDialog(IDD_CAPTURE_TOOLBAR), m_pSurface(&surface), m_pCapDlg(&session) {}
+CCaptureToolbar::CCaptureToolbar(CCaptureSurface &surface, CaptureOwner &session)
+    : CDialog(IDD_CAPTURE_TOOLBAR), m_pSurface(&surface), m_pCaptureOwner(&session) {}
 
-CCapScreenBar::~CCapScreenBar() = default;
+CCaptureToolbar::~CCaptureToolbar() = default;
 
-BOOL CCapScreenBar::OnInitDialog() {
+BOOL CCaptureToolbar::OnInitDialog() {
     CDialog::OnInitDialog();
     const struct {
         CButtonST *button;
@@ -33,12 +33,12 @@ BOOL CCapScreenBar::OnInitDialog() {
     return TRUE;
 }
 
-bool CCapScreenBar::OnButtonClicked(UINT id) {
+bool CCaptureToolbar::OnButtonClicked(UINT id) {
     switch (id) {
     case IDOK:
-    case IDC_TOOL_ACCEPT: m_pCapDlg->Accept(); return true;
+    case IDC_TOOL_ACCEPT: m_pCaptureOwner->Accept(); return true;
     case IDCANCEL:
-    case IDC_TOOL_CANCEL: m_pCapDlg->Cancel(); return true;
+    case IDC_TOOL_CANCEL: m_pCaptureOwner->Cancel(); return true;
     case IDC_TOOL_PEN: m_pSurface->SetTool(TOOL_PEN); return true;
     case IDC_TOOL_ELLIPSE: m_pSurface->SetTool(TOOL_ELLIPSE); return true;
     case IDC_TOOL_RECTANGLE: m_pSurface->SetTool(TOOL_RECTANGLE); return true;

@@ -1,23 +1,23 @@
-#include "draw/WBPen.h"
+#include "draw/FreehandPen.h"
 
-CWBPen::CWBPen(CWnd *owner) : CDrawBase(owner) { m_record.kind = kDrawPen; }
+CFreehandPen::CFreehandPen(CWnd *owner) : CDrawBase(owner) { m_record.kind = kDrawPen; }
 
-void CWBPen::Draw(HDC dc) {
+void CFreehandPen::Draw(HDC dc) {
     CDrawBase::Draw(dc);
     if (m_points.empty()) return;
     ::MoveToEx(dc, m_points.front().x, m_points.front().y, nullptr);
     for (size_t i = 1; i < m_points.size(); ++i) ::LineTo(dc, m_points[i].x, m_points[i].y);
 }
 
-void CWBPen::OnLButtonDown(UINT flags, POINT point) {
+void CFreehandPen::OnLButtonDown(UINT flags, POINT point) {
     CDrawBase::OnLButtonDown(flags, point);
     if (flags & MK_LBUTTON) m_points.push_back(point);
 }
 
-void CWBPen::OnMouseMove(UINT flags, POINT point) {
+void CFreehandPen::OnMouseMove(UINT flags, POINT point) {
     if (!(flags & MK_LBUTTON)) return;
     m_points.push_back(point);
     InvalidateOwner();
 }
 
-void CWBPen::OnLButtonUp(UINT, POINT) {}
+void CFreehandPen::OnLButtonUp(UINT, POINT) {}

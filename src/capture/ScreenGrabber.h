@@ -1,13 +1,13 @@
-// CFcmCapture: copies a rectangle of what a window shows into a new bitmap.
+// CScreenGrabber: copies a rectangle of what a window shows into a new bitmap.
 // Made on the stack around one grab; it keeps nothing.
 #pragma once
 
 #include "classlib/Handles.h"
 #include "classlib/Wnd.h"
 
-class CFcmCapture {
+class CScreenGrabber {
 public:
-    virtual ~CFcmCapture() = default;
+    virtual ~CScreenGrabber() = default;
 
     // Copies rect (client coordinates of window; the whole client area when rect
     // is empty) into a new device-dependent bitmap at the screen's depth, which

@@ -1,6 +1,6 @@
-#include "capture/FcmCapture.h"
+#include "capture/ScreenGrabber.h"
 
-bool CFcmCapture::CaptureRect(const RECT *rect, gm::Bitmap *bitmap, const CWnd *window) {
+bool CScreenGrabber::CaptureRect(const RECT *rect, gm::Bitmap *bitmap, const CWnd *window) {
     RECT grab{};
     if (rect && !::IsRectEmpty(rect)) grab = *rect;
     else window->GetClientRect(&grab);

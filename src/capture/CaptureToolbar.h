@@ -1,4 +1,4 @@
-// CCapScreenBar: the row of six icon buttons under the selection during a
+// CCaptureToolbar: the row of six icon buttons under the selection during a
 // capture: pen, ellipse, rectangle, undo, cancel, accept. The surface creates,
 // places, shows and hides it; it only turns clicks into calls: the tools and
 // undo on the surface, accept and cancel on the session.
@@ -8,14 +8,14 @@
 #include "controls/ButtonST.h"
 
 class CaptureOwner;
-class CSemiDlg;
+class CCaptureSurface;
 
-class CCapScreenBar : public CDialog {
+class CCaptureToolbar : public CDialog {
 public:
     // surface: the surface it draws with; session: the capture it accepts or
     // cancels. Both outlive the toolbar.
-    CCapScreenBar(CSemiDlg &surface, CaptureOwner &session);
-    ~CCapScreenBar() override;
+    CCaptureToolbar(CCaptureSurface &surface, CaptureOwner &session);
+    ~CCaptureToolbar() override;
 
     // Called for a click: the six buttons, Enter (IDOK) accepts and Escape
     // (IDCANCEL) cancels the capture.
@@ -29,8 +29,8 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    CSemiDlg *m_pSurface;     // the annotation surface; not owned
-    CaptureOwner *m_pCapDlg;  // the capture window, through its session; not owned
+    CCaptureSurface *m_pSurface;    // the annotation surface; not owned
+    CaptureOwner *m_pCaptureOwner;  // the capture window's session; not owned
     CButtonST m_btnPen;
     CButtonST m_btnEllipse;
     CButtonST m_btnRect;

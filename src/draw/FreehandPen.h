@@ -1,14 +1,14 @@
-// CWBPen: the freehand pen. While the left button is held it records every
-// mouse position it is given, in order, and draws them as one polyline.
+// CFreehandPen: the freehand pen. While the left button is held it records
+// every mouse position it is given, in order, and draws them as one polyline.
 #pragma once
 
 #include "draw/DrawBase.h"
 
 #include <vector>
 
-class CWBPen : public CDrawBase {
+class CFreehandPen : public CDrawBase {
 public:
-    explicit CWBPen(CWnd *owner);
+    explicit CFreehandPen(CWnd *owner);
 
     // Called on every repaint: the polyline through the points, in the pen.
     void Draw(HDC dc) override;

@@ -1,11 +1,11 @@
-#include "capture/SemiDlg.h"
+#include "capture/CaptureSurface.h"
 
-#include "capture/CapScreenBar.h"
 #include "capture/CaptureGeometry.h"
 #include "capture/CaptureOwner.h"
-#include "capture/FcmCapture.h"
+#include "capture/CaptureToolbar.h"
+#include "capture/ScreenGrabber.h"
 #include "draw/BoxShapes.h"
-#include "draw/WBPen.h"
+#include "draw/FreehandPen.h"
 #include "picture/Image.h"
 #include "res/resource.h"
 
@@ -19,7 +19,7 @@ std::unique_ptr<CDrawBase> MakeToolObject(UINT tool, CWnd *owner, UINT *brushSty
     switch (tool) {
     case TOOL_PEN:
         *brushStyle = BS_SOLID;
-        return std::make_unique<CWBPen>(owner);
+        return std::make_unique<CFreehandPen>(owner);
     case TOOL_RECTANGLE:
         *brushStyle = BS_HOLLOW;
         return std::make_unique<CRectangle>(owner);
@@ -35,29 +35,29 @@ POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 } // namespace
 
-CSemiDlg::CSemiDlg(CaptureOwner &session) : CDialog(IDD_CAPTURE_SURFACE), m_pCapDlg(&session) {}
+CCaptureSurface::CCaptureSurface(CaptureOwner &session) : CDialog(IDD_CAPTURE_SURFACE), m_pCaptureOwner(&session) {}
 
-CSemiDlg::~CSemiDlg() = default;
+CCaptureSurface::~CCaptureSurface() = default;
 
-BOOL CSemiDlg::OnInitDialog() {
+BOOL CCaptureSurface::OnInitDialog() {
     CDialog::OnInitDialog();
     m_nPage = 1;
     m_pCurrent.reset();
     m_bDrawing = false;
     m_nTool = TOOL_PEN;
-    m_pBar = std::make_unique<CCapScreenBar>(*this, *m_pCapDlg);
+    m_pBar = std::make_unique<CCaptureToolbar>(*this, *m_pCaptureOwner);
     m_pBar->Create(IDD_CAPTURE_TOOLBAR, this);
     return TRUE;
 }
 
-bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
+bool CCaptureSurface::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     switch (msg) {
     case WM_ERASEBKGND:
         Paint(reinterpret_cast<HDC>(wp));
         result = TRUE;
         return true;
     case WM_LBUTTONDBLCLK:
-        m_pCapDlg->Accept();
+        m_pCaptureOwner->Accept();
         break;
     case WM_LBUTTONDOWN:
         OnLButtonDown(static_cast<UINT>(wp), PointOf(lp));
@@ -97,7 +97,7 @@ bool CSemiDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     return CDialog::OnMessage(msg, wp, lp, result);
 }
 
-void CSemiDlg::Paint(HDC dc) {
+void CCaptureSurface::Paint(HDC dc) {
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     const int w = window.right - window.left;
@@ -109,7 +109,7 @@ void CSemiDlg::Paint(HDC dc) {
     {
         // The frozen screen belongs to the capture window; borrowed for this copy only.
         gm::MemoryDC frozen(::CreateCompatibleDC(dc));
-        gm::SelectScope selectFrozen(frozen.get(), m_pCapDlg->FrozenScreen());
+        gm::SelectScope selectFrozen(frozen.get(), m_pCaptureOwner->FrozenScreen());
         ::BitBlt(back.get(), 0, 0, w, h, frozen.get(), window.left, window.top, SRCCOPY);
     }
 
@@ -136,24 +136,24 @@ void CSemiDlg::Paint(HDC dc) {
     ::BitBlt(dc, 0, 0, w, h, back.get(), 0, 0, SRCCOPY);
 }
 
-void CSemiDlg::OnLButtonDown(UINT flags, POINT point) {
+void CCaptureSurface::OnLButtonDown(UINT flags, POINT point) {
     if (m_bDrawing) return;
     m_bDrawing = true;
     if (!m_pCurrent) SetTool(m_nTool);
     if (m_pCurrent) m_pCurrent->OnLButtonDown(flags, point);
 }
 
-void CSemiDlg::OnMouseMove(UINT flags, POINT point) {
+void CCaptureSurface::OnMouseMove(UINT flags, POINT point) {
     // The object repaints the surface itself.
     if (m_bDrawing && m_pCurrent) m_pCurrent->OnMouseMove(flags, point);
 }
 
-void CSemiDlg::OnLButtonUp(UINT flags, POINT point) {
+void CCaptureSurface::OnLButtonUp(UINT flags, POINT point) {
     {
         // Finishes a selection drag that ends over the surface; nothing otherwise.
         RECT window{};
         ::GetWindowRect(m_hWnd, &window);
-        m_pCapDlg->EndDrag(window);
+        m_pCaptureOwner->EndDrag(window);
     }
     if (m_pBar) ::ShowWindow(m_pBar->m_hWnd, SW_SHOW);
     if (!m_bDrawing) return;
@@ -166,7 +166,7 @@ void CSemiDlg::OnLButtonUp(UINT flags, POINT point) {
     Invalidate(TRUE);
 }
 
-void CSemiDlg::SetTool(UINT code) {
+void CCaptureSurface::SetTool(UINT code) {
     m_nTool = code;
     DrawRecord record = BlankDrawRecord();
     if (m_pCurrent) {
@@ -190,7 +190,7 @@ void CSemiDlg::SetTool(UINT code) {
     Invalidate(TRUE);
 }
 
-void CSemiDlg::Undo() {
+void CCaptureSurface::Undo() {
     if (!m_objects.empty()) {
         // The greatest id: the finished object with the highest address, not
         // necessarily the one finished last.
@@ -200,7 +200,7 @@ void CSemiDlg::Undo() {
     Invalidate(TRUE);
 }
 
-void CSemiDlg::ClearObjects() {
+void CCaptureSurface::ClearObjects() {
     m_pCurrent.reset();
     m_objects.clear();
     // A stroke released off the surface left this set: with its object gone,
@@ -208,22 +208,22 @@ void CSemiDlg::ClearObjects() {
     m_bDrawing = false;
 }
 
-gm::Bitmap CSemiDlg::Picture() {
+gm::Bitmap CCaptureSurface::Picture() {
     // The grab reads what the surface shows: finish a repaint still pending.
     ::UpdateWindow(m_hWnd);
     RECT inside{};
     GetClientRect(&inside);
     ::InflateRect(&inside, -kSurfaceMargin, -kSurfaceMargin);
     gm::Bitmap bitmap;
-    CFcmCapture().CaptureRect(&inside, &bitmap, this);
+    CScreenGrabber().CaptureRect(&inside, &bitmap, this);
     return bitmap;
 }
 
-void CSemiDlg::OnOK() { m_pCapDlg->CancelSelection(); }
+void CCaptureSurface::OnOK() { m_pCaptureOwner->CancelSelection(); }
 
-void CSemiDlg::OnCancel() { m_pCapDlg->CancelSelection(); }
+void CCaptureSurface::OnCancel() { m_pCaptureOwner->CancelSelection(); }
 
-void CSemiDlg::MoveToolbar() const {
+void CCaptureSurface::MoveToolbar() const {
     if (!m_pBar) return;
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);

@@ -1,4 +1,4 @@
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 
 #include "classlib/Handles.h"
 #include "icon/IconLayout.h"
@@ -96,19 +96,19 @@ PackedDib PackedDib::Allocate(size_t bytes) {
     return dib;
 }
 
-WORD CFcmIcon::ColorTableBytes(const BITMAPINFOHEADER *header) const {
+WORD CIconEngine::ColorTableBytes(const BITMAPINFOHEADER *header) const {
     return iconlayout::ColorTableBytes(header->biClrUsed, header->biBitCount);
 }
 
-BYTE *CFcmIcon::DibPixels(BITMAPINFOHEADER *header) const {
+BYTE *CIconEngine::DibPixels(BITMAPINFOHEADER *header) const {
     return reinterpret_cast<BYTE *>(header) + header->biSize + ColorTableBytes(header);
 }
 
-const BYTE *CFcmIcon::DibPixels(const BITMAPINFOHEADER *header) const {
+const BYTE *CIconEngine::DibPixels(const BITMAPINFOHEADER *header) const {
     return reinterpret_cast<const BYTE *>(header) + header->biSize + ColorTableBytes(header);
 }
 
-bool CFcmIcon::MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image) {
+bool CIconEngine::MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image) {
     if (!bitmap) return false;
     const IconSource source = ReadSource(bitmap);
     if (!source) {
@@ -118,7 +118,7 @@ bool CFcmIcon::MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImag
     return MakeIconImage(source, transparentColor, image);
 }
 
-bool CFcmIcon::MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image) {
+bool CIconEngine::MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image) {
     // Custom sizes are not bounded by the dialog: a size whose bytes do not fit
     // is refused before anything is allocated.
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
@@ -146,7 +146,7 @@ bool CFcmIcon::MakeIconImage(const IconSource &source, COLORREF transparentColor
     return true;
 }
 
-bool CFcmIcon::MakeSmoothIconImage(const IconSource &source, const iconpixels::AveragedImage &averaged,
+bool CIconEngine::MakeSmoothIconImage(const IconSource &source, const iconpixels::AveragedImage &averaged,
                                    IconImage &image) {
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
     if (!layout || !source || averaged.size.width != static_cast<uint32_t>(image.width) ||
@@ -182,7 +182,7 @@ IconSource IconSource::Borrow(const PackedDib &dib) {
     const BITMAPINFOHEADER *h = dib.header();
     const auto stride = DibStride(static_cast<uint32_t>(h->biWidth), h->biBitCount);
     if (!stride || h->biWidth < 1 || h->biHeight < 1) return source;
-    const BYTE *rows = CFcmIcon().DibPixels(h);
+    const BYTE *rows = CIconEngine().DibPixels(h);
     iconpixels::SourcePixels &p = source.pixels_;
     p.topRow = rows + static_cast<size_t>(h->biHeight - 1) * *stride;
     p.step = -static_cast<std::ptrdiff_t>(*stride);
@@ -211,7 +211,7 @@ IconSource IconSource::BorrowSection(const DIBSECTION &section, bool bottomUp, b
     return source;
 }
 
-IconSource CFcmIcon::ReadSource(HBITMAP bitmap) {
+IconSource CIconEngine::ReadSource(HBITMAP bitmap) {
     if (!bitmap) return {};
     const int32_t depth = DisplayReadDepth();
     if (!depth) return {};
@@ -231,7 +231,7 @@ IconSource CFcmIcon::ReadSource(HBITMAP bitmap) {
     return IconSource::Own(ReadScreenDib(bitmap));
 }
 
-PackedDib CFcmIcon::ReadScreenDib(HBITMAP bitmap) {
+PackedDib CIconEngine::ReadScreenDib(HBITMAP bitmap) {
     const int32_t depth = DisplayReadDepth();
     if (!depth) return {};
 
@@ -261,7 +261,7 @@ PackedDib CFcmIcon::ReadScreenDib(HBITMAP bitmap) {
     return dib;
 }
 
-bool CFcmIcon::FillColorTable(const IconSource &source, BITMAPINFOHEADER *target) {
+bool CIconEngine::FillColorTable(const IconSource &source, BITMAPINFOHEADER *target) {
     RGBQUAD *table = TableOf(target);
     const iconpixels::SourcePixels &from = source.pixels();
     switch (target->biBitCount) {
@@ -289,7 +289,7 @@ bool CFcmIcon::FillColorTable(const IconSource &source, BITMAPINFOHEADER *target
     }
 }
 
-ResampledDib CFcmIcon::ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount) {
+ResampledDib CIconEngine::ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount) {
     ResampledDib result;
     const auto layout = iconlayout::PackedDibLayout(width, height, static_cast<uint32_t>(bitCount));
     const auto andStride = DibStride(static_cast<uint32_t>(width), 1);
@@ -317,7 +317,7 @@ ResampledDib CFcmIcon::ResampleDib(const IconSource &source, int32_t width, int3
     return result;
 }
 
-bool CFcmIcon::BuildMask(IconImage &image, COLORREF transparentColor, const BYTE *clearRows) {
+bool CIconEngine::BuildMask(IconImage &image, COLORREF transparentColor, const BYTE *clearRows) {
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
     if (!layout || !image.header || !image.xorBits || !image.andBits) return false;
     const iconpixels::TargetPixels pixels = XorPixels(image, *layout);
