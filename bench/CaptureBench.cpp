@@ -4,8 +4,8 @@
 // the process's peak memory. Needs a display (run it through scripts/in-wine.sh).
 //
 //   capture_bench
-#include "capture/SemiDlg.h"
-#include "capture/SingleCapDlg.h"
+#include "capture/CaptureSurface.h"
+#include "capture/CaptureWindow.h"
 #include "res/resource.h"
 
 #include <windows.h>
@@ -48,7 +48,7 @@ int wmain() {
     const int screenW = GetSystemMetrics(SM_CXSCREEN);
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
     // Never accepted here: the file is never written.
-    CSingleCapDlg capture(L"Screen.bmp");
+    CCaptureWindow capture(L"Screen.bmp");
     if (!capture.Create(IDD_CAPTURE, nullptr)) {
         std::fprintf(stderr, "the capture window could not be made\n");
         return 1;

@@ -5,7 +5,7 @@
 //
 //   engine_bench [output.ico]     (default: a file in the temp folder, removed after)
 #include "classlib/Handles.h"
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
         gm::MemoryDC dc(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
         std::printf("%-38s %9.1f ms\n", "first display DC", display.Milliseconds());
     }
-    CFcmIcon engine;
+    CIconEngine engine;
     Stopwatch read;
     const IconSource source = engine.ReadSource(picture.get());
     if (!source) {

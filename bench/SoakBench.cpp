@@ -6,7 +6,7 @@
 // build's icon module beside it (run it through scripts/in-wine.sh).
 //
 //   soak_bench [CHANGES [KIND]]     KIND 0 to 6: only that kind of change, to find a leak's source
-#include "app/GlyphmintDlg.h"
+#include "gui/GlyphmintDlg.h"
 #include "app/SourceSoak.h"
 #include "classlib/GdiplusRuntime.h"
 #include "res/resource.h"

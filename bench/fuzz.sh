@@ -9,9 +9,9 @@
 # TARGET:
 #   module-icons    icon groups and images read from modules (src/icon/ModuleIconFormat.cpp);
 #                   a crashing input becomes a case in tests/icon/ModuleIconFormatTest.cpp
-#   url-file-name   the local file name of a web download (src/app/UrlFileName.cpp)
+#   url-file-name   the local file name of a web download (src/document/UrlFileName.cpp)
 #   jpeg-header     the frame size read from a JPEG's first bytes (src/picture/JpegHeader.cpp)
-#   source-file-kind  picture or module for a dropped file (src/app/SourceFileKind.cpp)
+#   source-file-kind  picture or module for a dropped file (src/document/SourceFileKind.cpp)
 #   picture-size    the size a PNG, GIF, BMP or JPEG declares, read before decoding
 #                   so that one too large is refused (src/picture/PictureHeader.cpp)
 # RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
@@ -28,13 +28,13 @@ case "$TARGET" in
     SOURCES=(bench/fuzz/ModuleIconFuzz.cpp src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp src/picture/PixelRows.cpp)
     MAX_LEN=4096 ;;
   url-file-name)
-    SOURCES=(bench/fuzz/UrlFileNameFuzz.cpp src/app/UrlFileName.cpp)
+    SOURCES=(bench/fuzz/UrlFileNameFuzz.cpp src/document/UrlFileName.cpp)
     MAX_LEN=512 ;;
   jpeg-header)
     SOURCES=(bench/fuzz/JpegHeaderFuzz.cpp src/picture/JpegHeader.cpp)
     MAX_LEN=4096 ;;
   source-file-kind)
-    SOURCES=(bench/fuzz/SourceFileKindFuzz.cpp src/app/SourceFileKind.cpp)
+    SOURCES=(bench/fuzz/SourceFileKindFuzz.cpp src/document/SourceFileKind.cpp)
     MAX_LEN=1024 ;;
   picture-size)
     SOURCES=(bench/fuzz/PictureSizeFuzz.cpp src/picture/PictureHeader.cpp src/picture/JpegHeader.cpp)

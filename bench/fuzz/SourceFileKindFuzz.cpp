@@ -5,7 +5,7 @@
 // dialogs' own filters are checked against the rule written out apart: a
 // picture exactly when the name's last extension is jpg, bmp, gif or png, in
 // any ASCII case; the module dialog lists every file.
-#include "app/SourceFileKind.h"
+#include "document/SourceFileKind.h"
 
 #include <cstddef>
 #include <cstdint>

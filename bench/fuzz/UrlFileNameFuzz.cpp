@@ -3,7 +3,7 @@
 // Besides the sanitizers' checks, every name the rule accepts is checked
 // against the rule independently: a plain, non-empty name taken from the end
 // of the address, with no character that could leave the current folder.
-#include "app/UrlFileName.h"
+#include "document/UrlFileName.h"
 
 #include <cstddef>
 #include <cstdint>

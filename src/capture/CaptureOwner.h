@@ -1,5 +1,5 @@
 // CaptureOwner: what the annotation surface and the toolbar may ask of a
-// capture. The capture window (CSingleCapDlg) owns the session's state, the
+// capture. The capture window (CCaptureWindow) owns the session's state, the
 // selection, the frozen screen and the file, and is the only one to end it:
 // every accept and every cancel, whichever window took the input, ends in one
 // of its two paths.

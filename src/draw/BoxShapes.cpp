@@ -22,17 +22,17 @@ POINT SquareFromStart(POINT start, POINT point) {
     return POINT{point.x > start.x ? start.x + d : start.x - d, point.y > start.y ? start.y + d : start.y - d};
 }
 
-void CLine::MoveEnd(UINT flags, POINT point) {
+void CBoxShape::MoveEnd(UINT flags, POINT point) {
     if (!(flags & MK_LBUTTON)) return;
     m_record.end = point;
     InvalidateOwner();
 }
 
-void CLine::OnMouseMove(UINT flags, POINT point) {
+void CBoxShape::OnMouseMove(UINT flags, POINT point) {
     MoveEnd(flags, (flags & MK_SHIFT) ? SnapToStart(m_record.start, point) : point);
 }
 
-CRectangle::CRectangle(CWnd *owner) : CLine(owner) { m_record.kind = kDrawRectangle; }
+CRectangle::CRectangle(CWnd *owner) : CBoxShape(owner) { m_record.kind = kDrawRectangle; }
 
 void CRectangle::Draw(HDC dc) {
     CDrawBase::Draw(dc);
@@ -40,7 +40,7 @@ void CRectangle::Draw(HDC dc) {
     ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
 }
 
-CCircle::CCircle(CWnd *owner) : CLine(owner) { m_record.kind = kDrawCircle; }
+CCircle::CCircle(CWnd *owner) : CBoxShape(owner) { m_record.kind = kDrawCircle; }
 
 void CCircle::Draw(HDC dc) {
     CDrawBase::Draw(dc);

@@ -1,6 +1,6 @@
 // The box shapes: a rectangle and an ellipse in the box spanned by the record's
-// start and end points. CLine holds what they share (the Shift rule that snaps
-// to the start) and is never made by itself.
+// start and end points. CBoxShape holds what they share (the Shift rule that
+// snaps to the start) and is never made by itself.
 #pragma once
 
 #include "draw/DrawBase.h"
@@ -12,7 +12,7 @@ POINT SnapToStart(POINT start, POINT point);
 // Shift on an ellipse: the square of the smaller distance, in the point's quadrant.
 POINT SquareFromStart(POINT start, POINT point);
 
-class CLine : public CDrawBase {
+class CBoxShape : public CDrawBase {
 public:
     using CDrawBase::CDrawBase;
     // Called for every drag step: Shift snaps to the start, the button moves the end.
@@ -23,14 +23,14 @@ protected:
     void MoveEnd(UINT flags, POINT point);
 };
 
-class CRectangle : public CLine {
+class CRectangle : public CBoxShape {
 public:
     explicit CRectangle(CWnd *owner);
     // Called on every repaint: outline in the pen, inside in the brush.
     void Draw(HDC dc) override;
 };
 
-class CCircle : public CLine {
+class CCircle : public CBoxShape {
 public:
     explicit CCircle(CWnd *owner);
     // Called on every repaint: the ellipse in the box.

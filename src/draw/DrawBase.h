@@ -1,6 +1,6 @@
-// Names in src/draw: CDrawBase and DrawRecord (this header); CLine, CRectangle
-// and CCircle, the rectangle and the ellipse (BoxShapes.h); CWBPen, the
-// freehand pen (WBPen.h).
+// Names in src/draw: CDrawBase and DrawRecord (this header); CBoxShape, the
+// base of CRectangle and CCircle, the rectangle and the ellipse (BoxShapes.h);
+// CFreehandPen, the freehand pen (FreehandPen.h).
 //
 // CDrawBase: the root of the annotation shapes drawn on the capture's
 // annotation surface. Each object keeps its geometry and GDI attributes in one

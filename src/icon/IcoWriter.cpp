@@ -1,6 +1,6 @@
-// The .ico writer of CFcmIcon: a directory, one entry per image, then every
+// The .ico writer of CIconEngine: a directory, one entry per image, then every
 // image's bytes as held in memory.
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 
 #include "classlib/Handles.h"
 #include "icon/IconLayout.h"
@@ -98,17 +98,17 @@ BITMAPINFOHEADER WrittenHeader(const IconImage &image) {
 
 } // namespace
 
-bool CFcmIcon::WriteDirectoryHeader(HANDLE file, uint16_t imageCount) {
+bool CIconEngine::WriteDirectoryHeader(HANDLE file, uint16_t imageCount) {
     const auto header = iconlayout::IcoDirectoryHeader(imageCount);
     return WriteAll(file, &header[0], 2) && WriteAll(file, &header[2], 2) && WriteAll(file, &header[4], 2);
 }
 
-bool CFcmIcon::SaveIconFile(const wchar_t *path, const IconResource &set) {
+bool CIconEngine::SaveIconFile(const wchar_t *path, const IconResource &set) {
     if (set.imageCount != 0 && !set.images) return false;
     return SaveIconFile(path, std::span<const IconImage>(set.images, set.imageCount));
 }
 
-bool CFcmIcon::SaveIconFile(const wchar_t *path, std::span<const IconImage> images) {
+bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> images) {
     if (!path || !*path) return false;
     // A set the format cannot describe, or a record without its bytes, is
     // refused before any file is touched.

@@ -1,7 +1,7 @@
 #include "icon/IconBuild.h"
 
 #include "classlib/String.h"
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 #include "icon/IconLayout.h"
 #include "icon/IconPng.h"
 
@@ -70,13 +70,13 @@ BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, CO
                         BuildChoices choices) {
     if (!picture) return Failed(BuildFailure::NoPicture, 0);
     if (formats.empty()) return {};
-    return BuildImages(CFcmIcon().ReadSource(picture), formats, transparentColor, choices);
+    return BuildImages(CIconEngine().ReadSource(picture), formats, transparentColor, choices);
 }
 
 BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
                         BuildChoices choices, const std::function<void(size_t)> &afterEach) {
     BuiltImages built;
-    CFcmIcon engine;
+    CIconEngine engine;
     SmoothSizes smooth;
     if (choices.smoothScaling && source) {
         // Every size is averaged in one pass over the picture, so a format that
@@ -123,7 +123,7 @@ std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> image
         if (!image.imageBytes) return L"an image has no bytes to write";
 
     SetLastError(ERROR_SUCCESS);
-    CFcmIcon engine;
+    CIconEngine engine;
     if (engine.SaveIconFile(path, images)) return {};
     const DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? std::wstring(SystemErrorText(error)) : L"the icon file could not be written";

@@ -3,7 +3,7 @@
 // so the same picture and formats give the same bytes on every road.
 #pragma once
 
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
 
@@ -48,7 +48,7 @@ struct BuiltImages {
 // images built before it. The formats' own transparentColor is not read.
 BuiltImages BuildImages(HBITMAP picture, std::span<const IconFormat> formats, COLORREF transparentColor,
                         BuildChoices choices = {});
-// The same from a picture already read (CFcmIcon::ReadSource); afterEach, when
+// The same from a picture already read (CIconEngine::ReadSource); afterEach, when
 // given, is called with a format's index as soon as its image is built.
 BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
                         BuildChoices choices = {}, const std::function<void(size_t)> &afterEach = {});

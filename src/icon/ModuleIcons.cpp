@@ -1,6 +1,6 @@
-// The module reader of CFcmIcon: icon groups listed, and one group's images
+// The module reader of CIconEngine: icon groups listed, and one group's images
 // copied out of the module as they are stored.
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 
 #include "classlib/Handles.h"
 #include "icon/ModuleIconFormat.h"
@@ -65,7 +65,7 @@ void CopyCut(wchar_t (&to)[MAX_PATH], const wchar_t *from) {
 
 } // namespace
 
-bool CFcmIcon::ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows) {
+bool CIconEngine::ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows) {
     gm::Module module = LoadModuleAsData(modulePath);
     if (!module) return false;
     const bool listed =
@@ -77,7 +77,7 @@ bool CFcmIcon::ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows) {
     return listed;
 }
 
-BOOL CALLBACK CFcmIcon::AddIconGroupRow(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR rows) {
+BOOL CALLBACK CIconEngine::AddIconGroupRow(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR rows) {
     // Nothing may be thrown through the system's enumeration; a row that cannot
     // be added is left out and the others still come.
     try {
@@ -87,7 +87,7 @@ BOOL CALLBACK CFcmIcon::AddIconGroupRow(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR 
     return TRUE;
 }
 
-bool CFcmIcon::LocateImageParts(IconImage *image) {
+bool CIconEngine::LocateImageParts(IconImage *image) {
     if (!image) return false;
     image->header = nullptr;
     image->xorBits = nullptr;
@@ -105,7 +105,7 @@ bool CFcmIcon::LocateImageParts(IconImage *image) {
     return true;
 }
 
-std::unique_ptr<IconGroupSet> CFcmIcon::LoadIconGroup(const wchar_t *name, const wchar_t *modulePath) {
+std::unique_ptr<IconGroupSet> CIconEngine::LoadIconGroup(const wchar_t *name, const wchar_t *modulePath) {
     if (!name || !modulePath) return nullptr;
     gm::Module module = LoadModuleAsData(modulePath);
     if (!module) return nullptr;

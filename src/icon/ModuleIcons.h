@@ -1,6 +1,6 @@
 // The icon groups of an executable module (exe, dll, ocx or any file holding
 // RT_GROUP_ICON resources): the names the module lists, and the images of one
-// group as a set. The operations are CFcmIcon's.
+// group as a set. The operations are CIconEngine's.
 #pragma once
 
 #include "icon/IconImage.h"

@@ -1,7 +1,7 @@
 // The real main dialog, created modeless and shown for each test, destroyed after.
 #pragma once
 
-#include "app/GlyphmintDlg.h"
+#include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

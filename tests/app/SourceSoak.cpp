@@ -1,7 +1,7 @@
 #include "app/SourceSoak.h"
 
-#include "app/GlyphmintDlg.h"
 #include "classlib/Handles.h"
+#include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 #include "support/IconModule.h"

@@ -2,7 +2,7 @@
 // as a script runs it (exit code, standard output and error through pipes,
 // files the platform reads back), and its .ico against the main window's for
 // the same picture and the same formats chosen by a user.
-#include "app/Cli.h"
+#include "cli/Cli.h"
 #include "app/MainDialogFixture.h"
 #include "app/ModuleSourceFixture.h"
 #include "classlib/Handles.h"

@@ -3,7 +3,7 @@
 // named on the command line as "Open with" names them. The real Glyphmint.exe
 // runs as a process of its own; what it shows is read from outside.
 #include "app/ProgramFixture.h"
-#include "app/SourceFileKind.h"
+#include "document/SourceFileKind.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 #include "support/IconModule.h"

@@ -1,7 +1,7 @@
 // The icon document's rules without a window: typed sizes, formats per depth,
 // the source change, module rows and their order, the waiting images, build
 // and save. Files written are read back byte by byte here.
-#include "app/IconProject.h"
+#include "document/IconProject.h"
 #include "picture/Image.h"
 #include "support/Harness.h"
 #include "support/IcoDirectory.h"

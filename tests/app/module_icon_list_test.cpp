@@ -1,9 +1,9 @@
 // The module icon rows on a real sorted list box: the text each row shows, in
 // the list box's order, each leading back to its document row and so to its
 // group's name in the form FindResource takes; showing again replaces them.
-#include "app/ModuleIconList.h"
-#include "app/ModuleRowText.h"
+#include "gui/ModuleIconList.h"
 #include "classlib/Dialog.h"
+#include "document/ModuleRowText.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 

@@ -2,10 +2,10 @@
 // process under the user's temporary folder (TMP points at a fresh one per
 // test), never the current folder; and two copies of the program at once,
 // each taking only its own files along when it ends.
-#include "app/OwnFiles.h"
-#include "app/PictureSources.h"
+#include "document/OwnFiles.h"
 #include "app/ProgramFixture.h"
 #include "app/TestHttpServer.h"
+#include "document/PictureSources.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"
 

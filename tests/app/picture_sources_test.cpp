@@ -1,6 +1,6 @@
 // The picture sources as functions, without the main dialog: what each gives
 // back, or the reason in the words of the window's message.
-#include "app/PictureSources.h"
+#include "document/PictureSources.h"
 #include "app/TestHttpServer.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"

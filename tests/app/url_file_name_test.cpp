@@ -1,5 +1,5 @@
 // The local file name of a download, decided by the address alone.
-#include "app/UrlFileName.h"
+#include "document/UrlFileName.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 // GDI. The current folder holds a "Screen.bmp" of the user's, never touched.
 #include "CaptureDriver.h"
 
-#include "app/GlyphmintDlg.h"
-#include "capture/CapScreenBar.h"
 #include "capture/CaptureGeometry.h"
-#include "capture/SemiDlg.h"
-#include "capture/SingleCapDlg.h"
+#include "capture/CaptureSurface.h"
+#include "capture/CaptureToolbar.h"
+#include "capture/CaptureWindow.h"
 #include "draw/BoxShapes.h"
-#include "draw/WBPen.h"
+#include "draw/FreehandPen.h"
+#include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"
@@ -94,7 +94,7 @@ public:
     void Find() {
         Until("the capture window", [&] {
             for (HWND wnd : gmtest::ProcessWindows()) {
-                auto *dlg = dynamic_cast<CSingleCapDlg *>(CWnd::FromHandlePermanent(wnd));
+                auto *dlg = dynamic_cast<CCaptureWindow *>(CWnd::FromHandlePermanent(wnd));
                 if (dlg && ::IsWindowVisible(wnd)) {
                     cap = dlg;
                     capWnd = wnd;
@@ -211,7 +211,7 @@ public:
             auto following = [&] {
                 const CDrawBase *current = cap->Surface()->Current();
                 if (!current) return false;
-                if (auto *pen = dynamic_cast<const CWBPen *>(current)) {
+                if (auto *pen = dynamic_cast<const CFreehandPen *>(current)) {
                     return !pen->Points().empty() && pen->Points().back().x == client.x &&
                            pen->Points().back().y == client.y;
                 }
@@ -267,7 +267,7 @@ public:
         }
     }
 
-    CSingleCapDlg *cap = nullptr;
+    CCaptureWindow *cap = nullptr;
     HWND capWnd = nullptr;
     HWND surfaceWnd = nullptr;
     HWND toolbarWnd = nullptr;
@@ -656,7 +656,7 @@ TEST_F(CaptureSession, ATemporaryFolderThatCannotBeWrittenIsReportedBeforeAnyCap
     std::thread watcher([&] {
         while (!done) {
             for (HWND wnd : gmtest::ProcessWindows()) {
-                if (dynamic_cast<CSingleCapDlg *>(CWnd::FromHandlePermanent(wnd)) && ::IsWindowVisible(wnd)) {
+                if (dynamic_cast<CCaptureWindow *>(CWnd::FromHandlePermanent(wnd)) && ::IsWindowVisible(wnd)) {
                     captureSeen = true;
                     ::PostMessageW(wnd, WM_CLOSE, 0, 0);
                 }

@@ -1,7 +1,7 @@
 // The annotation shapes as logic: ids, the button-flag rules, the Shift rules
 // of rectangle and ellipse, and the pen's stroke.
 #include "draw/BoxShapes.h"
-#include "draw/WBPen.h"
+#include "draw/FreehandPen.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +42,10 @@ TEST(DrawObjectId, IsTheWordAndTheAddressInUpperCaseHexPaddedToAPointer) {
 
 TEST(DrawObjectId, ObjectsGetTheirAddressOnceAndSortByIt) {
     std::vector<std::unique_ptr<CDrawBase>> shapes;
-    shapes.push_back(std::make_unique<CWBPen>(nullptr));
+    shapes.push_back(std::make_unique<CFreehandPen>(nullptr));
     shapes.push_back(std::make_unique<CRectangle>(nullptr));
     shapes.push_back(std::make_unique<CCircle>(nullptr));
-    shapes.push_back(std::make_unique<CWBPen>(nullptr));
+    shapes.push_back(std::make_unique<CFreehandPen>(nullptr));
 
     std::vector<std::pair<CString, std::uintptr_t>> ids;
     for (auto &shape : shapes) {
@@ -64,7 +64,7 @@ TEST(DrawObjectId, ObjectsGetTheirAddressOnceAndSortByIt) {
 }
 
 TEST(DrawRecord, StartsAsASolidBlackPenOfWidthOneWithTheClassKind) {
-    CWBPen pen(nullptr);
+    CFreehandPen pen(nullptr);
     CRectangle rect(nullptr);
     CCircle circle(nullptr);
     EXPECT_EQ(2, pen.Record().kind);
@@ -84,7 +84,7 @@ TEST(DrawFlags, WithoutTheLeftButtonPressAndMoveChangeNothingAndRepaintNothing) 
     OwnerWindow owner;
     CRectangle rect(owner.Wnd());
     CCircle circle(owner.Wnd());
-    CWBPen pen(owner.Wnd());
+    CFreehandPen pen(owner.Wnd());
     for (CDrawBase *shape : std::initializer_list<CDrawBase *>{&rect, &circle, &pen}) {
         shape->OnLButtonDown(MK_SHIFT, {5, 6});
         EXPECT_TRUE(shape->Record().start == POINT{});
@@ -169,7 +169,7 @@ TEST(DrawRecord, DraggingUpAndLeftKeepsTheRawPoints) {
 }
 
 TEST(Pen, AppendsEveryPointInOrderAndNotTheRelease) {
-    CWBPen pen(nullptr);
+    CFreehandPen pen(nullptr);
     pen.OnLButtonDown(kDrag, {5, 5});
     pen.OnMouseMove(kDrag, {6, 5});
     pen.OnMouseMove(kDrag, {6, 5});
@@ -185,7 +185,7 @@ TEST(Pen, AppendsEveryPointInOrderAndNotTheRelease) {
 }
 
 TEST(Pen, APressAndReleaseWithoutMoveIsOnePoint) {
-    CWBPen pen(nullptr);
+    CFreehandPen pen(nullptr);
     pen.OnLButtonDown(kDrag, {12, 13});
     pen.OnLButtonUp(0, {12, 13});
     EXPECT_EQ(1u, pen.Points().size());

@@ -1,7 +1,7 @@
 // The shapes drawn into a memory DC, with the pixels read back, and the GDI
 // objects each one keeps.
 #include "draw/BoxShapes.h"
-#include "draw/WBPen.h"
+#include "draw/FreehandPen.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST(DrawPixels, EllipseTouchesTheBoxMiddlesNotItsCorners) {
 
 TEST(DrawPixels, PenDrawsItsPolylineAndOnePointDrawsNothing) {
     Canvas canvas(100, 100);
-    auto pen = std::make_unique<CWBPen>(nullptr);
+    auto pen = std::make_unique<CFreehandPen>(nullptr);
     pen->Record().logPen.lopnColor = kRed;
     pen->OnLButtonDown(MK_LBUTTON, {10, 10});
     pen->OnMouseMove(MK_LBUTTON, {50, 10});
@@ -120,7 +120,7 @@ TEST(DrawPixels, PenDrawsItsPolylineAndOnePointDrawsNothing) {
     EXPECT_EQ(kWhite, canvas.At(30, 35));
 
     Canvas dot(40, 40);
-    CWBPen single(nullptr);
+    CFreehandPen single(nullptr);
     single.Record().logPen.lopnColor = kRed;
     single.OnLButtonDown(MK_LBUTTON, {20, 20});
     single.Draw(dot.dc());

@@ -33,7 +33,7 @@ TEST(IcoReadBack, PlatformLoadsEveryImageAsItWasBuilt) {
         set.imageCount = static_cast<uint32_t>(images.size());
         set.images = images.data();
         const std::wstring path = folder / (L"readback" + std::to_wstring(f) + L".ico");
-        ASSERT_TRUE(CFcmIcon().SaveIconFile(path.c_str(), set));
+        ASSERT_TRUE(CIconEngine().SaveIconFile(path.c_str(), set));
         for (size_t i = 0; i < images.size(); ++i) {
             const Case &c = files[f][i];
             SCOPED_TRACE(testing::Message() << c.size << "x" << c.size << "x" << c.bits);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "classlib/Handles.h"
-#include "icon/FcmIcon.h"
+#include "icon/IconEngine.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ inline int ScreenDepth() {
 // An image built from a picture by the engine; without bytes when it could not be.
 inline IconImage Build(HBITMAP picture, int w, int h, int bits, COLORREF transparent = kNone) {
     IconImage img(w, h, bits);
-    CFcmIcon().MakeIconImage(picture, transparent, img);
+    CIconEngine().MakeIconImage(picture, transparent, img);
     return img;
 }
 

@@ -99,7 +99,7 @@ TEST(MakeIconImage, NullBitmapLeavesTheRecordAsItWas) {
     IconImage img = Build(picture.get(), 8, 8, 24);
     ASSERT_NE(img.imageBytes, nullptr);
     BYTE *before = img.imageBytes;
-    EXPECT_FALSE(CFcmIcon().MakeIconImage(nullptr, kNone, img));
+    EXPECT_FALSE(CIconEngine().MakeIconImage(nullptr, kNone, img));
     EXPECT_EQ(img.imageBytes, before);
     EXPECT_EQ(img.imageSize, 264u);
 }
@@ -110,7 +110,7 @@ TEST(MakeIconImage, CallingAgainReplacesTheImage) {
     ASSERT_EQ(img.imageSize, 176u);
     img.width = img.height = 32;
     img.colorBits = 24;
-    ASSERT_TRUE(CFcmIcon().MakeIconImage(picture.get(), kNone, img));
+    ASSERT_TRUE(CIconEngine().MakeIconImage(picture.get(), kNone, img));
     EXPECT_EQ(img.imageSize, 3240u);
     EXPECT_EQ(img.header->biBitCount, 24);
     EXPECT_EQ(BuiltColor(img, 31, 31), RGB(200, 0, 0));
@@ -135,7 +135,7 @@ TEST(MakeIconImage, RefusesSizesThatDoNotFitWithoutAllocating) {
         img.height = c.h;
         img.colorBits = c.bits;
         const long handles = gm::LiveHandles();
-        EXPECT_FALSE(CFcmIcon().MakeIconImage(picture.get(), RGB(255, 0, 255), img));
+        EXPECT_FALSE(CIconEngine().MakeIconImage(picture.get(), RGB(255, 0, 255), img));
         EXPECT_EQ(img.imageBytes, nullptr);
         EXPECT_EQ(img.imageSize, 0u);
         EXPECT_EQ(img.header, nullptr);
@@ -188,7 +188,7 @@ TEST(ResampleDib, KeepsTheSourcesOwnTableWhenDepthsMatch) {
         const PackedDib source = IndexedDib(w, h, bits, table, indexAt);
         ASSERT_TRUE(source);
 
-        CFcmIcon engine;
+        CIconEngine engine;
         const PackedDib target = engine.ResampleDib(IconSource::Borrow(source), w, h, bits).dib;
         ASSERT_TRUE(target);
         const auto *targetTable = reinterpret_cast<const RGBQUAD *>(target.header() + 1);

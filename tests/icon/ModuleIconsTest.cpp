@@ -1,9 +1,9 @@
 // The engine's module reader over real modules: the test build's own
 // glyph_test_icons.dll and Wine's shell32.dll. Expected bytes come from the
 // platform's own resource functions, not from the reader under test.
-#include "icon/FcmIcon.h"
-#include "icon/IconTestSupport.h"
+#include "icon/IconEngine.h"
 #include "icon/IconLayout.h"
+#include "icon/IconTestSupport.h"
 #include "support/IconModule.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ class ModuleIcons : public testing::Test {
 protected:
     const std::wstring module = gmtest::TestIconModulePath();
     DataModule data{module};
-    CFcmIcon engine;
+    CIconEngine engine;
 };
 
 } // namespace
@@ -171,7 +171,7 @@ TEST(ModuleIconsOfTheSystem, Shell32ListsEveryGroupItDeclaresAndReadsItsPngImage
     const auto declared = data.IconGroupNames();
     ASSERT_GT(declared.size(), 10u);
 
-    CFcmIcon engine;
+    CIconEngine engine;
     CollectedRows collected;
     EXPECT_TRUE(engine.ListIconGroups(shell32.c_str(), collected));
     std::vector<std::wstring> expected = declared;

@@ -207,7 +207,7 @@ TEST(PictureToIcon, EveryPixelIsTheConversionOfOneSourcePixelAndReadsBackSo) {
             ASSERT_EQ(loaded.HasAlpha(), p.transparency);
             bitmap = loaded.GetHandle();
         }
-        const IconSource source = CFcmIcon().ReadSource(bitmap);
+        const IconSource source = CIconEngine().ReadSource(bitmap);
         ASSERT_TRUE(source);
         EXPECT_EQ(source.hasAlpha(), p.transparency);
 
@@ -218,7 +218,7 @@ TEST(PictureToIcon, EveryPixelIsTheConversionOfOneSourcePixelAndReadsBackSo) {
                     SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << "x" << bits
                                                     << (transparent == kNone ? ", none transparent" : ", magenta transparent"));
                     IconImage img(size.w, size.h, bits);
-                    ASSERT_TRUE(CFcmIcon().MakeIconImage(source, transparent, img));
+                    ASSERT_TRUE(CIconEngine().MakeIconImage(source, transparent, img));
                     const int masked = ExpectEveryPixelFromItsSource(p, img, transparent);
                     // The picture's own transparency shows at every depth, with or without the colour.
                     if (p.transparency) {
@@ -233,7 +233,7 @@ TEST(PictureToIcon, EveryPixelIsTheConversionOfOneSourcePixelAndReadsBackSo) {
 
                     // Reading through the bitmap gives the same bytes as the source read once.
                     IconImage again(size.w, size.h, bits);
-                    ASSERT_TRUE(CFcmIcon().MakeIconImage(bitmap, transparent, again));
+                    ASSERT_TRUE(CIconEngine().MakeIconImage(bitmap, transparent, again));
                     ASSERT_EQ(again.imageSize, img.imageSize);
                     EXPECT_EQ(std::memcmp(again.imageBytes, img.imageBytes, img.imageSize), 0);
 
@@ -241,7 +241,7 @@ TEST(PictureToIcon, EveryPixelIsTheConversionOfOneSourcePixelAndReadsBackSo) {
                     set.imageCount = 1;
                     set.images = &img;
                     const std::wstring path = folder / (L"image" + std::to_wstring(++serial) + L".ico");
-                    ASSERT_TRUE(CFcmIcon().SaveIconFile(path.c_str(), set));
+                    ASSERT_TRUE(CIconEngine().SaveIconFile(path.c_str(), set));
                     ExpectLoadedAsBuilt(path, img);
                 }
             }

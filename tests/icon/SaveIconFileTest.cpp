@@ -40,7 +40,7 @@ const std::vector<uint8_t> kOldContent(5000, 'x');
 class SaveIconFile : public testing::Test {
 protected:
     TempFolder folder;
-    CFcmIcon engine;
+    CIconEngine engine;
 
     // The folder holds exactly the old file, unchanged.
     void ExpectOnlyOldFile(const std::wstring &name) {

@@ -387,7 +387,7 @@ TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
     ASSERT_TRUE(UpdateResourceW(update, RT_GROUP_ICON, L"PNG256", lang, group.data(),
                                 static_cast<DWORD>(group.size())));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
-    const auto taken = CFcmIcon().LoadIconGroup(L"PNG256", module.c_str());
+    const auto taken = CIconEngine().LoadIconGroup(L"PNG256", module.c_str());
     ASSERT_NE(taken, nullptr);
     ASSERT_EQ(taken->images.size(), 1u);
     const IconImage &back = taken->images[0];

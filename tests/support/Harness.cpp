@@ -8,6 +8,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,0 @@
-#include "app/AboutDlg.h"
-
-#include "res/resource.h"
-
-CAboutDlg::CAboutDlg(CWnd *parent) : CDialog(IDD_ABOUTBOX, parent) {}

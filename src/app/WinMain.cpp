@@ -1,8 +1,0 @@
-#include "app/GlyphmintApp.h"
-
-static CGlyphmintApp theApp;
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
-{
-    return RunApp(theApp);
-}

@@ -1,0 +1,48 @@
+// Names in src/cli, glyphmint-cli: RunCli and CliMain (this header); its
+// options and usage text (CliArguments.h); its stage timings (StageTimes.h).
+//
+// glyphmint-cli: the command-line twin of Save Icon, for scripts and batch work.
+// It loads the picture with the window's loader and runs on the window's own
+// icon document (IconProject: sizes, module rows and their order, build and
+// save), so the same picture and formats in the same order give the same .ico
+// file byte for byte.
+//
+//   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
+//                 [--smooth] [--png-256]
+//   glyphmint-cli --module <module> --list
+//   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
+//
+// The module source takes the images of icon groups unchanged, as choosing
+// their rows in the window's module icon list does, and lists the rows as that
+// list shows them.
+#pragma once
+
+#include "cli/CliArguments.h"
+
+#include <windows.h>
+
+#include <string>
+
+// Exit codes; each kind of failure has its own so scripts can tell them apart.
+enum CliExitCode : int {
+    kCliOk = 0,
+    kCliNoGdiplus = 1,      // GDI+ could not be started
+    kCliBadArguments = 2,
+    kCliBadPicture = 3,     // the picture could not be read or decoded
+    kCliFormatNotBuilt = 4, // an image could not be built; nothing was written
+    kCliNotWritten = 5,     // the .ico file could not be written
+    kCliBadModule = 6,      // the module could not be read as a module
+    kCliBadGroup = 7,       // a group is not in the module, cannot be read, or none holds an image
+};
+
+class StageTimes;
+
+// Loads, builds and writes, or lists, as the options say. output is what goes
+// to standard output (the listing). On failure error holds the one-line reason
+// (without the program's name). GDI+ must be running. times, when given, gets a
+// mark at the end of each stage.
+int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times = nullptr);
+
+// The whole program: parses, starts GDI+, runs, prints the help on standard
+// output and errors on standard error; the exit code.
+int CliMain(int argc, wchar_t **argv);

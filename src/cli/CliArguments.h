@@ -1,0 +1,52 @@
+// glyphmint-cli's arguments: what a command line asks for (CliOptions), the
+// reading of one, and the usage text, both from one table of options (CLI11).
+// The run is in cli/Cli.h.
+#pragma once
+
+#include "icon/IconBuild.h"
+#include "icon/IconFormat.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CliOptions {
+    bool showHelp = false;
+    std::wstring picturePath;
+    std::wstring outputPath;
+    // In file order; transparentColor of each is transparentColor below.
+    std::vector<IconFormat> formats;
+    // 0x00BBGGRR as the window's swatch keeps it; CLR_INVALID for none.
+    COLORREF transparentColor = RGB(255, 0, 255);
+    // --smooth and --png-256, as the window's "Smooth scaling" and "PNG for 256×256".
+    BuildChoices choices;
+
+    // The module source (--module): its groups listed (--list) or written, in
+    // the order given, to outputPath.
+    std::wstring modulePath;
+    bool listGroups = false;
+    std::vector<std::wstring> groups; // resource names: "#10", "MAINICON"
+};
+
+struct CliParseResult {
+    CliOptions options;
+    std::wstring error; // one line without the program's name; empty when the arguments are good
+    bool ok() const { return error.empty(); }
+};
+
+// "WxH@BITS" (x or X): W and H whole numbers from 1, BITS one of the icon depths.
+std::optional<IconFormat> ParseCliFormat(std::wstring_view text);
+// "RRGGBB" in hex, optionally after '#', as a COLORREF.
+std::optional<COLORREF> ParseCliColor(std::wstring_view text);
+// A group as -g names it: its name inside a row text (10, MAINICON) or the whole
+// row text (Icon [10]); "#N" is also the number N (1 to 65535). The result is
+// the name as the platform's resource functions take it: "#10" or "MAINICON".
+std::optional<std::wstring> ParseCliGroup(std::wstring_view text);
+// The arguments after the program's name. --help wins over everything else.
+CliParseResult ParseCliArguments(const std::vector<std::wstring> &args);
+
+// --help's text, made from the table of options.
+std::wstring CliUsageText();

@@ -1,0 +1,125 @@
+// The web's source without a window: one HTTP GET of an address into a file
+// of the program's own folder.
+#include "document/PictureSources.h"
+
+#include "classlib/Internet.h"
+#include "classlib/MessageBox.h"
+#include "document/UrlFileName.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD_PTR kContext = 1;
+constexpr DWORD kPieceBytes = 1024;
+
+// The bar's position, 0 to 100. Without a content length the bar still moves,
+// nearing 100 without reaching it; a body longer than announced stops at 100.
+int DownloadPercent(unsigned long long received, unsigned long long contentLength)
+{
+    if (contentLength == 0) return static_cast<int>(received * 100 / (received + 64 * 1024));
+    return static_cast<int>(std::min<unsigned long long>(100, received * 100 / contentLength));
+}
+
+// The Content-Length header as a number; 0 when it is missing or not a number.
+unsigned long long ParseContentLength(const CString &text)
+{
+    if (text.empty() || text.find_first_not_of(L"0123456789") != CString::npos || text.size() > 18) return 0;
+    return std::wcstoull(text.c_str(), nullptr, 10);
+}
+
+// The file of the download, named by its full path, cannot be made.
+Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWORD error)
+{
+    return Fetched<CString>::Reason(
+        CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created: %s", url.c_str(),
+                           path.c_str(), SystemErrorText(error).c_str()));
+}
+
+// The download itself, once the address and the file's place are known good.
+Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std::wstring &path, DWORD requestFlags,
+                          const DownloadProgress &progress)
+{
+    using Result = Fetched<CString>;
+    // Declared parent first, so they close children first: a WinInet handle
+    // closed after its parent may already be gone.
+    CInternetSession session(nullptr, kContext, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    session.SetOption(INTERNET_OPTION_CONNECT_RETRIES, 5);
+    std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(parsed.server.c_str(), parsed.port);
+    std::unique_ptr<CHttpFile> request;
+    if (progress.started) progress.started();
+
+    // https goes over TLS with the platform's certificate checks; every other scheme as plain HTTP.
+    const DWORD flags = requestFlags | (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+    if (connection)
+        request = connection->OpenRequest(L"GET", parsed.object.c_str(), nullptr, kContext, nullptr, nullptr, flags);
+    if (!request || !request->SendRequest()) return Result::Reason(L"Send request failed!");
+
+    CString status;
+    request->QueryInfo(HTTP_QUERY_STATUS_CODE, status);
+    if (status == L"404") return Result::Reason(L"Not found(404) has been returned!");
+
+    gm::File out;
+    // The program's own file of that name, from an earlier download, is replaced.
+    // Windows refuses to replace a read-only file; Wine run by root would truncate it.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    HANDLE created = INVALID_HANDLE_VALUE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetLastError(ERROR_ACCESS_DENIED);
+    else
+        created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return CannotCreate(url, path, GetLastError());
+    out.reset(created);
+
+    CString lengthText;
+    request->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
+    const unsigned long long contentLength = ParseContentLength(lengthText);
+
+    char piece[kPieceBytes];
+    unsigned long long received = 0;
+    bool readFailed = false;
+    for (;;) {
+        DWORD got = 0;
+        if (!InternetReadFile(request->GetHandle(), piece, kPieceBytes, &got)) {
+            readFailed = true;
+            break;
+        }
+        if (got == 0) break;
+        received += got;
+        if (progress.percent) progress.percent(DownloadPercent(received, contentLength));
+        DWORD written = 0;
+        if (!WriteFile(out.get(), piece, got, &written, nullptr) || written != got) {
+            const DWORD error = GetLastError();
+            out.reset();
+            return Result::Reason(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s",
+                                                     url.c_str(), path.c_str(), SystemErrorText(error).c_str()));
+        }
+    }
+    out.reset();
+
+    // A connection that ends before the announced length has cut the body short.
+    if (readFailed || (contentLength > 0 && received < contentLength)) return Result::Reason(L"Recv data has failed");
+    return {path, {}};
+}
+
+} // namespace
+
+Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags,
+                                    const DownloadProgress &progress)
+{
+    // An address that does not parse (also an empty one, or "http://") is no
+    // address at all: that comes first, before its file name is looked at.
+    ParsedUrl parsed;
+    if (!ParseUrl(url.c_str(), parsed)) return Fetched<CString>::Reason(L"Error URL format!");
+    // The name decides a path: only a plain name in the program's folder, checked before anything is sent.
+    const UrlFileName name = LocalFileNameFromUrl(url);
+    if (!name.Usable())
+        return Fetched<CString>::Reason(
+            CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(name).c_str()));
+    // A folder that cannot be made is known before anything is sent.
+    const OwnFilePath file = folder.Place(name.name);
+    if (!file.ok()) return CannotCreate(url, file.path, file.error);
+    return Download(url, parsed, file.path, requestFlags, progress);
+}

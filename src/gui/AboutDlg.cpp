@@ -1,0 +1,5 @@
+#include "gui/AboutDlg.h"
+
+#include "res/resource.h"
+
+CAboutDlg::CAboutDlg(CWnd *parent) : CDialog(IDD_ABOUTBOX, parent) {}

@@ -1,0 +1,88 @@
+// The "Color Bits" and "Icon Sizes" groups and the format list of the main dialog.
+#include "gui/GlyphmintDlg.h"
+
+#include "res/resource.h"
+
+#include <commctrl.h>
+
+int CGlyphmintDlg::GetCheckedBitCount()
+{
+    // The radios show the document's depth, which is always one icons have.
+    return m_project.BitCount();
+}
+
+void CGlyphmintDlg::CheckBitCountRadio(int bits)
+{
+    m_project.SetBitCount(bits);
+    for (size_t i = 0; i < std::size(kBitCountControls); ++i) {
+        const bool checked = kBitCountControls[i].bits == m_project.BitCount();
+        m_btnBitCount[i].SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void CGlyphmintDlg::ShowSizesForBitCount(int bits)
+{
+    m_editCustomWidth.SetWindowText(L"");
+    m_editCustomHeight.SetWindowText(L"");
+    for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
+    m_btnCustomSize.SetCheck(BST_UNCHECKED);
+    m_cmbCustomSizes.ResetContent();
+    const SizesAtDepth sizes = m_project.SizesAt(bits);
+    for (int32_t side : sizes.squareSides) {
+        for (size_t box = 0; box < std::size(kSizeControls); ++box)
+            if (kSizeControls[box].side == side) m_btnSize[box].SetCheck(BST_CHECKED);
+    }
+    if (sizes.customTicked()) m_btnCustomSize.SetCheck(BST_CHECKED);
+    for (const IconFormat &format : sizes.customSizes) {
+        int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
+        // The document's key, not the size: the size does not fit an item.
+        m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(format));
+    }
+    m_cmbCustomSizes.SetCurSel(0);
+}
+
+void CGlyphmintDlg::OnSizeCheck(size_t box)
+{
+    m_project.ToggleSquareSize(kSizeControls[box].side, m_btnSize[box].GetCheck() == BST_CHECKED);
+    m_lstFormats.Show(m_project.Rows());
+}
+
+void CGlyphmintDlg::OnCustomSizeCheck()
+{
+    BOOL enable = m_btnCustomSize.GetCheck() == BST_CHECKED;
+    m_editCustomWidth.EnableWindow(enable);
+    m_editCustomHeight.EnableWindow(enable);
+    m_btnAddSize.EnableWindow(enable);
+    m_btnDeleteSize.EnableWindow(enable);
+    m_cmbCustomSizes.EnableWindow(enable);
+}
+
+void CGlyphmintDlg::OnAddSize()
+{
+    std::wstring widthText = m_editCustomWidth.GetWindowText();
+    std::wstring heightText = m_editCustomHeight.GetWindowText();
+    switch (m_project.AddCustomSize(widthText, heightText)) {
+    case CustomSizeAdded::BadWidth: SetFocus(m_editCustomWidth.GetSafeHwnd()); return;
+    case CustomSizeAdded::BadHeight: SetFocus(m_editCustomHeight.GetSafeHwnd()); return;
+    case CustomSizeAdded::AlreadyChosen: return;
+    case CustomSizeAdded::Added: break;
+    }
+    // The new format is the top row; its entry shows the texts as typed.
+    const IconFormat &added = m_project.Rows().front().format;
+    int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%sx%s", widthText.c_str(), heightText.c_str()).c_str());
+    if (entry >= 0) {
+        m_cmbCustomSizes.SetCurSel(entry);
+        m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(added));
+    }
+    m_lstFormats.Show(m_project.Rows());
+}
+
+void CGlyphmintDlg::OnDeleteSize()
+{
+    int entry = m_cmbCustomSizes.GetCurSel();
+    if (entry < 0) return;
+    if (m_project.DeleteCustomSize(static_cast<uintptr_t>(m_cmbCustomSizes.GetItemData(entry))))
+        m_lstFormats.Show(m_project.Rows());
+    m_cmbCustomSizes.DeleteString(entry);
+    m_cmbCustomSizes.SetCurSel(0);
+}

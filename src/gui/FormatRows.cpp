@@ -1,0 +1,49 @@
+#include "gui/FormatRows.h"
+
+#include "classlib/String.h"
+
+namespace {
+
+CString SizeText(const IconFormat &format) { return CString::Formatted(L"%dx%d", format.width, format.height); }
+
+CString BitsText(const IconFormat &format) { return CString::Formatted(L"%d", format.colorBits); }
+
+} // namespace
+
+void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images)
+{
+    dialog.Bind(m_list, id);
+    m_list.SetImageList(images, LVSIL_SMALL);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_list.InsertColumn(0, L"Icon Size", LVCFMT_LEFT, 160);
+    m_list.InsertColumn(1, L"Icon Bit Color", LVCFMT_LEFT, 160);
+}
+
+bool CFormatRows::Shows(int row, const FormatListRow &format) const
+{
+    return m_list.GetItemText(row, 0) == SizeText(format.format).c_str() &&
+           m_list.GetItemText(row, 1) == BitsText(format.format).c_str();
+}
+
+void CFormatRows::Show(const std::vector<FormatListRow> &rows)
+{
+    const int shown = m_list.GetItemCount();
+    const int wanted = static_cast<int>(rows.size());
+    int same = 0;
+    while (same < shown && same < wanted && Shows(same, rows[same])) ++same;
+    int sameAtEnd = 0;
+    while (sameAtEnd < shown - same && sameAtEnd < wanted - same &&
+           Shows(shown - 1 - sameAtEnd, rows[wanted - 1 - sameAtEnd]))
+        ++sameAtEnd;
+
+    for (int row = shown - sameAtEnd - 1; row >= same; --row) m_list.DeleteItem(row);
+    for (int row = same; row < wanted - sameAtEnd; ++row) {
+        const IconFormat &format = rows[row].format;
+        if (m_list.InsertItem(row, SizeText(format).c_str(), kRowChosen) < 0) return;
+        m_list.SetItemText(row, 1, BitsText(format).c_str());
+    }
+    for (int row = 0; row < wanted; ++row) {
+        const int image = rows[row].built ? kRowBuilt : kRowChosen;
+        if (m_list.GetItemImage(row) != image) m_list.SetItemImage(row, image);
+    }
+}

@@ -1,0 +1,331 @@
+#include "gui/GlyphmintDlg.h"
+
+#include "classlib/CommonDialogs.h"
+#include "classlib/MessageBox.h"
+#include "document/SourceFileKind.h"
+#include "gui/AboutDlg.h"
+#include "icon/IconBuild.h"
+#include "icon/IconFromImage.h"
+#include "res/resource.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windowsx.h>
+
+CGlyphmintDlg::CGlyphmintDlg(CWnd *parent)
+    : CDialog(IDD_GLYPHMINT_DIALOG, parent), m_hAppIcon(gm::LoadIconResource(IDR_MAINFRAME, 32))
+{
+}
+
+CGlyphmintDlg::~CGlyphmintDlg() = default;
+
+BOOL CGlyphmintDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Bind(m_editSavePath, IDC_SAVE_PATH);
+    Bind(m_stcPreviewFrame, IDC_PREVIEW_FRAME);
+    for (size_t i = 0; i < std::size(kBitCountControls); ++i) Bind(m_btnBitCount[i], kBitCountControls[i].id);
+    for (size_t i = 0; i < std::size(kSizeControls); ++i) Bind(m_btnSize[i], kSizeControls[i].id);
+    Bind(m_btnCustomSize, IDC_SIZE_CUSTOM);
+    Bind(m_editCustomHeight, IDC_CUSTOM_HEIGHT);
+    Bind(m_editCustomWidth, IDC_CUSTOM_WIDTH);
+    Bind(m_btnTransparent, IDC_TRANSPARENT);
+    Bind(m_btnSmoothScaling, IDC_SMOOTH_SCALING);
+    Bind(m_btnPng256, IDC_PNG_256);
+    Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
+    Bind(m_btnAddSize, IDC_ADD_SIZE);
+    Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
+    m_lstModuleIcons.Bind(*this, IDC_MODULE_ICONS);
+    Bind(m_stcIconPreview, IDC_ICON_PREVIEW);
+    Bind(m_progress, IDC_PROGRESS);
+    m_link.SetURL(GLYPHMINT_HOME_URL);
+    m_link.SubclassDlgItem(IDC_HYPERLINK, this);
+
+    // The dialog cannot be resized: the swatch (a square as high as the check
+    // box, 4 pixels right of it) and the preview area stay where they start.
+    const RECT check = ChildRectInParent(m_btnTransparent.GetSafeHwnd());
+    m_rcColorSwatch = {check.right + 4, check.top, check.right + 4 + (check.bottom - check.top), check.bottom};
+    m_rcPreview = ChildRectInParent(m_stcPreviewFrame.GetSafeHwnd());
+
+    CString aboutText;
+    if (aboutText.LoadString(IDS_ABOUTBOX) && !aboutText.empty()) {
+        if (HMENU sysMenu = GetSystemMenu(m_hWnd, FALSE)) {
+            AppendMenuW(sysMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(sysMenu, MF_STRING, IDM_ABOUTBOX, aboutText.c_str());
+        }
+    }
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
+
+    CheckBitCountRadio(kDefaultBitCount);
+
+    m_editCustomWidth.EnableWindow(FALSE);
+    m_editCustomHeight.EnableWindow(FALSE);
+    m_btnAddSize.EnableWindow(FALSE);
+    m_btnDeleteSize.EnableWindow(FALSE);
+    m_cmbCustomSizes.EnableWindow(FALSE);
+
+    // The image list copies the icons, so ours go when this scope ends.
+    m_imlFormatIcons.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
+    m_imlFormatIcons.Add(gm::LoadIconResource(IDR_MAINFRAME, 16).get());
+    m_imlFormatIcons.Add(gm::LoadIconResource(IDI_TICK, 16).get());
+    m_lstFormats.Bind(*this, IDC_FORMAT_LIST, m_imlFormatIcons);
+
+    wchar_t exePath[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, exePath, MAX_PATH);
+    std::wstring folder(exePath);
+    size_t slash = folder.rfind(L'\\');
+    folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+    m_editSavePath.SetWindowText(CString::Formatted(L"%s\\%s", folder.c_str(), L"Glyphmint.ico"));
+
+    m_btnTransparent.SetCheck(m_project.TransparentOn() ? BST_CHECKED : BST_UNCHECKED);
+    m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
+    m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
+    m_stcIconPreview.SetIcon(m_hAppIcon.get());
+    ResetSelection();
+    SetUpIconButtons();
+    EnableSizeChecks(m_project.SizesOpen());
+    // Files dropped from Explorer (or the desktop, under Wine) come as WM_DROPFILES.
+    DragAcceptFiles(m_hWnd, TRUE);
+    if (!m_strStartFile.empty()) OpenSourceFile(m_strStartFile);
+    return TRUE;
+}
+
+void CGlyphmintDlg::SetUpIconButtons()
+{
+    const struct {
+        CButtonST *button;
+        UINT id;
+        UINT icon;
+    } buttons[] = {
+        {&m_btnFromFile, IDC_FROM_FILE, IDI_PICTURE_FILE}, {&m_btnFromScreen, IDC_FROM_SCREEN, IDI_SCREEN},
+        {&m_btnFromClipboard, IDC_FROM_CLIPBOARD, IDI_CLIPBOARD}, {&m_btnFromWeb, IDC_FROM_WEB, IDI_WEB},
+        {&m_btnFromModule, IDC_FROM_MODULE, IDI_EXECUTABLE}, {&m_btnAbout, IDC_ABOUT, IDI_ABOUT},
+        {&m_btnSave, IDC_SAVE_ICON, IDI_SAVE}, {&m_btnExit, IDCANCEL, IDI_EXIT},
+    };
+    for (const auto &b : buttons) {
+        b.button->SubclassDlgItem(b.id, this);
+        b.button->SetIcons(gm::LoadIconResource(b.icon, 16), gm::LoadIconResource(b.icon, 16));
+    }
+    for (const auto &b : buttons) b.button->SetCaptionAlign(0);
+    for (const auto &b : buttons) b.button->SetFlatLook(false);
+}
+
+bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
+{
+    switch (msg) {
+    case WM_SYSCOMMAND: {
+        UINT id = LOWORD(wp);
+        // The system keeps the low four bits of a command id for itself.
+        if (id >= IDM_ABOUTBOX && id <= IDM_ABOUTBOX + 15) {
+            OnAbout();
+            result = 0;
+            return true;
+        }
+        break;
+    }
+    case WM_PAINT:
+        OnPaint();
+        result = 0;
+        return true;
+    case WM_QUERYDRAGICON:
+        result = reinterpret_cast<LRESULT>(m_hAppIcon.get());
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        result = 0;
+        return true;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wp));
+        result = 0;
+        return true;
+    case WM_DESTROY:
+        ResetSelection();
+        // The window is the program: its own files go with it.
+        m_sourceFile.reset();
+        m_ownFolder.Remove();
+        break;
+    }
+    return CDialog::OnMessage(msg, wp, lp, result);
+}
+
+bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp)
+{
+    if (id == IDC_MODULE_ICONS && code == LBN_SELCHANGE) {
+        OnModuleIconSelChange();
+        return true;
+    }
+    return CDialog::OnCommand(code, id, lp);
+}
+
+bool CGlyphmintDlg::OnButtonClicked(UINT id)
+{
+    for (const BitCountControl &radio : kBitCountControls) {
+        if (static_cast<UINT>(radio.id) == id) {
+            m_project.SetBitCount(radio.bits);
+            ShowSizesForBitCount(radio.bits);
+            return true;
+        }
+    }
+    for (size_t box = 0; box < std::size(kSizeControls); ++box) {
+        if (static_cast<UINT>(kSizeControls[box].id) == id) {
+            OnSizeCheck(box);
+            return true;
+        }
+    }
+    switch (id) {
+    case IDC_SIZE_CUSTOM: OnCustomSizeCheck(); return true;
+    case IDC_ADD_SIZE: OnAddSize(); return true;
+    case IDC_DELETE_SIZE: OnDeleteSize(); return true;
+    case IDC_FROM_FILE: OnFromPictureFile(); return true;
+    case IDC_FROM_MODULE: OnFromModule(); return true;
+    case IDC_FROM_SCREEN: OnFromScreen(); return true;
+    case IDC_FROM_CLIPBOARD: OnFromClipboard(); return true;
+    case IDC_FROM_WEB: OnFromWebImage(); return true;
+    case IDC_BUILD_ICON: BuildIconImages(); return true;
+    case IDC_SAVE_ICON: OnSaveIcon(); return true;
+    case IDC_ABOUT: OnAbout(); return true;
+    case IDC_TRANSPARENT:
+    case IDC_PNG_256: OnBuildChoiceCheck(); return true;
+    // The preview shows what Save would build.
+    case IDC_SMOOTH_SCALING:
+        OnBuildChoiceCheck();
+        UpdateIconPreview();
+        return true;
+    }
+    return CDialog::OnButtonClicked(id);
+}
+
+void CGlyphmintDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    about.DoModal();
+}
+
+void CGlyphmintDlg::ResetSelection()
+{
+    m_project.ResetSelection();
+    ShowSelection();
+}
+
+void CGlyphmintDlg::ShowSelection()
+{
+    for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
+    m_btnCustomSize.SetCheck(BST_UNCHECKED);
+    m_cmbCustomSizes.ResetContent();
+    m_lstFormats.Show(m_project.Rows());
+    m_lstModuleIcons.Show(m_project.ModuleRows());
+}
+
+void CGlyphmintDlg::EnableSizeChecks(bool enable)
+{
+    for (CButton &box : m_btnSize) box.EnableWindow(enable ? TRUE : FALSE);
+    m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load) { ReplaceSource(load, {}); }
+
+void CGlyphmintDlg::ReplaceSource(const std::function<void(CImage &)> &load, std::wstring ownFile)
+{
+    m_project.ChangeSource(load);
+    // The picture is read: the program's own file the previous one came from
+    // goes, unless the new one was just written over it.
+    m_sourceFile.reset(std::move(ownFile));
+    ShowSelection();
+    EnableSizeChecks(m_project.SizesOpen());
+    ::InvalidateRect(m_hWnd, &m_rcPreview, TRUE);
+    UpdateIconPreview();
+}
+
+void CGlyphmintDlg::OnFromPictureFile()
+{
+    CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPictureFilter, this);
+    if (dlg.DoModal() != IDOK) return;
+    ChangeSourceToFile(dlg.GetPathName());
+}
+
+void CGlyphmintDlg::ChangeSourceToFile(const CString &path) { ReplaceSourceWithFile(path, {}); }
+
+void CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { ReplaceSourceWithFile(path, path); }
+
+void CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile)
+{
+    HRESULT loaded = S_OK;
+    PictureSize size{};
+    ReplaceSource([&](CImage &image) { loaded = image.Load(path.c_str(), &size); }, std::move(ownFile));
+    // A file that does not decode leaves the holder empty; that is all. One too
+    // large to decode is refused before it can hold the window up, and says so.
+    if (loaded == kPictureTooLarge)
+        ShowMessage(m_hWnd,
+                    CString::Formatted(L"Cannot open\n%s\nbecause %s.", path.c_str(), DescribePictureTooLarge(size).c_str())
+                        .c_str(),
+                    L"Glyphmint", MB_OK | MB_ICONERROR);
+}
+
+void CGlyphmintDlg::OnBuildChoiceCheck()
+{
+    m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED);
+    BuildChoices choices;
+    choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
+    choices.pngFor256 = m_btnPng256.GetCheck() == BST_CHECKED;
+    m_project.SetChoices(choices);
+}
+
+void CGlyphmintDlg::UpdateIconPreview()
+{
+    const IconFormat preview{32, 32, 24};
+    BuiltImages built =
+        BuildImages(m_project.Picture().GetHandle(), {&preview, 1}, m_project.ChosenTransparentColor(), m_project.Choices());
+
+    gm::Icon icon;
+    if (built.ok()) icon = IconFromImage(built.images.front());
+    // The static only borrows the icon; the old preview icon goes once it is replaced.
+    m_stcIconPreview.SetIcon(icon.get());
+    m_iconPreview = std::move(icon);
+}
+
+void CGlyphmintDlg::OnPaint()
+{
+    gm::PaintDC dc(m_hWnd);
+    if (IsIconic(m_hWnd)) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
+        RECT client;
+        GetClientRect(&client);
+        int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(dc.get(), x, y, m_hAppIcon.get());
+        return;
+    }
+    gm::Brush swatch(CreateSolidBrush(m_project.TransparentColor()));
+    FillRect(dc.get(), &m_rcColorSwatch, swatch.get());
+
+    const CImage &picture = m_project.Picture();
+    if (!picture.IsNull()) {
+        RECT src = {0, 0, picture.GetWidth(), picture.GetHeight()};
+        picture.Draw(dc.get(), m_rcPreview, src);
+    } else {
+        CImage placeholder;
+        placeholder.Attach(gm::Bitmap(static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_PLACEHOLDER), IMAGE_BITMAP, 0, 0, 0))));
+        if (!placeholder.IsNull()) placeholder.Draw(dc.get(), m_rcPreview, RECT{0, 0, 160, 160});
+    }
+}
+
+void CGlyphmintDlg::OnLButtonDown(POINT pt)
+{
+    if (!PtInRect(&m_rcColorSwatch, pt)) return;
+    CColorDialog dlg(m_project.TransparentColor(), CC_FULLOPEN, this);
+    if (dlg.DoModal() == IDOK) {
+        m_project.SetTransparentColor(dlg.GetColor());
+        ::InvalidateRect(m_hWnd, &m_rcColorSwatch, TRUE);
+    }
+}
+
+void CGlyphmintDlg::OnMouseMove(POINT pt)
+{
+    if (PtInRect(&m_rcColorSwatch, pt)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+}

@@ -1,0 +1,158 @@
+// Names in src/gui, the window (the icon document it shows is in src/document):
+//   CGlyphmintApp    the application object (GlyphmintApp.h)
+//   CGlyphmintDlg    the main dialog, template 102 (this header); its routines
+//                    are spread by feature: FormatOptions.cpp (depth radios,
+//                    sizes), IconSave.cpp (BuildIconImages, OnSaveIcon),
+//                    ModuleSource.cpp (From Exe,Dll,Ocx), ClipboardSource.cpp,
+//                    WebSource.cpp, ScreenSource.cpp (the capture window), FileDrop.cpp
+//   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
+//   CWebUrlDlg       the web address dialog; CAboutDlg the About box
+//
+// The main dialog: picture source and preview, format options, build and save.
+//
+// It owns the icon document (IconProject: the source picture, the chosen
+// formats, the images waiting to be written, the module icon rows, the
+// transparency and the build choices); it fills its controls from the document
+// and hands it what the user does. CFormatRows and CModuleIconList only draw
+// the document's rows. ResetSelection lets all of it go but the picture.
+#pragma once
+
+#include "classlib/Controls.h"
+#include "classlib/Dialog.h"
+#include "classlib/Handles.h"
+#include "classlib/String.h"
+#include "controls/ButtonST.h"
+#include "controls/HyperLink.h"
+#include "document/IconProject.h"
+#include "document/OwnFiles.h"
+#include "gui/FormatRows.h"
+#include "gui/ModuleIconList.h"
+#include "icon/IconBuild.h"
+#include "icon/IconFormat.h"
+#include "icon/IconImage.h"
+#include "picture/Image.h"
+
+#include <shellapi.h>
+
+#include <functional>
+#include <iterator>
+#include <list>
+#include <vector>
+
+class CGlyphmintDlg : public CDialog {
+public:
+    explicit CGlyphmintDlg(CWnd *parent = nullptr);
+    ~CGlyphmintDlg() override;
+
+    // Shared by every source command.
+    void ResetSelection();
+    void EnableSizeChecks(bool enable);
+    // The source-change sequence: load puts the new picture into the holder.
+    void ChangeSource(const std::function<void(CImage &)> &load);
+    // The source-change sequence with a picture file; a picture too large to open is reported.
+    void ChangeSourceToFile(const CString &path);
+    // The same with a file of the program's own folder (a capture, a download),
+    // which is deleted when the source changes again or the window closes.
+    void ChangeSourceToOwnFile(const CString &path);
+    void UpdateIconPreview();
+    // A file dropped on the window or named on the command line: the same
+    // sequence as choosing it in the open dialog of its kind.
+    void OpenSourceFile(const CString &path);
+    // The command line's file, opened once the dialog is set up.
+    void OpenAtStart(const CString &path) { m_strStartFile = path; }
+    // From Clipboard once the clipboard has lent its bitmap: a copy becomes the source.
+    void UseClipboardBitmap(HBITMAP shared);
+
+    // Format options.
+    int GetCheckedBitCount();
+    void CheckBitCountRadio(int bits);
+    void ShowSizesForBitCount(int bits);
+
+    // Building and saving.
+    // False when a format could not be built; then nothing is added and a message was shown.
+    bool BuildIconImages();
+    void OnSaveIcon();
+
+    // Read by tests and by the paint code.
+    const CImage &SourceImage() const { return m_project.Picture(); }
+    const IconProject &Project() const { return m_project; }
+    COLORREF TransparentColor() const { return m_project.TransparentColor(); }
+    const std::list<IconFormat> &ChosenFormats() const { return m_project.ChosenFormats(); }
+    size_t BuiltImageCount() const { return m_project.WaitingImages().size(); }
+    HICON AppIcon() const { return m_hAppIcon.get(); }
+    HICON PreviewIcon() const { return m_iconPreview.get(); }
+
+protected:
+    // WM_INITDIALOG: binds the controls and sets the start-up defaults.
+    BOOL OnInitDialog() override;
+    // Notifications other than clicks: the module icon list's selection change.
+    bool OnCommand(UINT code, UINT id, LPARAM lp) override;
+    // Clicks of the dialog's buttons, radios and check boxes.
+    bool OnButtonClicked(UINT id) override;
+    // Every message of the dialog; what this dialog does not handle goes to CDialog.
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
+
+private:
+    void SetUpIconButtons();
+    void OnPaint();
+    void OnLButtonDown(POINT pt);
+    void OnMouseMove(POINT pt);
+    void OnFromPictureFile();
+    // The source-change sequences, with the program's own file the new picture comes from (or none).
+    void ReplaceSource(const std::function<void(CImage &)> &load, std::wstring ownFile);
+    void ReplaceSourceWithFile(const CString &path, std::wstring ownFile);
+    // Icons from executables (ModuleSource.cpp).
+    void OnFromModule();
+    void OpenModule(const CString &path);
+    // WM_DROPFILES (FileDrop.cpp).
+    void OnDropFiles(HDROP drop);
+    void OnModuleIconSelChange();
+    void OnFromScreen();
+    void OnFromClipboard();
+    void OnFromWebImage();
+    void ShowWebError(const CString &text);
+    void OnAbout();
+    void OnSizeCheck(size_t box);
+    void OnCustomSizeCheck();
+    void OnAddSize();
+    void OnDeleteSize();
+    // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as they are checked, into the document.
+    void OnBuildChoiceCheck();
+    // The document's emptied selection into the controls: size boxes, custom sizes, both lists.
+    void ShowSelection();
+
+    gm::Icon m_hAppIcon;
+    // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
+    RECT m_rcPreview = {};
+    CEdit m_editSavePath;
+    CStatic m_stcPreviewFrame;
+    CImageList m_imlFormatIcons;
+    // In the order of kBitCountControls and kSizeControls.
+    CButton m_btnBitCount[std::size(kBitCountControls)];
+    CButton m_btnSize[std::size(kSizeControls)];
+    CButton m_btnCustomSize;
+    CEdit m_editCustomHeight;
+    CEdit m_editCustomWidth;
+    RECT m_rcColorSwatch = {};
+    CButton m_btnTransparent;
+    CButton m_btnSmoothScaling, m_btnPng256;
+    CComboBox m_cmbCustomSizes;
+    CButton m_btnAddSize, m_btnDeleteSize;
+    CFormatRows m_lstFormats;
+    CModuleIconList m_lstModuleIcons;
+    CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,
+        m_btnAbout, m_btnSave, m_btnExit;
+    CStatic m_stcIconPreview;
+    CProgressCtrl m_progress;
+    CHyperLink m_link;
+    DWORD m_dwRequestFlags = 0x20200010;
+    // The icon shown by the preview static; the static only borrows it.
+    gm::Icon m_iconPreview;
+    CString m_strStartFile;
+    // The icon document the controls show.
+    IconProject m_project;
+    // Where captures and downloads go, and the file of the source picture when
+    // it is one of them: this goes before the folder, which takes the rest along.
+    OwnFolder m_ownFolder;
+    OwnFile m_sourceFile;
+};

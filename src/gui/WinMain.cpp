@@ -1,0 +1,8 @@
+#include "gui/GlyphmintApp.h"
+
+static CGlyphmintApp theApp;
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    return RunApp(theApp);
+}
