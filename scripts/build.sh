@@ -5,8 +5,8 @@
 #                        kernel cannot run 32-bit programs, also the 64-bit build
 #                        of the same sources in build-x64/ (or $BUILD_DIR_X64),
 #                        on which the suite runs
-#   build.sh --tests     what the test script needs: the test programs and the
-#                        programs they start (no benchmarks); where the suite
+#   build.sh --tests     what the test script needs: the test programs, the
+#                        programs they start and the benchmarks; where the suite
 #                        runs on the 64-bit build, of the 32-bit build only
 #                        icon_tests and the programs
 #   build.sh --program   only Glyphmint.exe of the build that runs natively here
