@@ -434,6 +434,17 @@ PlatformIcon LoadFromFile(const std::wstring &path, int size)
     return loaded;
 }
 
+// The picture through the real program into one 32x32 image at 24 bits, read back as the platform reads it.
+void ConvertTo32x32At24(const std::wstring &picture, const std::wstring &output, PlatformIcon &icon)
+{
+    const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    icon = LoadFromFile(output, 32);
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_FALSE(icon.color.empty());
+}
+
 class CliProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Exists(CliPath())) << "glyphmint-cli.exe beside the test program"; }
@@ -628,12 +639,8 @@ TEST_F(CliProgram, APictureAtTheLimitLoads)
     const picturebytes::Bytes bytes = picturebytes::SolidRle8Bmp(11000, 10000, 0x336699);
     ASSERT_TRUE(gmtest::WriteBytes(picture, std::string(bytes.begin(), bytes.end())));
     const std::wstring output = temp.File(L"limit.ico");
-    const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    const PlatformIcon icon = LoadFromFile(output, 32);
-    ASSERT_EQ(icon.width, 32);
-    ASSERT_FALSE(icon.color.empty());
+    PlatformIcon icon;
+    ASSERT_NO_FATAL_FAILURE(ConvertTo32x32At24(picture, output, icon));
     for (uint32_t p : icon.color) ASSERT_EQ(p, 0x336699u);
 }
 
@@ -644,12 +651,8 @@ TEST_F(CliProgram, PicturesAndIconsAtUnicodePaths)
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring picture = folder + L"\\\u00e9t\u00e9.png", output = folder + L"\\\u00ef\u00e7\u00f4ne.ico";
     ASSERT_TRUE(gmtest::WritePicture(picture, 40, 30, [](int x, int) { return x < 20 ? 0xFFFF0000u : 0xFF0000FFu; }));
-    const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    const PlatformIcon icon = LoadFromFile(output, 32);
-    ASSERT_EQ(icon.width, 32);
-    ASSERT_FALSE(icon.color.empty());
+    PlatformIcon icon;
+    ASSERT_NO_FATAL_FAILURE(ConvertTo32x32At24(picture, output, icon));
     EXPECT_EQ(icon.color[static_cast<size_t>(16) * 32 + 4], 0xFF0000u);
     EXPECT_EQ(icon.color[static_cast<size_t>(16) * 32 + 27], 0x0000FFu);
 }
