@@ -6,19 +6,10 @@
 
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/String.h"
-#include "icon/IconBuild.h"
-#include "icon/IconEngine.h"
-#include "picture/Image.h"
 
 namespace {
 
 const wchar_t kProgramName[] = L"glyphmint-cli";
-
-// A group name as the rows show it: 10 for "#10", MAINICON as it is.
-std::wstring ShownGroupName(const std::wstring &name)
-{
-    return !name.empty() && name[0] == L'#' ? name.substr(1) : name;
-}
 
 // A console gets the text as it is; a pipe or file gets UTF-8, which scripts read.
 void WriteText(DWORD stdHandle, const std::wstring &text)
@@ -43,127 +34,80 @@ void WriteError(const std::wstring &line)
     WriteText(STD_ERROR_HANDLE, std::wstring(kProgramName) + L": " + line + L"\n");
 }
 
-// Why the path cannot be read as a file (empty when it can); what names the file.
-std::wstring UnreadableFile(const wchar_t *path, const wchar_t *what)
+// Each kind of failure has its own exit code, so scripts can tell them apart.
+int ExitCodeOf(const Outcome &outcome)
 {
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return CString::Formatted(L"cannot read the %s \"%s\": %s", what, path, SystemErrorText(GetLastError()).c_str());
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return CString::Formatted(L"cannot read the %s \"%s\": it is a folder", what, path);
-    return {};
+    switch (outcome.problem) {
+    case Problem::None:
+    case Problem::NoPath: return kCliOk;
+    case Problem::PictureUnreadable:
+    case Problem::PictureNotDecoded:
+    case Problem::PictureTooLarge: return kCliBadPicture;
+    case Problem::ImageNotBuilt: return kCliFormatNotBuilt;
+    case Problem::NotWritten: return kCliNotWritten;
+    case Problem::ModuleUnreadable:
+    case Problem::NotAModule: return kCliBadModule;
+    case Problem::NothingToWrite:
+    case Problem::GroupMissing:
+    case Problem::GroupDamaged: return kCliBadGroup;
+    }
+    return kCliBadArguments;
 }
 
-// Writes what waits in the document, as Save Icon does.
-int WriteIcon(const std::wstring &outputPath, IconProject &project, std::wstring &error)
-{
-    const std::wstring problem = project.WriteWaitingImages(outputPath.c_str());
-    if (problem.empty()) return kCliOk;
-    error = CString::Formatted(L"cannot write \"%s\": %s", outputPath.c_str(), problem.c_str());
-    return kCliNotWritten;
-}
-
-int RunPicture(const CliOptions &options, std::wstring &error, StageTimes *times)
+// The window's calls on its document, in the order a user makes them: the
+// picture, the choices, the formats, Save. Every image is built before the file
+// is touched: a failure writes nothing.
+Outcome RunPicture(const CliOptions &options, StageTimes *times)
 {
     StageTimes off(false);
     StageTimes &stages = times ? *times : off;
-    const wchar_t *picturePath = options.picturePath.c_str();
-    error = UnreadableFile(picturePath, L"picture");
-    if (!error.empty()) return kCliBadPicture;
-    // The window's document with the formats as rows in file order (the window
-    // puts its newest choice on top, and builds from the top).
     IconProject project;
-    PictureSize size{};
-    HRESULT loaded = E_FAIL;
-    project.ChangeSource([&](CImage &picture) { loaded = picture.Load(picturePath, &size); });
-    if (loaded == kPictureTooLarge) {
-        error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath, DescribePictureTooLarge(size).c_str());
-        return kCliBadPicture;
-    }
-    if (FAILED(loaded) || project.Picture().IsNull()) {
-        error = CString::Formatted(L"cannot read the picture \"%s\": %s", picturePath,
-                                   loaded == E_OUTOFMEMORY ? L"there is not enough memory to hold it"
-                                                           : L"it is not a jpg, bmp, gif or png picture that can be decoded");
-        return kCliBadPicture;
-    }
+    Outcome outcome = project.ChangeSourceToFile(options.picturePath);
+    if (!outcome.ok()) return outcome;
     stages.Mark(L"decode");
 
-    if (options.transparentColor == CLR_INVALID)
-        project.SetTransparentOn(false);
-    else
-        project.SetTransparentColor(options.transparentColor);
+    project.SetTransparency(options.transparency);
     project.SetChoices(options.choices);
-    for (size_t i = 0; i < options.formats.size(); ++i) project.AddFormat(options.formats[i], i);
-
-    // Every image is built before the file is touched: a failure writes nothing.
-    // Read once for every image.
-    const IconSource source = CIconEngine().ReadSource(project.Picture().GetHandle());
-    stages.Mark(L"read");
-    const BuildOutcome built = project.BuildRows(source, [&](size_t i) {
-        const IconFormat &format = options.formats[i];
+    // The window puts its newest choice on top and builds from the top: the
+    // formats are chosen last first, so the file holds them in the order given.
+    for (auto format = options.formats.rbegin(); format != options.formats.rend(); ++format)
+        project.ChooseFormat(*format, RepeatRule::Refuse);
+    project.SetSavePath(options.outputPath);
+    BuildWatcher watcher;
+    watcher.pictureRead = [&] { stages.Mark(L"read"); };
+    watcher.imageBuilt = [&](const IconFormat &format) {
         stages.Mark(CString::Formatted(L"%dx%d@%d", format.width, format.height, format.colorBits));
-    });
-    if (!built.ok()) {
-        const IconFormat &failed = built.failedFormat;
-        error = CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written", failed.width,
-                                   failed.height, failed.colorBits, BuildFailureText(built.failure));
-        return kCliFormatNotBuilt;
-    }
-    const int written = WriteIcon(options.outputPath, project, error);
-    stages.Mark(L"write");
-    return written;
+    };
+    watcher.fileWritten = [&] { stages.Mark(L"write"); };
+    return project.Save(watcher);
 }
 
 // Lists the module's groups or writes the groups given, each group's images as
 // the module holds them, in the order given.
-int RunModule(const CliOptions &options, std::wstring &output, std::wstring &error)
+Outcome RunModule(const CliOptions &options, std::wstring &output)
 {
-    const wchar_t *modulePath = options.modulePath.c_str();
-    error = UnreadableFile(modulePath, L"module");
-    if (!error.empty()) return kCliBadModule;
-
     IconProject project;
-    const DWORD reason = project.OpenModule(options.modulePath);
-    if (reason) {
-        // A module without icon groups lists nothing, as the window's list stays empty.
-        if (reason != ERROR_RESOURCE_TYPE_NOT_FOUND && reason != ERROR_RESOURCE_DATA_NOT_FOUND) {
-            error = CString::Formatted(L"cannot read the module \"%s\": it is not an exe, dll or ocx module that can be read",
-                                       modulePath);
-            return kCliBadModule;
-        }
-    }
+    const Outcome opened = project.OpenModule(options.modulePath);
+    if (!opened.ok()) return opened;
     if (options.listGroups) {
         for (const ModuleGroupRow &row : project.ModuleRows()) output += row.text + L"\n";
-        return kCliOk;
+        return opened;
     }
-
     for (const std::wstring &name : options.groups) {
-        const std::wstring shown = ShownGroupName(name);
-        const int row = project.FindModuleRow(name);
-        if (row < 0) {
-            error = CString::Formatted(L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written",
-                                       modulePath, shown.c_str());
-            return kCliBadGroup;
-        }
-        if (!project.TakeModuleGroup(static_cast<size_t>(row))) {
-            error = CString::Formatted(L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; "
-                                       L"nothing was written",
-                                       shown.c_str(), modulePath);
-            return kCliBadGroup;
-        }
+        const Outcome taken = project.TakeModuleGroup(std::wstring_view(name));
+        if (!taken.ok()) return taken;
     }
-    if (project.WaitingImages().empty()) {
-        error = L"the groups given hold no image; nothing was written";
-        return kCliBadGroup;
-    }
-    return WriteIcon(options.outputPath, project, error);
+    project.SetSavePath(options.outputPath);
+    return project.Save();
 }
 
 } // namespace
 
 int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times)
 {
-    return options.modulePath.empty() ? RunPicture(options, error, times) : RunModule(options, output, error);
+    const Outcome outcome = options.modulePath.empty() ? RunPicture(options, times) : RunModule(options, output);
+    error = OutcomeText(outcome, OutcomeReader::CommandLine);
+    return ExitCodeOf(outcome);
 }
 
 int CliMain(int argc, wchar_t **argv)

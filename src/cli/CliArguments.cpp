@@ -27,7 +27,7 @@ bool AllDigits(std::wstring_view text)
 
 // A whole number from 1 to INT32_MAX written with digits only; 0 for anything
 // else. The document's reading of a size as a whole text.
-int32_t PositiveNumber(std::wstring_view text) { return ReadCustomSize(text, true); }
+int32_t PositiveNumber(std::wstring_view text) { return ReadCustomSize(text, SizeTextRule::WholeText); }
 
 // Why text is not a format (empty when it is one, then stored in format).
 std::wstring FormatProblem(std::wstring_view text, IconFormat &format)
@@ -515,10 +515,10 @@ std::wstring CliTable::ModeMistake()
                L" " + examples_.at(format_);
     options_.picturePath = paths_[0];
     options_.outputPath = paths_[1];
-    if (noTransparent_->count()) options_.transparentColor = CLR_INVALID;
+    if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
-    for (IconFormat &format : options_.formats) format.transparentColor = options_.transparentColor;
+    for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }
 
@@ -537,7 +537,7 @@ std::wstring CliTable::TakeColour(const std::wstring &value)
 {
     const std::optional<COLORREF> colour = ParseCliColor(value);
     if (!colour) return L"bad colour \"" + value + L"\": expected RRGGBB in hex, such as FF00FF";
-    options_.transparentColor = *colour;
+    options_.transparency.color = *colour;
     return {};
 }
 

@@ -3,6 +3,7 @@
 // The run is in cli/Cli.h.
 #pragma once
 
+#include "document/IconProject.h"
 #include "icon/IconBuild.h"
 #include "icon/IconFormat.h"
 
@@ -17,10 +18,10 @@ struct CliOptions {
     bool showHelp = false;
     std::wstring picturePath;
     std::wstring outputPath;
-    // In file order; transparentColor of each is transparentColor below.
+    // In file order; transparentColor of each is transparency.Chosen().
     std::vector<IconFormat> formats;
-    // 0x00BBGGRR as the window's swatch keeps it; CLR_INVALID for none.
-    COLORREF transparentColor = RGB(255, 0, 255);
+    // --transparent's colour (magenta when not given), off with --no-transparent.
+    TransparentChoice transparency;
     // --smooth and --png-256, as the window's "Smooth scaling" and "PNG for 256×256".
     BuildChoices choices;
 

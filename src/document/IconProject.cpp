@@ -2,10 +2,10 @@
 
 #include "document/ModuleRowText.h"
 #include "icon/IconEngine.h"
+#include "icon/IconFromImage.h"
 #include "icon/IconLayout.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -37,8 +37,9 @@ private:
 
 } // namespace
 
-int32_t ReadCustomSize(std::wstring_view text, bool wholeText)
+int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule)
 {
+    const bool wholeText = rule == SizeTextRule::WholeText;
     size_t at = 0;
     bool negative = false;
     if (!wholeText) {
@@ -78,12 +79,41 @@ bool ModuleGroupRow::IsNamed(std::wstring_view given) const
 void IconProject::SetBitCount(int32_t bits)
 {
     m_bitCount = iconlayout::IsIconBitCount(bits) ? bits : kDefaultBitCount;
+    m_shownSizesBits = bits;
+}
+
+void IconProject::SetChoices(const BuildChoices &choices)
+{
+    m_choices = choices;
+    m_previewGroupFirst.reset();
 }
 
 void IconProject::ChangeSource()
 {
     ResetSelection();
     m_sizesOpen = true;
+}
+
+Outcome IconProject::ChangeSourceToFile(const std::wstring &path)
+{
+    Outcome outcome;
+    outcome.path = path;
+    HRESULT loaded = S_OK;
+    ChangeSource([&](CImage &picture) { loaded = picture.Load(path.c_str(), &outcome.pictureSize); });
+    if (loaded == kPictureTooLarge) {
+        outcome.problem = Problem::PictureTooLarge;
+    } else if (FAILED(loaded) || m_picture.IsNull()) {
+        // Why the file could not be read, if it could not; otherwise it did not decode.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            outcome.problem = Problem::PictureUnreadable;
+            outcome.systemError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+        } else {
+            outcome.problem = Problem::PictureNotDecoded;
+            outcome.outOfMemory = loaded == E_OUTOFMEMORY;
+        }
+    }
+    return outcome;
 }
 
 void IconProject::ChangeSource(const std::function<void(CImage &)> &load)
@@ -100,12 +130,20 @@ void IconProject::ResetSelection()
     m_waitingImages.clear();
     m_rows.clear();
     m_moduleRows.clear();
+    m_previewGroupFirst.reset();
 }
 
 bool IconProject::IsChosen(const IconFormat &format) const
 {
     return std::any_of(m_chosenFormats.begin(), m_chosenFormats.end(),
                        [&](const IconFormat &f) { return f.SameFormat(format); });
+}
+
+bool IconProject::ChooseFormat(const IconFormat &format, RepeatRule rule)
+{
+    if (rule == RepeatRule::Refuse && IsChosen(format)) return false;
+    AddFormat(format, 0, false);
+    return true;
 }
 
 void IconProject::AddFormat(const IconFormat &format, size_t position, bool built)
@@ -130,19 +168,18 @@ void IconProject::ToggleSquareSize(int32_t side, bool ticked)
 {
     const IconFormat format{side, side, m_bitCount};
     if (ticked)
-        AddFormat(format);
+        ChooseFormat(format, RepeatRule::ChooseAgain);
     else
         RemoveFormat(format);
 }
 
 CustomSizeAdded IconProject::AddCustomSize(std::wstring_view widthText, std::wstring_view heightText)
 {
-    const IconFormat format{ReadCustomSize(widthText, false), ReadCustomSize(heightText, false), m_bitCount};
+    const IconFormat format{ReadCustomSize(widthText, SizeTextRule::LeadingNumber),
+                            ReadCustomSize(heightText, SizeTextRule::LeadingNumber), m_bitCount};
     if (format.width <= 0) return CustomSizeAdded::BadWidth;
     if (format.height <= 0) return CustomSizeAdded::BadHeight;
-    if (IsChosen(format)) return CustomSizeAdded::AlreadyChosen;
-    AddFormat(format);
-    return CustomSizeAdded::Added;
+    return ChooseFormat(format, RepeatRule::Refuse) ? CustomSizeAdded::Added : CustomSizeAdded::AlreadyChosen;
 }
 
 bool IconProject::DeleteCustomSize(int32_t width, int32_t height)
@@ -174,14 +211,13 @@ std::optional<IconFormat> IconProject::FormatOfKey(uintptr_t key) const
     return m_keyedFormats[key - 1];
 }
 
-SizesAtDepth IconProject::SizesAt(int32_t bits) const
+SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSides) const
 {
     SizesAtDepth sizes;
     for (const IconFormat &format : m_chosenFormats) {
         if (format.colorBits != bits) continue;
         const bool square = format.width == format.height &&
-                            std::find(std::begin(kSquareSides), std::end(kSquareSides), format.width) !=
-                                std::end(kSquareSides);
+                            std::find(boxSides.begin(), boxSides.end(), format.width) != boxSides.end();
         if (square)
             sizes.squareSides.push_back(format.width);
         else
@@ -190,9 +226,8 @@ SizesAtDepth IconProject::SizesAt(int32_t bits) const
     return sizes;
 }
 
-template <class Build> BuildOutcome IconProject::BuildRowsWith(const Build &build)
+Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher &watcher)
 {
-    if (m_rows.empty()) return {};
     const COLORREF transparent = ChosenTransparentColor();
     std::vector<IconFormat> formats;
     formats.reserve(m_rows.size());
@@ -201,8 +236,17 @@ template <class Build> BuildOutcome IconProject::BuildRowsWith(const Build &buil
         row.format.transparentColor = transparent;
         formats.push_back(row.format);
     }
-    BuiltImages built = build(formats, transparent);
-    if (!built.ok()) return {built.failure, formats[built.failedFormat]};
+    // An empty source is a picture that could not be read: BuildImages says why.
+    BuiltImages built = BuildImages(source, formats, transparent, m_choices, [&](size_t i) {
+        if (watcher.imageBuilt) watcher.imageBuilt(formats[i]);
+    });
+    if (!built.ok()) {
+        Outcome failed;
+        failed.problem = Problem::ImageNotBuilt;
+        failed.failure = built.failure;
+        failed.format = formats[built.failedFormat];
+        return failed;
+    }
     m_waitingImages.insert(m_waitingImages.end(), std::make_move_iterator(built.images.begin()),
                            std::make_move_iterator(built.images.end()));
     // The ticks go on only now: a build that fails keeps none of its images.
@@ -210,58 +254,66 @@ template <class Build> BuildOutcome IconProject::BuildRowsWith(const Build &buil
     return {};
 }
 
-BuildOutcome IconProject::BuildRows()
+Outcome IconProject::BuildRows(const BuildWatcher &watcher)
 {
-    if (m_picture.IsNull()) return {};
-    return BuildRowsWith([&](const std::vector<IconFormat> &formats, COLORREF transparent) {
-        return BuildImages(m_picture.GetHandle(), formats, transparent, m_choices);
-    });
+    if (m_picture.IsNull() || m_rows.empty()) return {};
+    // Read once for every image.
+    const IconSource source = CIconEngine().ReadSource(m_picture.GetHandle());
+    if (watcher.pictureRead) watcher.pictureRead();
+    return BuildRowsWith(source, watcher);
 }
 
-BuildOutcome IconProject::BuildRows(const IconSource &source, const std::function<void(size_t)> &afterEach)
+Outcome IconProject::Save(const BuildWatcher &watcher)
 {
-    // An empty source is a picture that could not be read: BuildImages says why.
-    return BuildRowsWith([&](const std::vector<IconFormat> &formats, COLORREF transparent) {
-        return BuildImages(source, formats, transparent, m_choices, afterEach);
-    });
-}
-
-std::wstring IconProject::WriteWaitingImages(const wchar_t *path)
-{
+    if (m_savePath.empty()) return {Problem::NoPath};
+    Outcome outcome = BuildRows(watcher);
+    if (!outcome.ok()) return outcome;
+    if (m_waitingImages.empty()) return {Problem::NothingToWrite};
     const std::vector<IconImage> images = std::move(m_waitingImages);
     m_waitingImages.clear();
     m_sizesOpen = false;
-    return WriteIconFile(path, images);
-}
-
-SaveOutcome IconProject::Save(const wchar_t *path)
-{
-    SaveOutcome outcome;
-    if (!path || !*path) return outcome;
-    outcome.build = BuildRows();
-    if (!outcome.build.ok()) {
-        outcome.step = SaveStep::BuildFailed;
-        return outcome;
+    outcome.detail = WriteIconFile(m_savePath.c_str(), images);
+    if (watcher.fileWritten) watcher.fileWritten();
+    if (!outcome.detail.empty()) {
+        outcome.problem = Problem::NotWritten;
+        outcome.path = m_savePath;
     }
-    if (m_waitingImages.empty()) {
-        outcome.step = SaveStep::NothingToWrite;
-        return outcome;
-    }
-    outcome.problem = WriteWaitingImages(path);
-    outcome.step = outcome.problem.empty() ? SaveStep::Written : SaveStep::NotWritten;
     return outcome;
 }
 
-DWORD IconProject::OpenModule(const std::wstring &path)
+gm::Icon IconProject::PreviewIcon() const
+{
+    if (m_previewGroupFirst) {
+        gm::Icon icon;
+        for (size_t i = *m_previewGroupFirst; i < m_waitingImages.size() && !icon; ++i)
+            icon = IconFromImage(m_waitingImages[i]);
+        return icon;
+    }
+    const IconFormat preview{32, 32, 24};
+    BuiltImages built = BuildImages(m_picture.GetHandle(), {&preview, 1}, ChosenTransparentColor(), m_choices);
+    return built.ok() ? IconFromImage(built.images.front()) : gm::Icon();
+}
+
+Outcome IconProject::OpenModule(const std::wstring &path)
 {
     ResetSelection();
     // The picture stays; only what was chosen for it goes.
     m_sizesOpen = false;
     m_strModulePath = path;
+    Outcome outcome;
+    outcome.path = path;
     SortedGroupRows rows(m_moduleRows);
-    if (CIconEngine().ListIconGroups(path.c_str(), rows)) return 0;
+    if (CIconEngine().ListIconGroups(path.c_str(), rows)) return outcome;
     const DWORD reason = GetLastError();
-    return reason ? reason : ERROR_RESOURCE_TYPE_NOT_FOUND;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        outcome.problem = Problem::ModuleUnreadable;
+        outcome.systemError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    } else if (reason != 0 && reason != ERROR_RESOURCE_TYPE_NOT_FOUND && reason != ERROR_RESOURCE_DATA_NOT_FOUND) {
+        // A module without icon groups simply lists none; anything else is no module.
+        outcome.problem = Problem::NotAModule;
+    }
+    return outcome;
 }
 
 int IconProject::FindModuleRow(std::wstring_view name) const
@@ -271,17 +323,37 @@ int IconProject::FindModuleRow(std::wstring_view name) const
     return -1;
 }
 
-bool IconProject::TakeModuleGroup(size_t row, size_t *first)
+Outcome IconProject::TakeModuleGroup(std::wstring_view name)
 {
-    if (row >= m_moduleRows.size()) return false;
+    const int row = FindModuleRow(name);
+    Outcome outcome = row >= 0 ? TakeModuleGroup(static_cast<size_t>(row)) : Outcome{Problem::GroupMissing};
+    outcome.path = m_strModulePath;
+    // The name as given, as the rows show names: 10 for "#10".
+    outcome.group = !name.empty() && name[0] == L'#' ? std::wstring(name.substr(1)) : std::wstring(name);
+    return outcome;
+}
+
+Outcome IconProject::TakeModuleGroup(size_t row, size_t *first)
+{
+    Outcome outcome;
+    outcome.path = m_strModulePath;
+    if (row >= m_moduleRows.size()) {
+        outcome.problem = Problem::GroupMissing;
+        return outcome;
+    }
+    outcome.group = m_moduleRows[row].ShownName();
     const auto group = CIconEngine().LoadIconGroup(m_moduleRows[row].ResourceName(), m_strModulePath.c_str());
-    if (!group) return false;
+    if (!group) {
+        outcome.problem = Problem::GroupDamaged;
+        return outcome;
+    }
     if (first) *first = m_waitingImages.size();
+    m_previewGroupFirst = m_waitingImages.size();
     int32_t lastBits = kDefaultBitCount;
     for (size_t i = 0; i < group->images.size(); ++i) {
         IconImage &image = group->images[i];
         // A module row carries the current colour, on or off.
-        const IconFormat format{image.width, image.height, image.colorBits, m_clrTransparent};
+        const IconFormat format{image.width, image.height, image.colorBits, m_transparency.color};
         // The group's rows go at its own positions 0 ... n - 1, above rows of a group chosen before.
         AddFormat(format, i, true);
         lastBits = format.colorBits;
@@ -289,5 +361,5 @@ bool IconProject::TakeModuleGroup(size_t row, size_t *first)
         m_waitingImages.push_back(std::move(image));
     }
     SetBitCount(lastBits);
-    return true;
+    return outcome;
 }

@@ -2,7 +2,8 @@
 // IconProject (this header); the clipboard's and the web's sources
 // (PictureSources.h); the program's own files (OwnFiles.h); a downloaded
 // file's name (UrlFileName.h); picture or module by a file's name
-// (SourceFileKind.h); a module row's text (ModuleRowText.h).
+// (SourceFileKind.h); a module row's text (ModuleRowText.h); what came of an
+// action and its words for the window and the CLI (Outcome.h).
 //
 // The icon document: everything an icon file is decided from, the source
 // picture included, apart from any window. The main dialog owns one, fills its
@@ -12,6 +13,8 @@
 // the same bytes.
 #pragma once
 
+#include "classlib/Handles.h"
+#include "document/Outcome.h"
 #include "icon/IconBuild.h"
 #include "icon/IconFormat.h"
 #include "icon/IconImage.h"
@@ -24,21 +27,34 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The one rule of a typed width or height. The window takes the leading
-// number of its edit (white space, an optional sign, digits up to the first
-// other character: "12abc" is 12); the command line takes only a text of
-// digits and nothing else (wholeText). 0 when the text gives no size: no
-// number, a number below 1, or one beyond 2147483647.
-int32_t ReadCustomSize(std::wstring_view text, bool wholeText);
+// How a typed width or height is read. The window takes the leading number of
+// its edit: white space, an optional sign, digits up to the first other
+// character ("12abc" is 12). glyphmint-cli takes only a text of digits and
+// nothing else. Either gives 0 when the text gives no size: no number, a
+// number below 1, or one beyond 2147483647.
+enum class SizeTextRule { LeadingNumber, WholeText };
+int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule);
+
+// What choosing a format already chosen does: a size box chooses it once more
+// (it is then built and written twice); Add and glyphmint-cli refuse it.
+enum class RepeatRule { ChooseAgain, Refuse };
 
 // Checked at start, and for any depth icons do not have.
 inline constexpr int32_t kDefaultBitCount = 24;
-// The sides of the square size boxes, in dialog order.
-inline constexpr int32_t kSquareSides[] = {16, 20, 24, 32, 64, 128};
+
+// The transparent colour: the swatch's colour, and whether "Transparent Color"
+// is checked. Off, the colour is kept for when it is checked again.
+struct TransparentChoice {
+    COLORREF color = RGB(255, 0, 255);
+    bool on = true;
+    // What the engine takes: the colour while on, otherwise none (CLR_INVALID).
+    COLORREF Chosen() const { return on ? color : CLR_INVALID; }
+};
 
 // One row of the format list, top row first.
 struct FormatListRow {
@@ -56,35 +72,24 @@ struct ModuleGroupRow {
     static ModuleGroupRow Of(const wchar_t *resourceName);
     // The name as FindResource takes it, valid while the row lives.
     const wchar_t *ResourceName() const { return id ? MAKEINTRESOURCEW(id) : name.c_str(); }
+    // The name as the row shows it: 10, MAINICON.
+    std::wstring ShownName() const { return id ? std::to_wstring(id) : name; }
     // "#10" names group 10, any other text the group of that name, in any case.
     bool IsNamed(std::wstring_view given) const;
 };
 
 // What the size controls show at one depth.
 struct SizesAtDepth {
-    std::vector<int32_t> squareSides;     // ticked boxes, in chosen order
+    std::vector<int32_t> squareSides;     // sides of ticked boxes, in chosen order
     std::vector<IconFormat> customSizes;  // the custom size entries, in chosen order
     bool customTicked() const { return !customSizes.empty(); }
 };
 
-// What a build left behind: the format that failed and why, or nothing.
-struct BuildOutcome {
-    BuildFailure failure = BuildFailure::None;
-    IconFormat failedFormat;
-    bool ok() const { return failure == BuildFailure::None; }
-};
-
-enum class SaveStep {
-    NoPath,         // nothing happened
-    BuildFailed,    // nothing was kept of the build; waiting images stay
-    NothingToWrite, // no picture or no rows, and no waiting image
-    Written,
-    NotWritten,     // the images are gone all the same, as after a save
-};
-struct SaveOutcome {
-    SaveStep step = SaveStep::NoPath;
-    BuildOutcome build;
-    std::wstring problem; // why the file was not written
+// Whoever follows a build or a save stage by stage (glyphmint-cli's times).
+struct BuildWatcher {
+    std::function<void()> pictureRead;                     // the picture's pixels are read, once for every image
+    std::function<void(const IconFormat &)> imageBuilt;    // one image is built
+    std::function<void()> fileWritten;                     // the icon file is written, or failed to be
 };
 
 enum class CustomSizeAdded { Added, BadWidth, BadHeight, AlreadyChosen };
@@ -95,21 +100,37 @@ public:
     IconProject(const IconProject &) = delete;
     IconProject &operator=(const IconProject &) = delete;
 
-    // "Transparent Color" and the swatch's colour (magenta at start).
-    COLORREF TransparentColor() const { return m_clrTransparent; }
-    void SetTransparentColor(COLORREF color) { m_clrTransparent = color; }
-    bool TransparentOn() const { return m_transparentOn; }
-    void SetTransparentOn(bool on) { m_transparentOn = on; }
-    // The colour while it is on, otherwise none (CLR_INVALID).
-    COLORREF ChosenTransparentColor() const { return m_transparentOn ? m_clrTransparent : CLR_INVALID; }
+    // "Transparent Color" and the swatch's colour (magenta and checked at start).
+    const TransparentChoice &Transparency() const { return m_transparency; }
+    void SetTransparency(const TransparentChoice &transparency) { m_transparency = transparency; }
+    COLORREF TransparentColor() const { return m_transparency.color; }
+    void SetTransparentColor(COLORREF color) { m_transparency.color = color; }
+    bool TransparentOn() const { return m_transparency.on; }
+    void SetTransparentOn(bool on) { m_transparency.on = on; }
+    COLORREF ChosenTransparentColor() const { return m_transparency.Chosen(); }
 
-    // "Smooth scaling" and "PNG for 256×256".
+    // "Smooth scaling" and "PNG for 256×256". The preview goes back to the
+    // picture's, which shows what Save would build.
     const BuildChoices &Choices() const { return m_choices; }
-    void SetChoices(const BuildChoices &choices) { m_choices = choices; }
+    void SetChoices(const BuildChoices &choices);
+
+    // Where Save writes.
+    const std::wstring &SavePath() const { return m_savePath; }
+    void SetSavePath(std::wstring path) { m_savePath = std::move(path); }
 
     // The current colour depth; one icons do not have becomes the default.
     int32_t BitCount() const { return m_bitCount; }
     void SetBitCount(int32_t bits);
+    // The depth whose sizes the size controls show: the current one, or after
+    // a module group is taken the depth of its last image, even one the radios
+    // do not offer (a 2-bit image shows the 2-bit sizes under "24 Bit Color").
+    int32_t ShownSizesBitCount() const { return m_shownSizesBits; }
+
+    // "Custom Size" as the user last checked it: its edits, Add, Delete and
+    // the list of custom sizes can be used. Off at start; a depth that shows
+    // custom sizes ticks the box without turning this on.
+    bool CustomSizesOn() const { return m_customSizesOn; }
+    void SetCustomSizesOn(bool on) { m_customSizesOn = on; }
 
     // The size boxes can be used: from a source change until a save or a module is opened.
     bool SizesOpen() const { return m_sizesOpen; }
@@ -119,6 +140,8 @@ public:
     // The same, then the picture is let go and load puts the new one in place
     // (a picture that does not load leaves the document without one).
     void ChangeSource(const std::function<void(CImage &)> &load);
+    // The same with a picture file; the outcome says why no picture came of it.
+    Outcome ChangeSourceToFile(const std::wstring &path);
     // The source picture; empty until a source is loaded.
     const CImage &Picture() const { return m_picture; }
     // Every format, waiting image and module row goes; the rest stays.
@@ -129,8 +152,9 @@ public:
     // Every chosen format in the order chosen.
     const std::list<IconFormat> &ChosenFormats() const { return m_chosenFormats; }
     bool IsChosen(const IconFormat &format) const;
-    // A row at position (0: on top; beyond the end: at the bottom) and the format at the end of the chosen list.
-    void AddFormat(const IconFormat &format, size_t position = 0, bool built = false);
+    // A new top row, and the format at the end of the chosen list; false, with
+    // nothing changed, when the rule refuses a format already chosen.
+    bool ChooseFormat(const IconFormat &format, RepeatRule rule);
     // The topmost row of the format and its first entry in the chosen list.
     void RemoveFormat(const IconFormat &format);
     // A square size box ticked or unticked at the current depth; a format
@@ -150,8 +174,10 @@ public:
     uintptr_t KeyOf(const IconFormat &format) const;
     // The format of a key; none for 0 or a key from before the last reset.
     std::optional<IconFormat> FormatOfKey(uintptr_t key) const;
-    // What the size boxes and the custom size list show at a depth.
-    SizesAtDepth SizesAt(int32_t bits) const;
+    // What the size controls show at a depth, given the sides of their square
+    // boxes: a square format of one of those sides ticks its box, any other
+    // format is a custom size entry.
+    SizesAtDepth SizesAt(int32_t bits, std::span<const int32_t> boxSides) const;
 
     // Images waiting to be written, in the order they were added.
     const std::vector<IconImage> &WaitingImages() const { return m_waitingImages; }
@@ -159,47 +185,56 @@ public:
     // One image per row from the document's picture, top row first, added to
     // the waiting images; the rows get the tick. Nothing without a picture or
     // rows. A failure keeps nothing of this build.
-    BuildOutcome BuildRows();
-    // The same from a picture already read (an empty one fails the build);
-    // afterEach as BuildImages takes it.
-    BuildOutcome BuildRows(const IconSource &source, const std::function<void(size_t)> &afterEach = {});
-    // Writes every waiting image, in order, to path and lets them go, written
-    // or not; the sizes close. Empty when written, otherwise why not.
-    std::wstring WriteWaitingImages(const wchar_t *path);
-    // Save Icon: builds, then writes what waits.
-    SaveOutcome Save(const wchar_t *path);
+    Outcome BuildRows(const BuildWatcher &watcher = {});
+    // Save Icon: builds, then writes every waiting image, in order, to the save
+    // path and lets them go, written or not; the sizes close.
+    Outcome Save(const BuildWatcher &watcher = {});
+
+    // The preview's icon: the 32x32 at 24 bits the picture gives, or after a
+    // module group is taken, the first of its images the platform makes an
+    // icon of. None when there is neither.
+    gm::Icon PreviewIcon() const;
 
     // Icons from executables.
     // Every choice goes, the sizes close and the module's groups become the
-    // rows, in the module icon list's order. 0, or the system's error code
-    // when the module cannot be read or lists no icon group.
-    DWORD OpenModule(const std::wstring &path);
+    // rows, in the module icon list's order. A module without icon groups
+    // lists none and is no failure.
+    Outcome OpenModule(const std::wstring &path);
     const std::wstring &ModulePath() const { return m_strModulePath; }
     const std::vector<ModuleGroupRow> &ModuleRows() const { return m_moduleRows; }
     // The row of the group so named (ModuleGroupRow::IsNamed), or -1.
     int FindModuleRow(std::wstring_view name) const;
     // The group's images join the waiting images unchanged, each with a ticked
-    // row at the group's own position, and the depth becomes the last image's
-    // (24 for a group without images). False, with nothing changed, when the
-    // group or one of its images cannot be read. first: the index of its first
+    // row at the group's own position; the depth becomes the last image's (24
+    // for a group without images, or one the radios do not offer) and the
+    // size controls show that image's own depth. Nothing changes when the group
+    // or one of its images cannot be read. first: the index of its first
     // waiting image.
-    bool TakeModuleGroup(size_t row, size_t *first = nullptr);
+    Outcome TakeModuleGroup(size_t row, size_t *first = nullptr);
+    // The same for the group so named.
+    Outcome TakeModuleGroup(std::wstring_view name);
 
 private:
-    template <class Build> BuildOutcome BuildRowsWith(const Build &build);
+    // A row at position (0: on top) and the format at the end of the chosen list.
+    void AddFormat(const IconFormat &format, size_t position, bool built);
+    Outcome BuildRowsWith(const IconSource &source, const BuildWatcher &watcher);
 
     CImage m_picture;
 
-    COLORREF m_clrTransparent = RGB(255, 0, 255);
-    bool m_transparentOn = true;
+    TransparentChoice m_transparency;
     BuildChoices m_choices;
+    std::wstring m_savePath;
     int32_t m_bitCount = kDefaultBitCount;
+    int32_t m_shownSizesBits = kDefaultBitCount;
     bool m_sizesOpen = false;
+    bool m_customSizesOn = false;
     std::vector<FormatListRow> m_rows;
     std::list<IconFormat> m_chosenFormats;
     // Every format chosen since the last reset, once: its key is its place plus one.
     std::vector<IconFormat> m_keyedFormats;
     std::vector<IconImage> m_waitingImages;
+    // The first waiting image of the module group the preview shows, if it shows one.
+    std::optional<size_t> m_previewGroupFirst;
     std::wstring m_strModulePath;
     std::vector<ModuleGroupRow> m_moduleRows;
 };

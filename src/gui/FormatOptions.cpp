@@ -5,29 +5,22 @@
 
 #include <commctrl.h>
 
-int CGlyphmintDlg::GetCheckedBitCount()
+void CGlyphmintDlg::ShowBitCount()
 {
-    // The radios show the document's depth, which is always one icons have.
-    return m_project.BitCount();
-}
-
-void CGlyphmintDlg::CheckBitCountRadio(int bits)
-{
-    m_project.SetBitCount(bits);
     for (size_t i = 0; i < std::size(kBitCountControls); ++i) {
         const bool checked = kBitCountControls[i].bits == m_project.BitCount();
         m_btnBitCount[i].SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 
-void CGlyphmintDlg::ShowSizesForBitCount(int bits)
+void CGlyphmintDlg::ShowSizes()
 {
     m_editCustomWidth.SetWindowText(L"");
     m_editCustomHeight.SetWindowText(L"");
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
     m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
-    const SizesAtDepth sizes = m_project.SizesAt(bits);
+    const SizesAtDepth sizes = m_project.SizesAt(m_project.ShownSizesBitCount(), kSquareSides);
     for (int32_t side : sizes.squareSides) {
         for (size_t box = 0; box < std::size(kSizeControls); ++box)
             if (kSizeControls[box].side == side) m_btnSize[box].SetCheck(BST_CHECKED);
@@ -49,7 +42,13 @@ void CGlyphmintDlg::OnSizeCheck(size_t box)
 
 void CGlyphmintDlg::OnCustomSizeCheck()
 {
-    BOOL enable = m_btnCustomSize.GetCheck() == BST_CHECKED;
+    m_project.SetCustomSizesOn(m_btnCustomSize.GetCheck() == BST_CHECKED);
+    ShowCustomSizesOn();
+}
+
+void CGlyphmintDlg::ShowCustomSizesOn()
+{
+    const BOOL enable = m_project.CustomSizesOn() ? TRUE : FALSE;
     m_editCustomWidth.EnableWindow(enable);
     m_editCustomHeight.EnableWindow(enable);
     m_btnAddSize.EnableWindow(enable);

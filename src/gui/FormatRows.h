@@ -21,6 +21,8 @@ struct SizeControl {
     int id;
     int32_t side;
 };
+// The sides of the square size boxes, in dialog order.
+inline constexpr int32_t kSquareSides[] = {16, 20, 24, 32, 64, 128};
 inline constexpr BitCountControl kBitCountControls[] = {
     {IDC_BITS_1, 1}, {IDC_BITS_4, 4}, {IDC_BITS_8, 8}, {IDC_BITS_16, 16}, {IDC_BITS_24, 24}, {IDC_BITS_32, 32},
 };

@@ -4,8 +4,6 @@
 #include "classlib/MessageBox.h"
 #include "document/SourceFileKind.h"
 #include "gui/AboutDlg.h"
-#include "icon/IconBuild.h"
-#include "icon/IconFromImage.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -58,13 +56,9 @@ BOOL CGlyphmintDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
 
-    CheckBitCountRadio(kDefaultBitCount);
+    ShowBitCount();
 
-    m_editCustomWidth.EnableWindow(FALSE);
-    m_editCustomHeight.EnableWindow(FALSE);
-    m_btnAddSize.EnableWindow(FALSE);
-    m_btnDeleteSize.EnableWindow(FALSE);
-    m_cmbCustomSizes.EnableWindow(FALSE);
+    ShowCustomSizesOn();
 
     // The image list copies the icons, so ours go when this scope ends.
     m_imlFormatIcons.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
@@ -77,7 +71,8 @@ BOOL CGlyphmintDlg::OnInitDialog()
     std::wstring folder(exePath);
     size_t slash = folder.rfind(L'\\');
     folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
-    m_editSavePath.SetWindowText(CString::Formatted(L"%s\\%s", folder.c_str(), L"Glyphmint.ico"));
+    m_project.SetSavePath(CString::Formatted(L"%s\\%s", folder.c_str(), L"Glyphmint.ico"));
+    m_editSavePath.SetWindowText(m_project.SavePath().c_str());
 
     m_btnTransparent.SetCheck(m_project.TransparentOn() ? BST_CHECKED : BST_UNCHECKED);
     m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
@@ -159,6 +154,11 @@ bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp)
         OnModuleIconSelChange();
         return true;
     }
+    // The path as typed goes to the document at once; Save writes there.
+    if (id == IDC_SAVE_PATH && code == EN_CHANGE) {
+        m_project.SetSavePath(m_editSavePath.GetWindowText());
+        return true;
+    }
     return CDialog::OnCommand(code, id, lp);
 }
 
@@ -167,7 +167,7 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     for (const BitCountControl &radio : kBitCountControls) {
         if (static_cast<UINT>(radio.id) == id) {
             m_project.SetBitCount(radio.bits);
-            ShowSizesForBitCount(radio.bits);
+            ShowSizes();
             return true;
         }
     }
@@ -189,13 +189,9 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_BUILD_ICON: BuildIconImages(); return true;
     case IDC_SAVE_ICON: OnSaveIcon(); return true;
     case IDC_ABOUT: OnAbout(); return true;
-    case IDC_TRANSPARENT:
-    case IDC_PNG_256: OnBuildChoiceCheck(); return true;
-    // The preview shows what Save would build.
-    case IDC_SMOOTH_SCALING:
-        OnBuildChoiceCheck();
-        UpdateIconPreview();
-        return true;
+    case IDC_TRANSPARENT: OnTransparentCheck(); return true;
+    case IDC_PNG_256: OnPng256Check(); return true;
+    case IDC_SMOOTH_SCALING: OnSmoothScalingCheck(); return true;
     }
     return CDialog::OnButtonClicked(id);
 }
@@ -227,11 +223,14 @@ void CGlyphmintDlg::EnableSizeChecks(bool enable)
     m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
 }
 
-void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load) { ReplaceSource(load, {}); }
-
-void CGlyphmintDlg::ReplaceSource(const std::function<void(CImage &)> &load, std::wstring ownFile)
+void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
 {
-    m_project.ChangeSource(load);
+    ReplaceSource([&] { m_project.ChangeSource(load); }, {});
+}
+
+void CGlyphmintDlg::ReplaceSource(const std::function<void()> &change, std::wstring ownFile)
+{
+    change();
     // The picture is read: the program's own file the previous one came from
     // goes, unless the new one was just written over it.
     m_sourceFile.reset(std::move(ownFile));
@@ -254,35 +253,40 @@ void CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { ReplaceSourceWi
 
 void CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile)
 {
-    HRESULT loaded = S_OK;
-    PictureSize size{};
-    ReplaceSource([&](CImage &image) { loaded = image.Load(path.c_str(), &size); }, std::move(ownFile));
+    Outcome loaded;
+    ReplaceSource([&] { loaded = m_project.ChangeSourceToFile(path); }, std::move(ownFile));
     // A file that does not decode leaves the holder empty; that is all. One too
     // large to decode is refused before it can hold the window up, and says so.
-    if (loaded == kPictureTooLarge)
-        ShowMessage(m_hWnd,
-                    CString::Formatted(L"Cannot open\n%s\nbecause %s.", path.c_str(), DescribePictureTooLarge(size).c_str())
-                        .c_str(),
-                    L"Glyphmint", MB_OK | MB_ICONERROR);
+    ShowOutcome(loaded);
 }
 
-void CGlyphmintDlg::OnBuildChoiceCheck()
+void CGlyphmintDlg::ShowOutcome(const Outcome &outcome)
 {
-    m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED);
-    BuildChoices choices;
+    const std::wstring text = OutcomeText(outcome, OutcomeReader::Window);
+    if (!text.empty()) ShowMessage(m_hWnd, text.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
+}
+
+void CGlyphmintDlg::OnTransparentCheck() { m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED); }
+
+void CGlyphmintDlg::OnSmoothScalingCheck()
+{
+    BuildChoices choices = m_project.Choices();
     choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
+    m_project.SetChoices(choices);
+    // The preview shows what Save would build.
+    UpdateIconPreview();
+}
+
+void CGlyphmintDlg::OnPng256Check()
+{
+    BuildChoices choices = m_project.Choices();
     choices.pngFor256 = m_btnPng256.GetCheck() == BST_CHECKED;
     m_project.SetChoices(choices);
 }
 
 void CGlyphmintDlg::UpdateIconPreview()
 {
-    const IconFormat preview{32, 32, 24};
-    BuiltImages built =
-        BuildImages(m_project.Picture().GetHandle(), {&preview, 1}, m_project.ChosenTransparentColor(), m_project.Choices());
-
-    gm::Icon icon;
-    if (built.ok()) icon = IconFromImage(built.images.front());
+    gm::Icon icon = m_project.PreviewIcon();
     // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);

@@ -64,9 +64,10 @@ public:
     void UseClipboardBitmap(HBITMAP shared);
 
     // Format options.
-    int GetCheckedBitCount();
-    void CheckBitCountRadio(int bits);
-    void ShowSizesForBitCount(int bits);
+    // The radio of the document's depth.
+    void ShowBitCount();
+    // The size boxes and custom sizes chosen at the document's shown depth.
+    void ShowSizes();
 
     // Building and saving.
     // False when a format could not be built; then nothing is added and a message was shown.
@@ -79,7 +80,6 @@ public:
     COLORREF TransparentColor() const { return m_project.TransparentColor(); }
     const std::list<IconFormat> &ChosenFormats() const { return m_project.ChosenFormats(); }
     size_t BuiltImageCount() const { return m_project.WaitingImages().size(); }
-    HICON AppIcon() const { return m_hAppIcon.get(); }
     HICON PreviewIcon() const { return m_iconPreview.get(); }
 
 protected:
@@ -98,8 +98,9 @@ private:
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnFromPictureFile();
-    // The source-change sequences, with the program's own file the new picture comes from (or none).
-    void ReplaceSource(const std::function<void(CImage &)> &load, std::wstring ownFile);
+    // The source-change sequences: change replaces the document's picture;
+    // ownFile is the program's own file the new picture comes from (or none).
+    void ReplaceSource(const std::function<void()> &change, std::wstring ownFile);
     void ReplaceSourceWithFile(const CString &path, std::wstring ownFile);
     // Icons from executables (ModuleSource.cpp).
     void OnFromModule();
@@ -114,10 +115,16 @@ private:
     void OnAbout();
     void OnSizeCheck(size_t box);
     void OnCustomSizeCheck();
+    // The custom size controls enabled as the document's "Custom Size" says.
+    void ShowCustomSizesOn();
     void OnAddSize();
     void OnDeleteSize();
-    // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as they are checked, into the document.
-    void OnBuildChoiceCheck();
+    // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as each is checked, into the document.
+    void OnTransparentCheck();
+    void OnSmoothScalingCheck();
+    void OnPng256Check();
+    // Shows what an action came to, when the window tells of it.
+    void ShowOutcome(const Outcome &outcome);
     // The document's emptied selection into the controls: size boxes, custom sizes, both lists.
     void ShowSelection();
 

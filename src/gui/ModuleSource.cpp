@@ -5,7 +5,6 @@
 #include "document/SourceFileKind.h"
 
 #include "classlib/CommonDialogs.h"
-#include "icon/IconFromImage.h"
 
 void CGlyphmintDlg::OnFromModule()
 {
@@ -18,7 +17,7 @@ void CGlyphmintDlg::OpenModule(const CString &path)
 {
     // The source picture stays; only what was chosen for it goes. A file that
     // is no module, or has no icon group, simply lists nothing.
-    m_project.OpenModule(path);
+    ShowOutcome(m_project.OpenModule(path));
     ShowSelection();
     EnableSizeChecks(m_project.SizesOpen());
 }
@@ -27,16 +26,12 @@ void CGlyphmintDlg::OnModuleIconSelChange()
 {
     const int row = m_lstModuleIcons.GetCurSel();
     if (row < 0) return;
-    size_t first = 0;
     // A group or image that cannot be read changes nothing.
-    if (!m_project.TakeModuleGroup(static_cast<size_t>(m_lstModuleIcons.ProjectRow(row)), &first)) return;
-
-    gm::Icon preview;
-    const std::vector<IconImage> &waiting = m_project.WaitingImages();
-    for (size_t i = first; i < waiting.size() && !preview; ++i) preview = IconFromImage(waiting[i]);
-    m_stcIconPreview.SetIcon(preview.get());
-    m_iconPreview = std::move(preview);
+    const Outcome taken = m_project.TakeModuleGroup(static_cast<size_t>(m_lstModuleIcons.ProjectRow(row)));
+    ShowOutcome(taken);
+    if (!taken.ok()) return;
+    UpdateIconPreview();
     m_lstFormats.Show(m_project.Rows());
-    CheckBitCountRadio(m_project.BitCount());
-    ShowSizesForBitCount(m_project.BitCount());
+    ShowBitCount();
+    ShowSizes();
 }

@@ -73,7 +73,7 @@ TEST(CliArguments, GoodArgumentsGiveTheOptions)
         EXPECT_FALSE(r.options.showHelp);
         EXPECT_EQ(r.options.picturePath, c.picture);
         EXPECT_EQ(r.options.outputPath, c.output);
-        EXPECT_EQ(r.options.transparentColor, c.transparent);
+        EXPECT_EQ(r.options.transparency.Chosen(), c.transparent);
         ASSERT_EQ(r.options.formats.size(), c.formats.size());
         for (size_t i = 0; i < c.formats.size(); ++i) {
             const IconFormat &f = r.options.formats[i];

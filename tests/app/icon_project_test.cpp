@@ -16,6 +16,16 @@
 
 namespace {
 
+// The sides of the window's square size boxes.
+const int32_t kBoxSides[] = {16, 20, 24, 32, 64, 128};
+
+// Save Icon with the save path set to path.
+Outcome SaveTo(IconProject &project, const std::wstring &path)
+{
+    project.SetSavePath(path);
+    return project.Save();
+}
+
 std::wstring Text(const IconFormat &f)
 {
     return std::to_wstring(f.width) + L"x" + std::to_wstring(f.height) + L"@" + std::to_wstring(f.colorBits);
@@ -90,8 +100,8 @@ TEST(IconProjectSizes, TypedSizesAreReadByOneRule)
         {L"2147483648", 0, 0},   {L"99999999999999999999", 0, 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(ReadCustomSize(c.text, false), c.window) << c.text;
-        EXPECT_EQ(ReadCustomSize(c.text, true), c.commandLine) << c.text;
+        EXPECT_EQ(ReadCustomSize(c.text, SizeTextRule::LeadingNumber), c.window) << c.text;
+        EXPECT_EQ(ReadCustomSize(c.text, SizeTextRule::WholeText), c.commandLine) << c.text;
     }
 }
 
@@ -134,10 +144,10 @@ TEST(IconProjectFormats, EachDepthShowsItsOwnSizes)
     project.SetBitCount(8);
     project.ToggleSquareSize(16, true);
     EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@8", L"16x16@24"}));
-    EXPECT_EQ(project.SizesAt(24).squareSides, std::vector<int32_t>{16});
-    EXPECT_EQ(project.SizesAt(8).squareSides, std::vector<int32_t>{16});
-    EXPECT_TRUE(project.SizesAt(4).squareSides.empty());
-    EXPECT_FALSE(project.SizesAt(4).customTicked());
+    EXPECT_EQ(project.SizesAt(24, kBoxSides).squareSides, std::vector<int32_t>{16});
+    EXPECT_EQ(project.SizesAt(8, kBoxSides).squareSides, std::vector<int32_t>{16});
+    EXPECT_TRUE(project.SizesAt(4, kBoxSides).squareSides.empty());
+    EXPECT_FALSE(project.SizesAt(4, kBoxSides).customTicked());
 }
 
 TEST(IconProjectFormats, UntickingTakesTheTopmostRowAndTheFirstChosen)
@@ -172,11 +182,11 @@ TEST(IconProjectFormats, CustomSizesAreKeptPerDepth)
     EXPECT_EQ(project.AddCustomSize(L"20", L"30"), CustomSizeAdded::Added) << "another depth, another format";
     EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"20x30@1", L"12x7@24", L"64x64@24", L"20x30@24"}));
 
-    const SizesAtDepth at24 = project.SizesAt(24);
+    const SizesAtDepth at24 = project.SizesAt(24, kBoxSides);
     EXPECT_EQ(Texts(at24.customSizes), (std::vector<std::wstring>{L"20x30@24", L"12x7@24"}));
     EXPECT_TRUE(at24.customTicked());
     EXPECT_EQ(at24.squareSides, std::vector<int32_t>{64}) << "a custom 64 by 64 ticks its box";
-    EXPECT_EQ(Texts(project.SizesAt(1).customSizes), std::vector<std::wstring>{L"20x30@1"});
+    EXPECT_EQ(Texts(project.SizesAt(1, kBoxSides).customSizes), std::vector<std::wstring>{L"20x30@1"});
 
     project.SetBitCount(24);
     EXPECT_TRUE(project.DeleteCustomSize(20, 30));
@@ -212,10 +222,10 @@ TEST_F(IconProjectModule, RowsAreInTextOrderAndFoundByName)
     IconProject project;
     project.ChangeSource();
     project.ToggleSquareSize(16, true);
-    ASSERT_EQ(project.OpenModule(module), 0u);
+    ASSERT_TRUE(project.OpenModule(module).ok());
     EXPECT_EQ(ModuleRowTexts(project),
               (std::vector<std::wstring>{L"Icon [10]", L"Icon [2]", L"Icon [BADGROUP]", L"Icon [BADIMAGE]",
-                                         L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]"}));
+                                         L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]", L"Icon [TWOBIT]"}));
     EXPECT_EQ(project.ModulePath(), module);
     EXPECT_TRUE(project.Rows().empty()) << "opening a module lets the choices go";
     EXPECT_FALSE(project.SizesOpen());
@@ -231,24 +241,24 @@ TEST_F(IconProjectModule, RowsAreInTextOrderAndFoundByName)
 
     const std::wstring notAModule = temp.File(L"notes.txt");
     ASSERT_TRUE(gmtest::WriteBytes(notAModule, "no module"));
-    EXPECT_NE(project.OpenModule(notAModule), 0u);
+    EXPECT_EQ(project.OpenModule(notAModule).problem, Problem::NotAModule);
     EXPECT_TRUE(project.ModuleRows().empty());
 }
 
 TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
 {
     IconProject project;
-    ASSERT_EQ(project.OpenModule(module), 0u);
+    ASSERT_TRUE(project.OpenModule(module).ok());
     size_t first = 99;
-    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10"), &first));
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10"), &first).ok());
     EXPECT_EQ(first, 0u);
     EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@4+", L"32x32@4+", L"32x32@8+"}));
     EXPECT_EQ(project.BitCount(), 8) << "the last image's depth";
-    EXPECT_EQ(project.SizesAt(8).squareSides, std::vector<int32_t>{32});
+    EXPECT_EQ(project.SizesAt(8, kBoxSides).squareSides, std::vector<int32_t>{32});
     for (const FormatListRow &row : project.Rows()) EXPECT_EQ(row.format.transparentColor, RGB(255, 0, 255));
 
     project.SetTransparentColor(RGB(1, 2, 3));
-    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#2"), &first));
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#2"), &first).ok());
     EXPECT_EQ(first, 3u);
     EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@1+", L"32x32@32+", L"24x24@24+", L"16x16@4+",
                                                              L"32x32@4+", L"32x32@8+"}));
@@ -270,8 +280,8 @@ TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
 
     // The file holds them as read, with biSizeImage 0.
     const std::wstring path = temp.File(L"module.ico");
-    const SaveOutcome saved = project.Save(path.c_str());
-    EXPECT_EQ(saved.step, SaveStep::Written) << saved.problem;
+    const Outcome saved = SaveTo(project, path);
+    EXPECT_EQ(saved.problem, Problem::None) << saved.detail;
     EXPECT_TRUE(project.WaitingImages().empty());
     const std::vector<gmtest::IcoEntry> entries = ReadIco(path);
     ASSERT_EQ(entries.size(), ids.size());
@@ -279,21 +289,56 @@ TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
         EXPECT_EQ(entries[i].image, AsWritten(data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON))) << i;
 }
 
+TEST_F(IconProjectModule, TheSizesShownFollowTheLastImageEvenAtADepthNoRadioOffers)
+{
+    IconProject project;
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(L"TWOBIT").ok());
+    EXPECT_EQ(project.BitCount(), 24) << "2 bits is no depth of the radios";
+    EXPECT_EQ(project.ShownSizesBitCount(), 2);
+    EXPECT_EQ(project.SizesAt(project.ShownSizesBitCount(), kBoxSides).squareSides, std::vector<int32_t>{32});
+    // A box then chooses at the current depth, and a radio shows its own sizes.
+    project.ToggleSquareSize(16, true);
+    EXPECT_EQ(ChosenTexts(project).back(), L"16x16@24");
+    project.SetBitCount(4);
+    EXPECT_EQ(project.ShownSizesBitCount(), 4);
+    EXPECT_EQ(project.SizesAt(project.ShownSizesBitCount(), kBoxSides).squareSides, std::vector<int32_t>{16});
+}
+
+TEST_F(IconProjectModule, AGroupIsTakenByNameOrSaysWhyNot)
+{
+    IconProject project;
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    struct Case { const wchar_t *name; Problem problem; const wchar_t *shown; } cases[] = {
+        {L"#10", Problem::None, L"10"},
+        {L"mainicon", Problem::None, L"mainicon"},
+        {L"#3", Problem::GroupMissing, L"3"},
+        {L"BADIMAGE", Problem::GroupDamaged, L"BADIMAGE"},
+    };
+    for (const Case &c : cases) {
+        const Outcome taken = project.TakeModuleGroup(std::wstring_view(c.name));
+        EXPECT_EQ(taken.problem, c.problem) << c.name;
+        EXPECT_EQ(taken.group, c.shown) << c.name;
+        EXPECT_EQ(taken.path, module) << c.name;
+    }
+    EXPECT_EQ(project.WaitingImages().size(), 3u + 2u) << "group 10 and MAINICON";
+}
+
 TEST_F(IconProjectModule, AGroupThatCannotBeReadChangesNothing)
 {
     IconProject project;
-    ASSERT_EQ(project.OpenModule(module), 0u);
-    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")));
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")).ok());
     for (const wchar_t *name : {L"MISSING", L"BADGROUP"}) {
-        EXPECT_FALSE(project.TakeModuleGroup(project.FindModuleRow(name))) << name;
+        EXPECT_FALSE(project.TakeModuleGroup(project.FindModuleRow(name)).ok()) << name;
         EXPECT_EQ(project.Rows().size(), 3u) << name;
         EXPECT_EQ(project.WaitingImages().size(), 3u) << name;
         EXPECT_EQ(project.BitCount(), 8) << name;
     }
-    EXPECT_FALSE(project.TakeModuleGroup(project.ModuleRows().size()));
+    EXPECT_FALSE(project.TakeModuleGroup(project.ModuleRows().size()).ok());
 
     // A group without images adds nothing and checks 24 bits.
-    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"EMPTY")));
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"EMPTY")).ok());
     EXPECT_EQ(project.Rows().size(), 3u);
     EXPECT_EQ(project.BitCount(), 24);
 }
@@ -301,8 +346,8 @@ TEST_F(IconProjectModule, AGroupThatCannotBeReadChangesNothing)
 TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
 {
     IconProject project;
-    ASSERT_EQ(project.OpenModule(module), 0u);
-    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")));
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")).ok());
     project.ToggleSquareSize(64, true);
     project.SetTransparentColor(RGB(10, 20, 30));
     project.SetTransparentOn(false);
@@ -313,7 +358,7 @@ TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
     EXPECT_TRUE(project.ChosenFormats().empty());
     EXPECT_TRUE(project.WaitingImages().empty());
     EXPECT_TRUE(project.ModuleRows().empty());
-    EXPECT_TRUE(project.SizesAt(8).squareSides.empty());
+    EXPECT_TRUE(project.SizesAt(8, kBoxSides).squareSides.empty());
     EXPECT_TRUE(project.SizesOpen());
     // What the sequence leaves alone: the depth, the transparency and the choices.
     EXPECT_EQ(project.BitCount(), 8);
@@ -328,8 +373,8 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     IconProject project;
     ASSERT_TRUE(LoadSolidPicture(project, temp, 8, 8, RGB(0, 128, 0)));
     // Opening a module keeps the picture.
-    ASSERT_EQ(project.OpenModule(module), 0u);
-    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"MAINICON")));
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"MAINICON")).ok());
     const size_t moduleImages = project.WaitingImages().size();
     ASSERT_EQ(moduleImages, 2u);
     project.SetBitCount(24);
@@ -339,8 +384,8 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     project.SetTransparentOn(false);
 
     const std::wstring path = temp.File(L"mixed.ico");
-    const SaveOutcome saved = project.Save(path.c_str());
-    ASSERT_EQ(saved.step, SaveStep::Written) << saved.problem;
+    const Outcome saved = SaveTo(project, path);
+    ASSERT_EQ(saved.problem, Problem::None) << saved.detail;
     EXPECT_FALSE(project.SizesOpen()) << "a save closes the sizes";
     EXPECT_TRUE(project.WaitingImages().empty());
     for (const FormatListRow &row : project.Rows()) {
@@ -367,8 +412,8 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     EXPECT_EQ(image16[42], 0);
 
     // Saving again builds every row again.
-    const SaveOutcome again = project.Save(path.c_str());
-    ASSERT_EQ(again.step, SaveStep::Written) << again.problem;
+    const Outcome again = SaveTo(project, path);
+    ASSERT_EQ(again.problem, Problem::None) << again.detail;
     EXPECT_EQ(ReadIco(path).size(), 4u);
 }
 
@@ -380,29 +425,29 @@ TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
     const std::wstring path = temp.File(L"out.ico");
 
     project.ToggleSquareSize(16, true);
-    EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite) << "no picture";
+    EXPECT_EQ(SaveTo(project, path).problem, Problem::NothingToWrite) << "no picture";
     EXPECT_TRUE(project.SizesOpen()) << "nothing written: the sizes stay";
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_TRUE(LoadSolidPicture(project, temp, 4, 4, RGB(255, 0, 255)));
-    EXPECT_EQ(project.Save(L"").step, SaveStep::NoPath);
-    EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite) << "no rows";
+    EXPECT_EQ(SaveTo(project, L"").problem, Problem::NoPath);
+    EXPECT_EQ(SaveTo(project, path).problem, Problem::NothingToWrite) << "no rows";
     project.ToggleSquareSize(16, true);
 
     // A format too large for an icon image keeps nothing of the build.
-    project.AddFormat({70000, 70000, 32});
-    const SaveOutcome failed = project.Save(path.c_str());
-    EXPECT_EQ(failed.step, SaveStep::BuildFailed);
-    EXPECT_EQ(failed.build.failure, BuildFailure::TooLarge);
-    EXPECT_EQ(failed.build.failedFormat.width, 70000);
+    project.ChooseFormat({70000, 70000, 32}, RepeatRule::Refuse);
+    const Outcome failed = SaveTo(project, path);
+    EXPECT_EQ(failed.problem, Problem::ImageNotBuilt);
+    EXPECT_EQ(failed.failure, BuildFailure::TooLarge);
+    EXPECT_EQ(failed.format.width, 70000);
     EXPECT_TRUE(project.WaitingImages().empty());
     for (const FormatListRow &row : project.Rows()) EXPECT_FALSE(row.built);
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // A path that cannot be written lets the images go all the same.
     project.RemoveFormat({70000, 70000, 32});
-    const SaveOutcome notWritten = project.Save(temp.File(L"no folder\\out.ico").c_str());
-    EXPECT_EQ(notWritten.step, SaveStep::NotWritten);
-    EXPECT_FALSE(notWritten.problem.empty());
+    const Outcome notWritten = SaveTo(project, temp.File(L"no folder\\out.ico"));
+    EXPECT_EQ(notWritten.problem, Problem::NotWritten);
+    EXPECT_FALSE(notWritten.detail.empty());
     EXPECT_TRUE(project.WaitingImages().empty());
     EXPECT_FALSE(project.SizesOpen());
 }
@@ -420,7 +465,7 @@ TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
     EXPECT_EQ(project.Picture().GetWidth(), 10);
     EXPECT_EQ(project.Picture().GetHeight(), 6);
     // Opening a module lets the choices go, not the picture.
-    ASSERT_EQ(project.OpenModule(module), 0u);
+    ASSERT_TRUE(project.OpenModule(module).ok());
     EXPECT_FALSE(project.Picture().IsNull());
 
     project.ChangeSource();
@@ -428,8 +473,8 @@ TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
     project.ToggleSquareSize(16, true);
     project.SetTransparentOn(false);
     const std::wstring path = temp.File(L"own.ico");
-    const SaveOutcome saved = project.Save(path.c_str());
-    ASSERT_EQ(saved.step, SaveStep::Written) << saved.problem;
+    const Outcome saved = SaveTo(project, path);
+    ASSERT_EQ(saved.problem, Problem::None) << saved.detail;
     const std::vector<gmtest::IcoEntry> entries = ReadIco(path);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].image[42], 255) << "red, from the document's own picture";
@@ -438,5 +483,5 @@ TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
     project.ChangeSource([&](CImage &picture) { picture.Load(broken.c_str()); });
     EXPECT_TRUE(project.Picture().IsNull());
     project.ToggleSquareSize(16, true);
-    EXPECT_EQ(project.Save(path.c_str()).step, SaveStep::NothingToWrite);
+    EXPECT_EQ(SaveTo(project, path).problem, Problem::NothingToWrite);
 }

@@ -84,13 +84,14 @@ TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled)
 
     ASSERT_TRUE(OpenModule(module));
     EXPECT_EQ(ModuleRows(), (std::vector<std::wstring>{L"Icon [10]", L"Icon [2]", L"Icon [BADGROUP]", L"Icon [BADIMAGE]",
-                                                        L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]"}));
+                                                        L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]",
+                                                        L"Icon [TWOBIT]"}));
     for (int box : kBoxes) EXPECT_FALSE(Enabled(box)) << box;
     EXPECT_FALSE(dlg.SourceImage().IsNull()) << "the source picture is not touched";
 
     // Opening again lists the module once, not twice.
     ASSERT_TRUE(OpenModule(module));
-    EXPECT_EQ(ModuleRows().size(), 7u);
+    EXPECT_EQ(ModuleRows().size(), 8u);
 }
 
 TEST_F(ModuleSource, ChoosingAGroupAddsTickedRowsAndSetsTheRadiosAndSizes)
@@ -176,6 +177,18 @@ TEST_F(ModuleSource, GroupOfNoImagesClearsThePreviewAndShowsTheSizesAt24Bits)
     EXPECT_EQ(dlg.BuiltImageCount(), 3u);
 }
 
+TEST_F(ModuleSource, ALastImageAtADepthNoRadioOffersShowsItsOwnSizesUnder24Bits)
+{
+    ASSERT_TRUE(OpenModule(module));
+    // 16x16 at 4 bits, then 32x32 at 2 bits.
+    ASSERT_TRUE(ChooseRow(L"Icon [TWOBIT]"));
+    EXPECT_EQ(FormatRows(), (std::vector<FormatRow>{{L"16x16", L"4", 1}, {L"32x32", L"2", 1}}));
+    EXPECT_EQ(CheckedRadios(), std::vector<int>{IDC_BITS_24});
+    // The sizes chosen at the last image's own depth: its 32x32.
+    EXPECT_EQ(CheckedBoxes(), std::vector<int>{IDC_SIZE_32});
+    EXPECT_TRUE(ShownPreview()) << "the 4-bit image makes the preview";
+}
+
 TEST_F(ModuleSource, GroupThatCannotBeReadChangesNothing)
 {
     ASSERT_TRUE(OpenModule(module));
@@ -246,7 +259,7 @@ TEST_F(ModuleSource, TheOpenDialogOffersModulesAndCancelChangesNothing)
     SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_MODULE)));
     ASSERT_TRUE(answer.Finish());
     EXPECT_EQ(fileTypes, L"Exe Files(*.exe, *.dll, *.ocx, *.*)");
-    EXPECT_EQ(ModuleRows().size(), 7u);
+    EXPECT_EQ(ModuleRows().size(), 8u);
     EXPECT_EQ(FormatRows(), rows);
     EXPECT_EQ(dlg.BuiltImageCount(), 3u);
 }

@@ -43,7 +43,7 @@ TEST_F(ModuleIcons, ListsEveryGroupByItsName) {
     CollectedRows collected;
     EXPECT_TRUE(engine.ListIconGroups(module.c_str(), collected));
     EXPECT_EQ(collected.Sorted(), (std::vector<std::wstring>{L"#10", L"#2", L"BADGROUP", L"BADIMAGE", L"EMPTY",
-                                                             L"MAINICON", L"MISSING"}));
+                                                             L"MAINICON", L"MISSING", L"TWOBIT"}));
 }
 
 TEST_F(ModuleIcons, FileThatIsNoModuleListsNothing) {

@@ -13,6 +13,7 @@ Groups (names as the module lists them):
     MISSING   a 16x16 8-bit image, then an entry naming image 999, which is not there
     BADGROUP  declares 5 entries but holds 1
     BADIMAGE  one 32x32 8-bit image whose rows are cut short
+    TWOBIT    16x16 4-bit, 32x32 2-bit (a depth the window's radios do not offer)
 
 Every bitmap image carries its true biSizeImage (not 0), so that a writer that
 must clear it can be seen to. Only the standard library is used.
@@ -34,6 +35,8 @@ def stride(width, bits):
 def palette(bits):
     if bits == 1:
         return [(0, 0, 0), (255, 255, 255)]
+    if bits == 2:
+        return [(0, 0, 0), (255, 0, 0), (0, 0, 255), (255, 255, 255)]
     if bits == 4:
         # The 16 colours of the VGA palette.
         base = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
@@ -58,10 +61,12 @@ def bitmap_image(width, height, bits, seed):
             corner = x in (0, width - 1) and y in (0, height - 1)
             if corner:
                 mask[x // 8] |= 0x80 >> (x % 8)
-            if bits in (1, 4, 8):
+            if bits in (1, 2, 4, 8):
                 index = 0 if corner else (x * 3 + y * 5 + seed) % len(table)
                 if bits == 1:
                     row[x // 8] |= index << (7 - x % 8)
+                elif bits == 2:
+                    row[x // 4] |= index << (6 - 2 * (x % 4))
                 elif bits == 4:
                     row[x // 2] |= index << (0 if x % 2 else 4)
                 else:
@@ -115,6 +120,7 @@ def main(argv):
         301: (48, 48, 32),
         601: (16, 16, 8),
         501: (32, 32, 8),
+        701: (32, 32, 2),
     }
     data = {i: bitmap_image(w, h, b, seed=i % 97) for i, (w, h, b) in images.items()}
     data[302] = png_image(256)
@@ -134,6 +140,7 @@ def main(argv):
         'MISSING': group([entry(601), (16, 16, 8, 100, 999)]),
         'BADGROUP': group([entry(101)], declared=5),
         'BADIMAGE': group([entry(501)]),
+        'TWOBIT': group([entry(101), entry(701)]),
     }
 
     lines = ['// Written by make_icon_module.py: raw icon groups and images of the test module.']

@@ -1,0 +1,70 @@
+#include "document/Outcome.h"
+
+#include "classlib/String.h"
+
+namespace {
+
+// Why a file cannot be read: the system's reason, or that it is a folder.
+std::wstring UnreadableReason(const Outcome &outcome)
+{
+    return outcome.systemError ? SystemErrorText(outcome.systemError) : std::wstring(L"it is a folder");
+}
+
+std::wstring WindowText(const Outcome &o)
+{
+    switch (o.problem) {
+    case Problem::PictureTooLarge:
+        return CString::Formatted(L"Cannot open\n%s\nbecause %s.", o.path.c_str(),
+                                  DescribePictureTooLarge(o.pictureSize).c_str());
+    case Problem::ImageNotBuilt:
+        return CString::Formatted(L"The %dx%d image at %d bits could not be built: %s.\nNothing was saved.%s",
+                                  o.format.width, o.format.height, o.format.colorBits, BuildFailureText(o.failure),
+                                  o.failure == BuildFailure::TooLarge ? L" Delete that format and try again." : L"");
+    case Problem::NotWritten:
+        return CString::Formatted(L"The icon could not be saved to\n%s\n\n%s", o.path.c_str(), o.detail.c_str());
+    default: return {};
+    }
+}
+
+std::wstring CommandLineText(const Outcome &o)
+{
+    const wchar_t *path = o.path.c_str();
+    switch (o.problem) {
+    case Problem::None:
+    case Problem::NoPath: return {};
+    case Problem::PictureUnreadable:
+        return CString::Formatted(L"cannot read the picture \"%s\": %s", path, UnreadableReason(o).c_str());
+    case Problem::PictureNotDecoded:
+        return CString::Formatted(L"cannot read the picture \"%s\": %s", path,
+                                  o.outOfMemory ? L"there is not enough memory to hold it"
+                                                : L"it is not a jpg, bmp, gif or png picture that can be decoded");
+    case Problem::PictureTooLarge:
+        return CString::Formatted(L"cannot read the picture \"%s\": %s", path,
+                                  DescribePictureTooLarge(o.pictureSize).c_str());
+    case Problem::ImageNotBuilt:
+        return CString::Formatted(L"cannot build the %dx%d image at %d bits: %s; nothing was written", o.format.width,
+                                  o.format.height, o.format.colorBits, BuildFailureText(o.failure));
+    case Problem::NothingToWrite: return L"the groups given hold no image; nothing was written";
+    case Problem::NotWritten: return CString::Formatted(L"cannot write \"%s\": %s", path, o.detail.c_str());
+    case Problem::ModuleUnreadable:
+        return CString::Formatted(L"cannot read the module \"%s\": %s", path, UnreadableReason(o).c_str());
+    case Problem::NotAModule:
+        return CString::Formatted(L"cannot read the module \"%s\": it is not an exe, dll or ocx module that can be read",
+                                  path);
+    case Problem::GroupMissing:
+        return CString::Formatted(L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written",
+                                  path, o.group.c_str());
+    case Problem::GroupDamaged:
+        return CString::Formatted(
+            L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; nothing was written",
+            o.group.c_str(), path);
+    }
+    return {};
+}
+
+} // namespace
+
+std::wstring OutcomeText(const Outcome &outcome, OutcomeReader reader)
+{
+    return reader == OutcomeReader::Window ? WindowText(outcome) : CommandLineText(outcome);
+}
