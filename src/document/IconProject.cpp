@@ -6,6 +6,7 @@
 #include "icon/IconLayout.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -171,6 +172,18 @@ void IconProject::ToggleSquareSize(int32_t side, bool ticked)
         ChooseFormat(format, RepeatRule::ChooseAgain);
     else
         RemoveFormat(format);
+}
+
+void IconProject::ChooseWindowsSizes()
+{
+    SetBitCount(32);
+    // Each new row goes on top: the largest first.
+    for (auto side = std::rbegin(kWindowsSizes); side != std::rend(kWindowsSizes); ++side)
+        ChooseFormat({*side, *side, 32}, RepeatRule::Refuse);
+    BuildChoices choices = m_choices;
+    choices.smoothScaling = true;
+    choices.pngFor256 = true;
+    SetChoices(choices);
 }
 
 CustomSizeAdded IconProject::AddCustomSize(std::wstring_view widthText, std::wstring_view heightText)

@@ -47,6 +47,10 @@ enum class RepeatRule { ChooseAgain, Refuse };
 // Checked at start, and for any depth icons do not have.
 inline constexpr int32_t kDefaultBitCount = 24;
 
+// The sides of the 32-bit images Windows 10 and 11 show most, at 100 to 200%
+// scaling (Explorer's views, the taskbar, Start, title bars, Alt+Tab).
+inline constexpr int32_t kWindowsSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+
 // The transparent colour: the swatch's colour, and whether "Transparent Color"
 // is checked. Off, the colour is kept for when it is checked again.
 struct TransparentChoice {
@@ -160,6 +164,10 @@ public:
     // A square size box ticked or unticked at the current depth; a format
     // already chosen is chosen once more.
     void ToggleSquareSize(int32_t side, bool ticked);
+    // "Windows Sizes": 32 bits, every 32-bit Windows size not chosen yet (rows
+    // 16 on top to 256 at the bottom, so the file holds them smallest first),
+    // "Smooth scaling" and "PNG for 256×256".
+    void ChooseWindowsSizes();
     // "Add" with the two edits' texts at the current depth.
     CustomSizeAdded AddCustomSize(std::wstring_view widthText, std::wstring_view heightText);
     // "Delete" of the entry for width x height at the current depth: its first
