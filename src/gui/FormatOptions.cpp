@@ -76,6 +76,18 @@ void CGlyphmintDlg::OnAddSize()
     m_lstFormats.Show(m_project.Rows());
 }
 
+void CGlyphmintDlg::OnWindowsSizes()
+{
+    m_project.ChooseWindowsSizes();
+    ShowBitCount();
+    ShowSizes();
+    m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
+    m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
+    m_lstFormats.Show(m_project.Rows());
+    // Smooth scaling may have come on: the preview shows what Save would build.
+    UpdateIconPreview();
+}
+
 void CGlyphmintDlg::OnDeleteSize()
 {
     int entry = m_cmbCustomSizes.GetCurSel();

@@ -33,6 +33,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
     Bind(m_btnAddSize, IDC_ADD_SIZE);
     Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
+    Bind(m_btnWindowsSizes, IDC_WINDOWS_SIZES);
     m_lstModuleIcons.Bind(*this, IDC_MODULE_ICONS);
     Bind(m_stcIconPreview, IDC_ICON_PREVIEW);
     Bind(m_progress, IDC_PROGRESS);
@@ -181,6 +182,7 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_SIZE_CUSTOM: OnCustomSizeCheck(); return true;
     case IDC_ADD_SIZE: OnAddSize(); return true;
     case IDC_DELETE_SIZE: OnDeleteSize(); return true;
+    case IDC_WINDOWS_SIZES: OnWindowsSizes(); return true;
     case IDC_FROM_FILE: OnFromPictureFile(); return true;
     case IDC_FROM_MODULE: OnFromModule(); return true;
     case IDC_FROM_SCREEN: OnFromScreen(); return true;
@@ -221,6 +223,7 @@ void CGlyphmintDlg::EnableSizeChecks(bool enable)
 {
     for (CButton &box : m_btnSize) box.EnableWindow(enable ? TRUE : FALSE);
     m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
+    m_btnWindowsSizes.EnableWindow(enable ? TRUE : FALSE);
 }
 
 void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)

@@ -119,6 +119,8 @@ private:
     void ShowCustomSizesOn();
     void OnAddSize();
     void OnDeleteSize();
+    // "Windows Sizes": the document chooses them; every control showing them follows.
+    void OnWindowsSizes();
     // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as each is checked, into the document.
     void OnTransparentCheck();
     void OnSmoothScalingCheck();
@@ -145,6 +147,7 @@ private:
     CButton m_btnSmoothScaling, m_btnPng256;
     CComboBox m_cmbCustomSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
+    CButton m_btnWindowsSizes;
     CFormatRows m_lstFormats;
     CModuleIconList m_lstModuleIcons;
     CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,

@@ -74,6 +74,7 @@
 #define IDC_HYPERLINK             1058
 #define IDC_SMOOTH_SCALING        1059
 #define IDC_PNG_256               1060
+#define IDC_WINDOWS_SIZES         1061
 
 // Capture toolbar buttons (dialog IDD_CAPTURE_TOOLBAR)
 #define IDC_TOOL_PEN              1006

@@ -6,6 +6,7 @@
 #include "classlib/Handles.h"
 #include "res/resource.h"
 #include "support/Harness.h"
+#include "support/IcoDirectory.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -555,6 +556,59 @@ TEST_F(FormatOptions, SizeThatIsNotAPositiveNumberOnlyMovesTheFocus)
         EXPECT_TRUE(Rows().empty());
         EXPECT_TRUE(ComboTexts().empty());
         EXPECT_TRUE(Chosen().empty());
+    }
+}
+
+TEST_F(FormatOptions, WindowsSizesChoosesTheTenThirtyTwoBitSizesOnceWithTheirChoices)
+{
+    EXPECT_FALSE(Enabled(IDC_WINDOWS_SIZES)) << "no source yet";
+    Load(HalfMagentaPicture());
+    // One of them chosen already, and one at another depth.
+    Depth(32);
+    Click(IDC_SIZE_32);
+    Depth(8);
+    Click(IDC_SIZE_16);
+    Click(IDC_WINDOWS_SIZES);
+
+    EXPECT_TRUE(Checked(RadioFor(32)));
+    EXPECT_FALSE(Checked(RadioFor(8)));
+    EXPECT_TRUE(Checked(IDC_SMOOTH_SCALING));
+    EXPECT_TRUE(Checked(IDC_PNG_256));
+    EXPECT_EQ(Ticked(), (std::vector<int>{IDC_SIZE_16, IDC_SIZE_20, IDC_SIZE_24, IDC_SIZE_32, IDC_SIZE_64, IDC_SIZE_128,
+                                          IDC_SIZE_CUSTOM}));
+    // The sorted list of the custom entries at 32 bits.
+    EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"256x256", L"40x40", L"48x48", L"96x96"}));
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"16x16 32", L"20x20 32", L"24x24 32", L"40x40 32", L"48x48 32",
+                                                 L"64x64 32", L"96x96 32", L"128x128 32", L"256x256 32", L"16x16 8",
+                                                 L"32x32 32"}));
+    // A second click adds nothing.
+    Click(IDC_WINDOWS_SIZES);
+    EXPECT_EQ(Rows().size(), 11u);
+
+    const std::wstring path = temp.File(L"windows.ico");
+    Save(path);
+    const std::vector<gmtest::IcoEntry> entries = gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(path));
+    const int sides[] = {16, 20, 24, 40, 48, 64, 96, 128, 256, 16, 32};
+    ASSERT_EQ(entries.size(), std::size(sides));
+    static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "image " << i);
+        EXPECT_EQ(entries[i].width, sides[i]);
+        EXPECT_EQ(entries[i].bitCount, i == 9 ? 8 : 32);
+        const bool png = entries[i].image.size() >= 8 &&
+                         std::equal(std::begin(kPngSignature), std::end(kPngSignature), entries[i].image.begin());
+        EXPECT_EQ(png, sides[i] == 256) << "only the 256 is stored as PNG";
+    }
+    // The platform picks and reads the sizes Windows asks for.
+    for (int side : {48, 256}) {
+        gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, side, side, LR_LOADFROMFILE)));
+        ASSERT_TRUE(icon) << side;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+        gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
+        BITMAP bm{};
+        GetObjectW(color.get(), sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, side);
     }
 }
 
