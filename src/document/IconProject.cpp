@@ -36,6 +36,28 @@ private:
     std::vector<ModuleGroupRow> &m_rows;
 };
 
+// Reads a picture file into picture; the outcome says why no picture came of it.
+Outcome LoadPictureFile(CImage &picture, const std::wstring &path)
+{
+    Outcome outcome;
+    outcome.path = path;
+    const HRESULT loaded = picture.Load(path.c_str(), &outcome.pictureSize);
+    if (loaded == kPictureTooLarge) {
+        outcome.problem = Problem::PictureTooLarge;
+    } else if (FAILED(loaded) || picture.IsNull()) {
+        // Why the file could not be read, if it could not; otherwise it did not decode.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            outcome.problem = Problem::PictureUnreadable;
+            outcome.systemError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+        } else {
+            outcome.problem = Problem::PictureNotDecoded;
+            outcome.outOfMemory = loaded == E_OUTOFMEMORY;
+        }
+    }
+    return outcome;
+}
+
 } // namespace
 
 int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule)
@@ -95,33 +117,18 @@ void IconProject::ChangeSource()
     m_sizesOpen = true;
 }
 
-Outcome IconProject::ChangeSourceToFile(const std::wstring &path)
-{
-    Outcome outcome;
-    outcome.path = path;
-    HRESULT loaded = S_OK;
-    ChangeSource([&](CImage &picture) { loaded = picture.Load(path.c_str(), &outcome.pictureSize); });
-    if (loaded == kPictureTooLarge) {
-        outcome.problem = Problem::PictureTooLarge;
-    } else if (FAILED(loaded) || m_picture.IsNull()) {
-        // Why the file could not be read, if it could not; otherwise it did not decode.
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            outcome.problem = Problem::PictureUnreadable;
-            outcome.systemError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
-        } else {
-            outcome.problem = Problem::PictureNotDecoded;
-            outcome.outOfMemory = loaded == E_OUTOFMEMORY;
-        }
-    }
-    return outcome;
-}
-
 void IconProject::ChangeSource(const std::function<void(CImage &)> &load)
 {
     ChangeSource();
     m_picture.Destroy();
     load(m_picture);
+}
+
+Outcome IconProject::ChangeSourceToFile(const std::wstring &path)
+{
+    Outcome outcome;
+    ChangeSource([&](CImage &picture) { outcome = LoadPictureFile(picture, path); });
+    return outcome;
 }
 
 void IconProject::ResetSelection()
@@ -242,29 +249,65 @@ SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSide
 Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher &watcher)
 {
     const COLORREF transparent = ChosenTransparentColor();
-    std::vector<IconFormat> formats;
+    // The rows built from the source go as one batch, the picture read once;
+    // a row with a picture of its own is built from that alone.
+    std::vector<IconFormat> formats, fromSource;
+    std::vector<size_t> sourceRows;
     formats.reserve(m_rows.size());
-    for (FormatListRow &row : m_rows) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        FormatListRow &row = m_rows[i];
         // A row carries the colour its last build used.
         row.format.transparentColor = transparent;
         formats.push_back(row.format);
+        if (!row.picture) {
+            fromSource.push_back(row.format);
+            sourceRows.push_back(i);
+        }
     }
-    // An empty source is a picture that could not be read: BuildImages says why.
-    BuiltImages built = BuildImages(source, formats, transparent, m_choices, [&](size_t i) {
-        if (watcher.imageBuilt) watcher.imageBuilt(formats[i]);
-    });
-    if (!built.ok()) {
+    const auto failedAt = [&](const BuiltImages &built, const IconFormat &format) {
         Outcome failed;
         failed.problem = Problem::ImageNotBuilt;
         failed.failure = built.failure;
-        failed.format = formats[built.failedFormat];
+        failed.format = format;
         return failed;
+    };
+    // An empty source is a picture that could not be read: BuildImages says why.
+    BuiltImages built = BuildImages(source, fromSource, transparent, m_choices, [&](size_t i) {
+        if (watcher.imageBuilt) watcher.imageBuilt(fromSource[i]);
+    });
+    if (!built.ok()) return failedAt(built, fromSource[built.failedFormat]);
+    std::vector<IconImage> images(m_rows.size());
+    for (size_t i = 0; i < sourceRows.size(); ++i) images[sourceRows[i]] = std::move(built.images[i]);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].picture) continue;
+        BuiltImages own = BuildImages(m_rows[i].picture->GetHandle(), {&formats[i], 1}, transparent, m_choices);
+        if (!own.ok()) return failedAt(own, formats[i]);
+        images[i] = std::move(own.images.front());
+        if (watcher.imageBuilt) watcher.imageBuilt(formats[i]);
     }
-    m_waitingImages.insert(m_waitingImages.end(), std::make_move_iterator(built.images.begin()),
-                           std::make_move_iterator(built.images.end()));
+    m_waitingImages.insert(m_waitingImages.end(), std::make_move_iterator(images.begin()),
+                           std::make_move_iterator(images.end()));
     // The ticks go on only now: a build that fails keeps none of its images.
     for (FormatListRow &row : m_rows) row.built = true;
     return {};
+}
+
+Outcome IconProject::SetRowPicture(size_t row, const std::wstring &path)
+{
+    if (!RowTakesPicture(row)) return {};
+    auto picture = std::make_shared<CImage>();
+    Outcome outcome = LoadPictureFile(*picture, path);
+    if (!outcome.ok()) return outcome;
+    m_rows[row].picturePath = path;
+    m_rows[row].picture = std::move(picture);
+    return outcome;
+}
+
+void IconProject::ClearRowPicture(size_t row)
+{
+    if (row >= m_rows.size()) return;
+    m_rows[row].picturePath.clear();
+    m_rows[row].picture.reset();
 }
 
 Outcome IconProject::BuildRows(const BuildWatcher &watcher)
@@ -369,6 +412,7 @@ Outcome IconProject::TakeModuleGroup(size_t row, size_t *first)
         const IconFormat format{image.width, image.height, image.colorBits, m_transparency.color};
         // The group's rows go at its own positions 0 ... n - 1, above rows of a group chosen before.
         AddFormat(format, i, true);
+        m_rows[i].fromModule = true;
         lastBits = format.colorBits;
         // The image is taken as read: its bytes move into the waiting images.
         m_waitingImages.push_back(std::move(image));

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,7 +64,12 @@ struct TransparentChoice {
 // One row of the format list, top row first.
 struct FormatListRow {
     IconFormat format;
-    bool built = false; // built, or taken from a module: shows the tick
+    bool built = false;      // built, or taken from a module: shows the tick
+    bool fromModule = false; // taken from a module's group: its image is the module's own
+    // A picture of its own for this row's image: its file and the picture read
+    // from it. None: the row is built from the source picture.
+    std::wstring picturePath;
+    std::shared_ptr<const CImage> picture;
 };
 
 // One row of the module icon list: an icon group of the module.
@@ -186,6 +192,16 @@ public:
     // boxes: a square format of one of those sides ticks its box, any other
     // format is a custom size entry.
     SizesAtDepth SizesAt(int32_t bits, std::span<const int32_t> boxSides) const;
+
+    // "Picture for Size...": the row's image is built from the picture of this
+    // file, at the row's size with the same choices, instead of from the
+    // source. A picture that cannot be read leaves the row as it was; the
+    // outcome says why. A row taken from a module takes no picture.
+    Outcome SetRowPicture(size_t row, const std::wstring &path);
+    // The row's image is built from the source picture again.
+    void ClearRowPicture(size_t row);
+    // The row is built from a picture (the source's or its own), not taken from a module.
+    bool RowTakesPicture(size_t row) const { return row < m_rows.size() && !m_rows[row].fromModule; }
 
     // Images waiting to be written, in the order they were added.
     const std::vector<IconImage> &WaitingImages() const { return m_waitingImages; }

@@ -16,6 +16,8 @@ public:
     DropScope(const DropScope &) = delete;
     DropScope &operator=(const DropScope &) = delete;
 
+    HDROP get() const { return m_drop; }
+
     // The path of the first file; empty when there is none.
     std::wstring FirstFile() const
     {
@@ -48,5 +50,14 @@ void CGlyphmintDlg::OnDropFiles(HDROP drop)
     if (!IsWindowEnabled(m_hWnd)) return;
     // Of several files, the first is taken.
     const std::wstring path = scope.FirstFile();
-    if (!path.empty()) OpenSourceFile(path);
+    if (path.empty()) return;
+    // A picture dropped on a row built from a picture becomes that row's own.
+    POINT at{};
+    const int row = DragQueryPoint(scope.get(), &at) ? m_lstFormats.RowAt(m_hWnd, at) : -1;
+    if (row >= 0 && m_project.RowTakesPicture(static_cast<size_t>(row)) &&
+        SourceFileKindOf(path) == SourceFileKind::Picture) {
+        SetRowPicture(row, path);
+        return;
+    }
+    OpenSourceFile(path);
 }

@@ -1,6 +1,8 @@
 // The "Color Bits" and "Icon Sizes" groups and the format list of the main dialog.
 #include "gui/GlyphmintDlg.h"
 
+#include "classlib/CommonDialogs.h"
+#include "document/SourceFileKind.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -37,7 +39,7 @@ void CGlyphmintDlg::ShowSizes()
 void CGlyphmintDlg::OnSizeCheck(size_t box)
 {
     m_project.ToggleSquareSize(kSizeControls[box].side, m_btnSize[box].GetCheck() == BST_CHECKED);
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
 }
 
 void CGlyphmintDlg::OnCustomSizeCheck()
@@ -73,7 +75,7 @@ void CGlyphmintDlg::OnAddSize()
         m_cmbCustomSizes.SetCurSel(entry);
         m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(added));
     }
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
 }
 
 void CGlyphmintDlg::OnWindowsSizes()
@@ -83,7 +85,7 @@ void CGlyphmintDlg::OnWindowsSizes()
     ShowSizes();
     m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
     m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
     // Smooth scaling may have come on: the preview shows what Save would build.
     UpdateIconPreview();
 }
@@ -93,7 +95,44 @@ void CGlyphmintDlg::OnDeleteSize()
     int entry = m_cmbCustomSizes.GetCurSel();
     if (entry < 0) return;
     if (m_project.DeleteCustomSize(static_cast<uintptr_t>(m_cmbCustomSizes.GetItemData(entry))))
-        m_lstFormats.Show(m_project.Rows());
+        ShowRows();
     m_cmbCustomSizes.DeleteString(entry);
     m_cmbCustomSizes.SetCurSel(0);
+}
+
+void CGlyphmintDlg::ShowRows()
+{
+    m_lstFormats.Show(m_project.Rows());
+    ShowPictureForSize();
+}
+
+void CGlyphmintDlg::ShowPictureForSize()
+{
+    const int row = m_lstFormats.SelectedRow();
+    const bool takes = row >= 0 && m_project.RowTakesPicture(static_cast<size_t>(row));
+    m_btnPictureForSize.EnableWindow(takes ? TRUE : FALSE);
+    const bool own = takes && m_project.Rows()[static_cast<size_t>(row)].picture;
+    m_btnPictureForSize.SetWindowText(own ? L"Source Picture" : L"Picture for Size...");
+}
+
+void CGlyphmintDlg::OnPictureForSize()
+{
+    const int row = m_lstFormats.SelectedRow();
+    if (row < 0 || !m_project.RowTakesPicture(static_cast<size_t>(row))) return;
+    if (m_project.Rows()[static_cast<size_t>(row)].picture) {
+        m_project.ClearRowPicture(static_cast<size_t>(row));
+        ShowRows();
+        return;
+    }
+    CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPictureFilter, this);
+    if (dlg.DoModal() != IDOK) return;
+    SetRowPicture(row, dlg.GetPathName());
+}
+
+void CGlyphmintDlg::SetRowPicture(int row, const std::wstring &path)
+{
+    // A picture that cannot be read leaves the row as it was, and says why.
+    const Outcome outcome = m_project.SetRowPicture(static_cast<size_t>(row), path);
+    ShowRows();
+    ShowOutcome(outcome);
 }

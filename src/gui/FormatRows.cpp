@@ -8,6 +8,13 @@ CString SizeText(const IconFormat &format) { return CString::Formatted(L"%dx%d",
 
 CString BitsText(const IconFormat &format) { return CString::Formatted(L"%d", format.colorBits); }
 
+// The name of a row's own picture file, without its folder; empty for none.
+std::wstring PictureText(const FormatListRow &row)
+{
+    const size_t slash = row.picturePath.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? row.picturePath : row.picturePath.substr(slash + 1);
+}
+
 } // namespace
 
 void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images)
@@ -17,6 +24,7 @@ void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images)
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, L"Icon Size", LVCFMT_LEFT, 160);
     m_list.InsertColumn(1, L"Icon Bit Color", LVCFMT_LEFT, 160);
+    m_list.InsertColumn(2, L"Picture", LVCFMT_LEFT, 120);
 }
 
 bool CFormatRows::Shows(int row, const FormatListRow &format) const
@@ -45,5 +53,21 @@ void CFormatRows::Show(const std::vector<FormatListRow> &rows)
     for (int row = 0; row < wanted; ++row) {
         const int image = rows[row].built ? kRowBuilt : kRowChosen;
         if (m_list.GetItemImage(row) != image) m_list.SetItemImage(row, image);
+        // A row's own picture changes in place, keeping the row and its selection.
+        const std::wstring picture = PictureText(rows[row]);
+        if (m_list.GetItemText(row, 2) != picture) m_list.SetItemText(row, 2, picture.c_str());
     }
+}
+
+int CFormatRows::SelectedRow() const
+{
+    return static_cast<int>(::SendMessageW(m_list.GetSafeHwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+int CFormatRows::RowAt(HWND parent, POINT point) const
+{
+    MapWindowPoints(parent, m_list.GetSafeHwnd(), &point, 1);
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    return static_cast<int>(::SendMessageW(m_list.GetSafeHwnd(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
 }

@@ -1,6 +1,7 @@
 // The format list view 1050 of the main dialog, drawn from the document's rows
-// (IconProject::Rows): one row per format, newest on top, columns "Icon Size"
-// and "Icon Bit Color", the green tick on a built row. The formats themselves
+// (IconProject::Rows): one row per format, newest on top, columns "Icon Size",
+// "Icon Bit Color" and "Picture" (the file name of a row's own picture), the
+// green tick on a built row. The formats themselves
 // live in the document; the rows carry no item data.
 #pragma once
 
@@ -49,6 +50,10 @@ public:
     void Show(const std::vector<FormatListRow> &rows);
 
     int GetCount() const { return m_list.GetItemCount(); }
+    // The selected row, or -1.
+    int SelectedRow() const;
+    // The row at a point of the list's parent, or -1.
+    int RowAt(HWND parent, POINT point) const;
     HWND GetSafeHwnd() const { return m_list.GetSafeHwnd(); }
 
 private:

@@ -34,6 +34,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     Bind(m_btnAddSize, IDC_ADD_SIZE);
     Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
     Bind(m_btnWindowsSizes, IDC_WINDOWS_SIZES);
+    Bind(m_btnPictureForSize, IDC_PICTURE_FOR_SIZE);
     m_lstModuleIcons.Bind(*this, IDC_MODULE_ICONS);
     Bind(m_stcIconPreview, IDC_ICON_PREVIEW);
     Bind(m_progress, IDC_PROGRESS);
@@ -135,6 +136,11 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
         OnMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         result = 0;
         return true;
+    case WM_NOTIFY: {
+        const auto *header = reinterpret_cast<const NMHDR *>(lp);
+        if (header && header->idFrom == IDC_FORMAT_LIST && header->code == LVN_ITEMCHANGED) ShowPictureForSize();
+        break;
+    }
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wp));
         result = 0;
@@ -183,6 +189,7 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_ADD_SIZE: OnAddSize(); return true;
     case IDC_DELETE_SIZE: OnDeleteSize(); return true;
     case IDC_WINDOWS_SIZES: OnWindowsSizes(); return true;
+    case IDC_PICTURE_FOR_SIZE: OnPictureForSize(); return true;
     case IDC_FROM_FILE: OnFromPictureFile(); return true;
     case IDC_FROM_MODULE: OnFromModule(); return true;
     case IDC_FROM_SCREEN: OnFromScreen(); return true;
@@ -215,7 +222,7 @@ void CGlyphmintDlg::ShowSelection()
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
     m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
     m_lstModuleIcons.Show(m_project.ModuleRows());
 }
 

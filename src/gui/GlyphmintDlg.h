@@ -121,6 +121,13 @@ private:
     void OnDeleteSize();
     // "Windows Sizes": the document chooses them; every control showing them follows.
     void OnWindowsSizes();
+    // The format list from the document, and the row picture button for its selection.
+    void ShowRows();
+    void ShowPictureForSize();
+    // "Picture for Size...": a picture of its own for the selected row, or the
+    // source picture again for a row that has one.
+    void OnPictureForSize();
+    void SetRowPicture(int row, const std::wstring &path);
     // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as each is checked, into the document.
     void OnTransparentCheck();
     void OnSmoothScalingCheck();
@@ -148,6 +155,7 @@ private:
     CComboBox m_cmbCustomSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
     CButton m_btnWindowsSizes;
+    CButton m_btnPictureForSize;
     CFormatRows m_lstFormats;
     CModuleIconList m_lstModuleIcons;
     CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,

@@ -4,7 +4,7 @@
 bool CGlyphmintDlg::BuildIconImages()
 {
     const Outcome outcome = m_project.BuildRows();
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
     // Nothing of the build is kept: the message says which format failed and why.
     ShowOutcome(outcome);
     return outcome.ok();
@@ -13,7 +13,7 @@ bool CGlyphmintDlg::BuildIconImages()
 void CGlyphmintDlg::OnSaveIcon()
 {
     const Outcome outcome = m_project.Save();
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
     EnableSizeChecks(m_project.SizesOpen());
     ShowOutcome(outcome);
 }

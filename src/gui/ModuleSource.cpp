@@ -31,7 +31,7 @@ void CGlyphmintDlg::OnModuleIconSelChange()
     ShowOutcome(taken);
     if (!taken.ok()) return;
     UpdateIconPreview();
-    m_lstFormats.Show(m_project.Rows());
+    ShowRows();
     ShowBitCount();
     ShowSizes();
 }

@@ -75,6 +75,7 @@
 #define IDC_SMOOTH_SCALING        1059
 #define IDC_PNG_256               1060
 #define IDC_WINDOWS_SIZES         1061
+#define IDC_PICTURE_FOR_SIZE      1062
 
 // Capture toolbar buttons (dialog IDD_CAPTURE_TOOLBAR)
 #define IDC_TOOL_PEN              1006

@@ -9,10 +9,12 @@
 #include "support/IcoDirectory.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -610,6 +612,87 @@ TEST_F(FormatOptions, WindowsSizesChoosesTheTenThirtyTwoBitSizesOnceWithTheirCho
         GetObjectW(color.get(), sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, side);
     }
+}
+
+TEST_F(FormatOptions, ARowTakesAPictureOfItsOwnFromTheButtonOrADropAndGivesItBack)
+{
+    const std::wstring own = temp.File(L"own.png"), dropped = temp.File(L"dropped.bmp");
+    ASSERT_TRUE(gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x + y) % 3 ? 0xFF00C0FFu : 0xFF2020FFu; }));
+    ASSERT_TRUE(gmtest::WriteSolidPicture(dropped, 8, 8, 0xFF00FF00u));
+    const std::wstring source = HalfMagentaPicture();
+    Load(source);
+    Depth(32);
+    Click(IDC_SIZE_16);
+    Click(IDC_SIZE_24);
+    EXPECT_FALSE(Enabled(IDC_PICTURE_FOR_SIZE)) << "no row selected";
+
+    HWND list = Item(IDC_FORMAT_LIST);
+    const auto select = [&](int row) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    };
+    const auto pictureColumn = [&](int row) {
+        wchar_t text[MAX_PATH] = {};
+        ListView_GetItemText(list, row, 2, text, MAX_PATH);
+        return std::wstring(text);
+    };
+    // Rows: 24x24 on top, 16x16 below.
+    select(1);
+    ASSERT_TRUE(Enabled(IDC_PICTURE_FOR_SIZE));
+    {
+        DialogAnswerer answer(wnd, DialogAnswerer::AnswerOpenFile(own));
+        SendMessageW(Item(IDC_PICTURE_FOR_SIZE), BM_CLICK, 0, 0);
+        ASSERT_TRUE(answer.Finish());
+    }
+    EXPECT_EQ(pictureColumn(1), L"own.png");
+    EXPECT_EQ(pictureColumn(0), L"");
+    ASSERT_EQ(gmtest::WindowText(Item(IDC_PICTURE_FOR_SIZE)), L"Source Picture") << "it offers the way back";
+
+    // The file's 16x16 is the one that picture alone gives; the 24x24 the source's.
+    const auto builtAlone = [&](const std::wstring &picture, const IconFormat &format) {
+        IconProject alone;
+        EXPECT_TRUE(alone.ChangeSourceToFile(picture).ok());
+        alone.ChooseFormat(format, RepeatRule::Refuse);
+        alone.SetSavePath(temp.File(L"alone.ico"));
+        EXPECT_TRUE(alone.Save().ok());
+        return gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(temp.File(L"alone.ico"))).at(0).image;
+    };
+    const std::wstring path = temp.File(L"own.ico");
+    Save(path);
+    std::vector<gmtest::IcoEntry> entries = gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(path));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].image, builtAlone(source, {24, 24, 32}));
+    EXPECT_EQ(entries[1].image, builtAlone(own, {16, 16, 32}));
+
+    // A picture dropped on the top row becomes its own.
+    RECT rowRect{};
+    rowRect.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rowRect)));
+    POINT at{rowRect.left + 10, (rowRect.top + rowRect.bottom) / 2};
+    MapWindowPoints(list, wnd, &at, 1);
+    std::wstring names = dropped + L'\0' + L'\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    ASSERT_TRUE(block);
+    auto *header = static_cast<DROPFILES *>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = at;
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char *>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SendMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    EXPECT_EQ(pictureColumn(0), L"dropped.bmp");
+    EXPECT_FALSE(dlg.SourceImage().IsNull());
+    EXPECT_EQ(dlg.SourceImage().GetWidth(), 64) << "the source stays";
+
+    // "Source Picture" puts the selected row back on the source (a click
+    // offering a picture instead would open a dialog no one answers).
+    select(1);
+    ASSERT_EQ(gmtest::WindowText(Item(IDC_PICTURE_FOR_SIZE)), L"Source Picture");
+    Click(IDC_PICTURE_FOR_SIZE);
+    EXPECT_EQ(pictureColumn(1), L"");
+    EXPECT_EQ(gmtest::WindowText(Item(IDC_PICTURE_FOR_SIZE)), L"Picture for Size...");
 }
 
 using SaveIcon = FormatAndSave;

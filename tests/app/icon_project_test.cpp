@@ -417,6 +417,87 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
     EXPECT_EQ(ReadIco(path).size(), 4u);
 }
 
+// The images of a file built from one picture alone, at these formats and choices.
+std::vector<gmtest::IcoEntry> BuiltAlone(const gmtest::TempDir &temp, const std::wstring &picture,
+                                         const std::vector<IconFormat> &formats, BuildChoices choices)
+{
+    IconProject alone;
+    EXPECT_TRUE(alone.ChangeSourceToFile(picture).ok());
+    alone.SetChoices(choices);
+    for (const IconFormat &f : formats) alone.ChooseFormat(f, RepeatRule::Refuse);
+    const std::wstring path = temp.File(L"alone.ico");
+    EXPECT_TRUE(SaveTo(alone, path).ok());
+    return ReadIco(path);
+}
+
+TEST(IconProjectRowPicture, ARowWithAPictureOfItsOwnIsBuiltFromThatAlone)
+{
+    gmtest::TempDir temp;
+    const std::wstring source = temp.File(L"source.bmp"), own = temp.File(L"own.png"), broken = temp.File(L"broken.png");
+    ASSERT_TRUE(gmtest::WritePicture(source, 48, 40, [](int x, int y) { return 0xFF000000u | (x * 5) << 16 | (y * 6) << 8; }));
+    ASSERT_TRUE(gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x + y) % 3 ? 0xFF00C0FFu : 0x40FF0000u; }));
+    ASSERT_TRUE(gmtest::WriteBytes(broken, "no picture"));
+
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "nearest");
+        const BuildChoices choices{smooth, false};
+        IconProject project;
+        ASSERT_TRUE(project.ChangeSourceToFile(source).ok());
+        project.SetChoices(choices);
+        project.SetBitCount(24);
+        project.ToggleSquareSize(32, true);
+        project.SetBitCount(32);
+        project.ToggleSquareSize(16, true);
+        project.ToggleSquareSize(24, true);
+        // Rows: 24@32, 16@32, 32@24; the 16x16 gets its own picture.
+        ASSERT_TRUE(project.SetRowPicture(1, own).ok());
+        EXPECT_EQ(project.Rows()[1].picturePath, own);
+        // A picture that cannot be read leaves the row as it was.
+        const Outcome refused = project.SetRowPicture(1, broken);
+        EXPECT_EQ(refused.problem, Problem::PictureNotDecoded);
+        EXPECT_EQ(refused.path, broken);
+        EXPECT_EQ(project.Rows()[1].picturePath, own);
+
+        const std::wstring path = temp.File(L"mixed.ico");
+        ASSERT_TRUE(SaveTo(project, path).ok());
+        const std::vector<gmtest::IcoEntry> mixed = ReadIco(path);
+        ASSERT_EQ(mixed.size(), 3u);
+        const auto fromSource = BuiltAlone(temp, source, {{32, 32, 24}, {24, 24, 32}}, choices);
+        const auto fromOwn = BuiltAlone(temp, own, {{16, 16, 32}}, choices);
+        ASSERT_EQ(fromSource.size(), 2u);
+        ASSERT_EQ(fromOwn.size(), 1u);
+        EXPECT_EQ(mixed[0].image, fromSource[0].image) << "24x24 from the source";
+        EXPECT_EQ(mixed[1].image, fromOwn[0].image) << "16x16 from its own picture";
+        EXPECT_EQ(mixed[2].image, fromSource[1].image) << "32x32 from the source";
+
+        // Back on the source picture.
+        project.ClearRowPicture(1);
+        EXPECT_TRUE(project.Rows()[1].picturePath.empty());
+        ASSERT_TRUE(SaveTo(project, path).ok());
+        EXPECT_EQ(ReadIco(path)[1].image, BuiltAlone(temp, source, {{16, 16, 32}}, choices)[0].image);
+    }
+}
+
+TEST_F(IconProjectModule, ARowTakenFromAModuleTakesNoPictureAndASourceChangeDropsThem)
+{
+    const std::wstring own = temp.File(L"own.bmp");
+    ASSERT_TRUE(gmtest::WriteSolidPicture(own, 8, 8, 0xFF00FF00u));
+    IconProject project;
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(L"#10").ok());
+    EXPECT_FALSE(project.RowTakesPicture(0));
+    EXPECT_TRUE(project.SetRowPicture(0, own).ok()) << "nothing to say: the row takes none";
+    EXPECT_FALSE(project.Rows()[0].picture);
+
+    project.ChangeSource();
+    project.ToggleSquareSize(16, true);
+    ASSERT_TRUE(project.RowTakesPicture(0));
+    ASSERT_TRUE(project.SetRowPicture(0, own).ok());
+    project.ChangeSource();
+    project.ToggleSquareSize(16, true);
+    EXPECT_FALSE(project.Rows()[0].picture) << "a source change lets the rows and their pictures go";
+}
+
 TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
 {
     gmtest::TempDir temp;
