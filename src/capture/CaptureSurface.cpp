@@ -41,7 +41,6 @@ CCaptureSurface::~CCaptureSurface() = default;
 
 BOOL CCaptureSurface::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_nPage = 1;
     m_pCurrent.reset();
     m_bDrawing = false;
     m_nTool = TOOL_PEN;
@@ -116,9 +115,8 @@ void CCaptureSurface::Paint(HDC dc) {
     // Objects leave their pen and brush selected: the DC gets its own back
     // before they can be deleted.
     const int saved = ::SaveDC(back.get());
-    for (auto &[id, object] : m_objects)
-        if (object->Record().page == m_nPage) object->Draw(back.get());
-    if (m_pCurrent && m_pCurrent->Record().page == m_nPage) m_pCurrent->Draw(back.get());
+    for (auto &[id, object] : m_objects) object->Draw(back.get());
+    if (m_pCurrent) m_pCurrent->Draw(back.get());
     ::RestoreDC(back.get(), saved);
 
     {
@@ -174,7 +172,6 @@ void CCaptureSurface::SetTool(UINT code) {
         const DrawRecord &old = m_pCurrent->Record();
         record.logPen = old.logPen;
         record.logBrush = old.logBrush;
-        record.page = old.page;
         m_pCurrent.reset();
     }
     UINT brushStyle = BS_SOLID;
@@ -184,7 +181,6 @@ void CCaptureSurface::SetTool(UINT code) {
         object->Record() = record;
         object->Record().logBrush.lbStyle = brushStyle;
         object->Record().logPen.lopnColor = kRed;
-        object->Record().page = m_nPage;
     }
     m_pCurrent = std::move(object);
     Invalidate(TRUE);

@@ -48,7 +48,7 @@ public:
     CCaptureToolbar *Bar() const { return m_pBar.get(); }
 
 protected:
-    // WM_INITDIALOG: the pen tool, page 1 and the hidden toolbar.
+    // WM_INITDIALOG: the pen tool and the hidden toolbar.
     BOOL OnInitDialog() override;
     // Every message of the surface; the rest goes to CDialog.
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
@@ -71,7 +71,6 @@ private:
     std::map<std::wstring, std::unique_ptr<CDrawBase>> m_objects;
     std::unique_ptr<CDrawBase> m_pCurrent;
     bool m_bDrawing = false;
-    int m_nPage = 0;
     UINT m_nTool = 0;
     HCURSOR m_hCursor = nullptr;  // the shared system cross: borrowed, never destroyed
 };

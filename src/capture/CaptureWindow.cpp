@@ -16,16 +16,9 @@ namespace {
 // Alpha of the black sheet: the live screen shows through it darkened.
 constexpr BYTE kSheetAlpha = 100;
 
-using SetLayeredWindowAttributesFn = BOOL(WINAPI *)(HWND, COLORREF, BYTE, DWORD);
-
-// Looked up at run time: systems without layered windows still capture, unshaded.
 void MakeTranslucent(HWND wnd) {
     ::SetWindowLongPtrW(wnd, GWL_EXSTYLE, ::GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    auto setAttributes = user32 ? reinterpret_cast<SetLayeredWindowAttributesFn>(
-                                      reinterpret_cast<void *>(::GetProcAddress(user32, "SetLayeredWindowAttributes")))
-                                : nullptr;
-    if (setAttributes) setAttributes(wnd, 0, kSheetAlpha, LWA_ALPHA);
+    ::SetLayeredWindowAttributes(wnd, 0, kSheetAlpha, LWA_ALPHA);
 }
 
 POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }

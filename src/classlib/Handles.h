@@ -100,8 +100,6 @@ public:
     PaintDC &operator=(const PaintDC &) = delete;
     HDC get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
-    // The part of the window to paint.
-    const RECT &area() const { return ps_.rcPaint; }
 
 private:
     HWND wnd_;

@@ -28,7 +28,7 @@ struct DrawRecord {
     POINT end;      // where it currently ends
     LOGPEN logPen;
     LOGBRUSH logBrush;
-    int page;       // drawn only while it equals the surface's page
+    int page;       // always 0: the surface has one page and draws every object
 };
 
 // A record with every field zero but a pen width of 1: a solid black pen and brush.

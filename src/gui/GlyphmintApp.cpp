@@ -31,8 +31,6 @@ BOOL CGlyphmintApp::InitInstance()
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    // Only the name is set: nothing is ever stored under it.
-    SetRegistryKey(L"Local AppWizard-Generated Applications");
 
     CGlyphmintDlg dlg;
     // Without an argument the dialog starts as it always has.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 // One image of an icon. imageBytes holds the image exactly as an .ico file
 // stores it: BITMAPINFOHEADER (biHeight twice the height), colour table, XOR
@@ -42,8 +43,8 @@ struct IconImage {
 // only imageCount and images.
 struct IconResource {
     uint32_t flags = 0;
-    wchar_t iconFileName[MAX_PATH] = {};
-    wchar_t moduleFileName[MAX_PATH] = {};
+    std::wstring iconFileName;
+    std::wstring moduleFileName;
     uint32_t imageCount = 0;
     IconImage *images = nullptr;
 };

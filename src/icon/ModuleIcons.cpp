@@ -6,7 +6,6 @@
 #include "icon/ModuleIconFormat.h"
 
 #include <cstring>
-#include <cwchar>
 #include <string>
 
 namespace {
@@ -56,11 +55,6 @@ ResourceBytes FindResourceBytes(HMODULE module, const wchar_t *name, const wchar
     const auto *bytes = loaded ? static_cast<const BYTE *>(LockResource(loaded)) : nullptr;
     if (!bytes || !IsReadableRange(bytes, size)) return {};
     return {bytes, size};
-}
-
-void CopyCut(wchar_t (&to)[MAX_PATH], const wchar_t *from) {
-    wcsncpy(to, from, MAX_PATH - 1);
-    to[MAX_PATH - 1] = L'\0';
 }
 
 } // namespace
@@ -127,7 +121,6 @@ std::unique_ptr<IconGroupSet> CIconEngine::LoadIconGroup(const wchar_t *name, co
     }
     loaded->set.imageCount = static_cast<uint32_t>(loaded->images.size());
     loaded->set.images = loaded->images.data();
-    CopyCut(loaded->set.moduleFileName, modulePath);
-    loaded->set.iconFileName[0] = L'\0';
+    loaded->set.moduleFileName = modulePath;
     return loaded;
 }

@@ -3,6 +3,7 @@
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/String.h"
 #include "picture/JpegHeader.h"
+#include "picture/PictureEncoder.h"
 #include "picture/WicJpeg.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.

@@ -4,6 +4,7 @@
 // system carries between processes, and the pixels on the screen.
 #include "app/ProgramFixture.h"
 #include "res/resource.h"
+#include "res/version.h"
 #include "support/Harness.h"
 
 #include <commctrl.h>
@@ -113,7 +114,7 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
     EXPECT_FALSE(IsWindowEnabled(main)) << "the About box is modal";
     HWND version = nullptr;
     for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (TextOf(c) == L"Glyphmint Version 1.0.0.1") version = c;
+        if (TextOf(c) == L"Glyphmint Version " GLYPHMINT_VERSION_TEXT) version = c;
     EXPECT_TRUE(version) << "no version line";
     Ask(GetDlgItem(about, IDOK), BM_CLICK);
     ASSERT_TRUE(gmtest::WaitFor([&] { return !IsWindow(about); }, 10000)) << "OK leaves the About box open";

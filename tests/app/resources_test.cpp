@@ -1,9 +1,12 @@
 // The program's resources as the platform reads them: every icon at both
 // sizes with a mask that matches its picture, the placeholder bitmap, the
-// capture cursor, the About string, and the three dialogs built from their
-// templates with every control where the layout puts it.
+// capture cursor, the About string, the program's version resource and
+// manifest, and the three dialogs built from their templates with every
+// control where the layout puts it.
 #include "classlib/Handles.h"
 #include "res/resource.h"
+#include "res/version.h"
+#include "support/Harness.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -221,6 +224,57 @@ TEST(Strings, AboutMenuItemTextIsAbc) {
     wchar_t buf[64] = {};
     ASSERT_EQ(LoadStringW(Module(), IDS_ABOUTBOX, buf, 64), 3);
     EXPECT_STREQ(buf, L"abc");
+}
+
+// ---------------------------------------------------------------- version --
+
+// The version as the four numbers of the project's version make it.
+std::string VersionFromNumbers() {
+    return std::to_string(GLYPHMINT_VERSION_MAJOR) + "." + std::to_string(GLYPHMINT_VERSION_MINOR) + "." +
+           std::to_string(GLYPHMINT_VERSION_PATCH) + "." + std::to_string(GLYPHMINT_VERSION_TWEAK);
+}
+
+// The program's version resource as the platform's version library reads it,
+// and its manifest: each carries the project's version.
+TEST(Version, TheProgramsVersionResourceAndManifestCarryTheProjectsVersion) {
+    const std::string narrow = VersionFromNumbers();
+    const std::wstring version(narrow.begin(), narrow.end());
+    EXPECT_EQ(std::wstring(L"" GLYPHMINT_VERSION_TEXT), version);
+    const std::wstring program = gmtest::ProgramBeside(L"Glyphmint.exe");
+
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource in Glyphmint.exe beside the tests: " << GetLastError();
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+
+    void *value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(GLYPHMINT_VERSION_MINOR, GLYPHMINT_VERSION_MAJOR);
+    const DWORD low = MAKELONG(GLYPHMINT_VERSION_TWEAK, GLYPHMINT_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+
+    for (const wchar_t *name : {L"FileVersion", L"ProductVersion"}) {
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), &value, &length)) << name;
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t *>(value)), version) << name;
+    }
+
+    // The manifest names the program's assembly at the same version.
+    const gm::Module data(LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(data);
+    HRSRC res = FindResourceW(data.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+    ASSERT_NE(res, nullptr);
+    const std::string manifest(static_cast<const char *>(LockResource(LoadResource(data.get(), res))),
+                               SizeofResource(data.get(), res));
+    EXPECT_NE(manifest.find("name=\"Glyphmint.Glyphmint\" version=\"" + narrow + "\""), std::string::npos) << manifest;
 }
 
 // ---------------------------------------------------------------- dialogs --
@@ -446,7 +500,7 @@ TEST_F(Dialogs, AboutBoxShowsIconVersionAndHomePage) {
 
     const std::vector<ControlCase> cases = {
         {kNoId, L"Static", kAnyText, 11, 17, 0, 0, SS_ICON},
-        {kNoId, L"Static", L"Glyphmint Version 1.0.0.1", 40, 13, 119, 8, SS_LEFT, SS_NOPREFIX},
+        {kNoId, L"Static", L"Glyphmint Version " GLYPHMINT_VERSION_TEXT, 40, 13, 119, 8, SS_LEFT, SS_NOPREFIX},
         {IDC_HYPERLINK, L"Static", GLYPHMINT_HOME_URL, 40, 64, 84, 8, SS_LEFT},
         {IDOK, L"Button", L"OK", 107, 140, 50, 15, BS_DEFPUSHBUTTON},
     };

@@ -1,8 +1,8 @@
 #include "support/Harness.h"
 
-#include "classlib/GdiplusRuntime.h"
 #include "classlib/Handles.h"
 #include "classlib/Wnd.h"
+#include "picture/PictureEncoder.h"
 
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>
