@@ -12,6 +12,8 @@
 #   url-file-name   the local file name of a web download (src/document/UrlFileName.cpp)
 #   jpeg-header     the frame size read from a JPEG's first bytes (src/picture/JpegHeader.cpp)
 #   source-file-kind  picture or module for a dropped file (src/document/SourceFileKind.cpp)
+#   ico-picture     an icon file opened as a picture: its largest image and its pixels
+#                   (src/icon/IcoPicture.cpp)
 #   picture-size    the size a PNG, GIF, BMP or JPEG declares, read before decoding
 #                   so that one too large is refused (src/picture/PictureHeader.cpp)
 # RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
@@ -39,8 +41,12 @@ case "$TARGET" in
   picture-size)
     SOURCES=(bench/fuzz/PictureSizeFuzz.cpp src/picture/PictureHeader.cpp src/picture/JpegHeader.cpp)
     MAX_LEN=2048 ;;
+  ico-picture)
+    SOURCES=(bench/fuzz/IcoPictureFuzz.cpp src/icon/IcoPicture.cpp src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp
+             src/picture/PixelRows.cpp)
+    MAX_LEN=4096 ;;
   *)
-    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|picture-size [RUNS]" >&2
+    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|ico-picture|picture-size [RUNS]" >&2
     exit 2 ;;
 esac
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"

@@ -145,5 +145,7 @@ Icon LoadIconResource(UINT id, int size);
 // A bottom-up BI_RGB DIB section, the orientation GDI itself uses, its pixels
 // zero-filled; bits receives their address. Empty when it cannot be made.
 Bitmap CreateDibSection(int width, int height, int bitsPerPixel, void **bits);
+// An existing file opened to be read (others may read and write it meanwhile); empty when it cannot be.
+File OpenForReading(const wchar_t *path);
 
 } // namespace gm

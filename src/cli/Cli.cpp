@@ -42,7 +42,8 @@ int ExitCodeOf(const Outcome &outcome)
     case Problem::NoPath: return kCliOk;
     case Problem::PictureUnreadable:
     case Problem::PictureNotDecoded:
-    case Problem::PictureTooLarge: return kCliBadPicture;
+    case Problem::PictureTooLarge:
+    case Problem::NotAPictureOrModule: return kCliBadPicture;
     case Problem::ImageNotBuilt: return kCliFormatNotBuilt;
     case Problem::NotWritten: return kCliNotWritten;
     case Problem::ModuleUnreadable:

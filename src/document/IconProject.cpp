@@ -1,6 +1,7 @@
 #include "document/IconProject.h"
 
 #include "document/ModuleRowText.h"
+#include "icon/IcoPicture.h"
 #include "icon/IconEngine.h"
 #include "icon/IconFromImage.h"
 #include "icon/IconLayout.h"
@@ -41,7 +42,9 @@ Outcome LoadPictureFile(CImage &picture, const std::wstring &path)
 {
     Outcome outcome;
     outcome.path = path;
-    const HRESULT loaded = picture.Load(path.c_str(), &outcome.pictureSize);
+    // An icon file is its largest image; anything else is for the platform's decoders.
+    const HRESULT loaded = IsIcoFileAt(path.c_str()) ? LoadIcoPicture(path.c_str(), picture, &outcome.pictureSize)
+                                                      : picture.Load(path.c_str(), &outcome.pictureSize);
     if (loaded == kPictureTooLarge) {
         outcome.problem = Problem::PictureTooLarge;
     } else if (FAILED(loaded) || picture.IsNull()) {

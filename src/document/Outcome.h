@@ -24,6 +24,7 @@ enum class Problem {
     NotAModule,        // the file cannot be read as a module
     GroupMissing,      // the module has no group of that name
     GroupDamaged,      // the group or one of its images cannot be read
+    NotAPictureOrModule, // a file given without an open dialog is neither a picture nor a module that can be read
 };
 
 struct Outcome {

@@ -22,6 +22,9 @@ std::wstring WindowText(const Outcome &o)
                                   o.failure == BuildFailure::TooLarge ? L" Delete that format and try again." : L"");
     case Problem::NotWritten:
         return CString::Formatted(L"The icon could not be saved to\n%s\n\n%s", o.path.c_str(), o.detail.c_str());
+    case Problem::NotAPictureOrModule:
+        return CString::Formatted(L"Cannot open\n%s\nbecause it is neither a picture nor a module Glyphmint can read.",
+                                  o.path.c_str());
     default: return {};
     }
 }
@@ -54,6 +57,8 @@ std::wstring CommandLineText(const Outcome &o)
     case Problem::GroupMissing:
         return CString::Formatted(L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written",
                                   path, o.group.c_str());
+    case Problem::NotAPictureOrModule:
+        return CString::Formatted(L"cannot open \"%s\": it is neither a picture nor a module that can be read", path);
     case Problem::GroupDamaged:
         return CString::Formatted(
             L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; nothing was written",

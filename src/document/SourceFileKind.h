@@ -6,7 +6,9 @@
 #include <string_view>
 
 // The open dialogs' filters, as the dialogs show them.
-inline constexpr wchar_t kPictureFilter[] = L"Picture Files(*.jpg, *.bmp, *.gif, *.png)|*.jpg; *.bmp; *.gif; *.png||";
+inline constexpr wchar_t kPictureFilter[] =
+    L"Picture Files(*.jpg, *.bmp, *.gif, *.png, *.ico, *.tif)|"
+    L"*.jpg; *.jpeg; *.jpe; *.jfif; *.bmp; *.gif; *.png; *.ico; *.tif; *.tiff||";
 inline constexpr wchar_t kModuleFilter[] = L"Exe Files(*.exe, *.dll, *.ocx, *.*)|*.exe; *.dll; *.ocx; *.*||";
 
 enum class SourceFileKind { Picture, Module };

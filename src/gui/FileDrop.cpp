@@ -36,10 +36,12 @@ private:
 
 void CGlyphmintDlg::OpenSourceFile(const CString &path)
 {
-    if (SourceFileKindOf(path) == SourceFileKind::Picture)
-        ChangeSourceToFile(path);
-    else
-        OpenModule(path);
+    const Outcome outcome =
+        SourceFileKindOf(path) == SourceFileKind::Picture ? ReplaceSourceWithFile(path, {}) : OpenModule(path);
+    // Given without an open dialog, a file that comes to nothing says so: the
+    // user could not tell it was not one the dialog would list.
+    if (outcome.problem == Problem::PictureNotDecoded || outcome.problem == Problem::NotAModule)
+        ShowOutcome({Problem::NotAPictureOrModule, std::wstring(path)});
 }
 
 void CGlyphmintDlg::OnDropFiles(HDROP drop)

@@ -261,13 +261,14 @@ void CGlyphmintDlg::ChangeSourceToFile(const CString &path) { ReplaceSourceWithF
 
 void CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { ReplaceSourceWithFile(path, path); }
 
-void CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile)
+Outcome CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile)
 {
     Outcome loaded;
     ReplaceSource([&] { loaded = m_project.ChangeSourceToFile(path); }, std::move(ownFile));
     // A file that does not decode leaves the holder empty; that is all. One too
     // large to decode is refused before it can hold the window up, and says so.
     ShowOutcome(loaded);
+    return loaded;
 }
 
 void CGlyphmintDlg::ShowOutcome(const Outcome &outcome)

@@ -101,10 +101,10 @@ private:
     // The source-change sequences: change replaces the document's picture;
     // ownFile is the program's own file the new picture comes from (or none).
     void ReplaceSource(const std::function<void()> &change, std::wstring ownFile);
-    void ReplaceSourceWithFile(const CString &path, std::wstring ownFile);
+    Outcome ReplaceSourceWithFile(const CString &path, std::wstring ownFile);
     // Icons from executables (ModuleSource.cpp).
     void OnFromModule();
-    void OpenModule(const CString &path);
+    Outcome OpenModule(const CString &path);
     // WM_DROPFILES (FileDrop.cpp).
     void OnDropFiles(HDROP drop);
     void OnModuleIconSelChange();

@@ -13,13 +13,15 @@ void CGlyphmintDlg::OnFromModule()
     OpenModule(dlg.GetPathName());
 }
 
-void CGlyphmintDlg::OpenModule(const CString &path)
+Outcome CGlyphmintDlg::OpenModule(const CString &path)
 {
     // The source picture stays; only what was chosen for it goes. A file that
     // is no module, or has no icon group, simply lists nothing.
-    ShowOutcome(m_project.OpenModule(path));
+    const Outcome opened = m_project.OpenModule(path);
+    ShowOutcome(opened);
     ShowSelection();
     EnableSizeChecks(m_project.SizesOpen());
+    return opened;
 }
 
 void CGlyphmintDlg::OnModuleIconSelChange()

@@ -1,5 +1,6 @@
 #include "picture/Image.h"
 
+#include "classlib/Com.h"
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/String.h"
 #include "picture/JpegHeader.h"
@@ -9,6 +10,7 @@
 // WIN32_LEAN_AND_MEAN leaves out objidl.h, which gdiplus.h needs.
 #include <objidl.h>
 #include <gdiplus.h>
+#include <shlwapi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +46,8 @@ struct Declared {
 
 // The size the file's header declares, before anything is decoded.
 Declared DeclaredSize(const wchar_t *path) {
-    const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) return {};
-    gm::File file(raw);
+    const gm::File file = gm::OpenForReading(path);
+    if (!file) return {};
     std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[kHeaderBytes]);
     DWORD read = 0;
     if (!head || !ReadFile(file.get(), head.get(), kHeaderBytes, &read, nullptr)) return {};
@@ -94,6 +94,29 @@ HRESULT CImage::Load(const wchar_t *path, PictureSize *size) {
         }
     }
     Gdiplus::Bitmap source(path);
+    return TakeDecoded(source, size);
+}
+
+HRESULT CImage::LoadFromMemory(const uint8_t *bytes, size_t byteCount, PictureSize *size) {
+    Destroy();
+    if (!GdiplusRuntime::Running() || !bytes) return E_FAIL;
+    const std::optional<PictureSize> declared = ReadDeclaredPictureSize(bytes, byteCount);
+    if (declared && !WithinPictureLimit(*declared)) {
+        if (size) *size = *declared;
+        return kPictureTooLarge;
+    }
+    gm::ComRef<IStream> stream;
+    *stream.out() = SHCreateMemStream(bytes, static_cast<UINT>(byteCount));
+    if (!stream) return E_OUTOFMEMORY;
+    Gdiplus::Bitmap source(stream.get());
+    return TakeDecoded(source, size);
+}
+
+HRESULT CImage::TakeDecoded(Gdiplus::Bitmap &source, PictureSize *size) {
+    const auto tooLarge = [size](PictureSize found) {
+        if (size) *size = found;
+        return kPictureTooLarge;
+    };
     if (source.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
     const int width = static_cast<int>(source.GetWidth());
     const int height = static_cast<int>(source.GetHeight());
@@ -139,6 +162,24 @@ HRESULT CImage::Load(const wchar_t *path, PictureSize *size) {
     m_bpp = bpp;
     m_hasAlpha = alpha;
     return S_OK;
+}
+
+bool CImage::AttachBgra(const uint8_t *pixels, int width, int height) {
+    Destroy();
+    void *bits = nullptr;
+    gm::Bitmap dib = gm::CreateDibSection(width, height, 32, &bits);
+    const auto rowBytes = DibStride(static_cast<uint64_t>(width), 32);
+    if (!dib || !bits || !rowBytes) return false;
+    // The rows come top-down; the section stores them bottom-up.
+    const std::ptrdiff_t stride = *rowBytes;
+    CopyRows(pixels, stride, static_cast<uint8_t *>(bits) + (height - 1) * stride, -stride,
+             static_cast<std::size_t>(width) * 4, height);
+    m_bitmap = std::move(dib);
+    m_width = width;
+    m_height = height;
+    m_bpp = 32;
+    m_hasAlpha = true;
+    return true;
 }
 
 void CImage::Attach(gm::Bitmap bitmap) {

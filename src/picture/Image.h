@@ -24,6 +24,10 @@ inline const HRESULT kPictureTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)
 // "it is 20000 x 20000 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) Glyphmint opens".
 std::wstring DescribePictureTooLarge(PictureSize size);
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 class CImage {
 public:
     CImage() = default;
@@ -37,6 +41,12 @@ public:
     // the limit is refused before it is decoded, with kPictureTooLarge; size
     // (when given) then gets its size.
     HRESULT Load(const wchar_t *path, PictureSize *size = nullptr);
+    // The same for a picture file's bytes in memory (an icon file's PNG image).
+    HRESULT LoadFromMemory(const uint8_t *bytes, std::size_t byteCount, PictureSize *size = nullptr);
+    // Holds a copy of top-down rows of blue, green, red and alpha (not
+    // premultiplied), width * 4 bytes a row, at 32 bits with alpha. False when
+    // no section could be made.
+    bool AttachBgra(const uint8_t *pixels, int width, int height);
     // Takes over a bitmap (DIB section or device-dependent); no alpha.
     void Attach(gm::Bitmap bitmap);
     // Gives the bitmap away; the holder is empty afterwards.
@@ -60,6 +70,8 @@ public:
     HRESULT Save(const wchar_t *path) const;
 
 private:
+    // Takes the pixels of a picture GDI+ decoded (see Load).
+    HRESULT TakeDecoded(Gdiplus::Bitmap &source, PictureSize *size);
     bool DrawBlended(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
     // Address and step of the top row of the DIB section's pixels, whichever way it is stored.
     bool TopRow(uint8_t **row, std::ptrdiff_t *step) const;

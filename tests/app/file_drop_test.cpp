@@ -22,7 +22,7 @@
 namespace {
 
 // The picture dialog's patterns and the module dialog's, as the user sees them.
-const wchar_t kPicturePatterns[] = L"*.jpg; *.bmp; *.gif; *.png";
+const wchar_t kPicturePatterns[] = L"*.jpg; *.jpeg; *.jpe; *.jfif; *.bmp; *.gif; *.png; *.ico; *.tif; *.tiff";
 
 TEST(SourceFileKind, PictureWhereThePictureDialogListsTheFileModuleForEveryOtherFile)
 {
@@ -41,7 +41,13 @@ TEST(SourceFileKind, PictureWhereThePictureDialogListsTheFileModuleForEveryOther
         {L"control.OCX", SourceFileKind::Module},
         // What neither filter names goes where the module dialog's *.* puts it.
         {L"C:\\docs\\notes.txt", SourceFileKind::Module},
-        {L"photo.jpeg", SourceFileKind::Module},
+        {L"photo.jpeg", SourceFileKind::Picture},
+        {L"C:\\camera\\IMG_0001.JFIF", SourceFileKind::Picture},
+        {L"old.jpe", SourceFileKind::Picture},
+        {L"app.ico", SourceFileKind::Picture},
+        {L"scan.TIF", SourceFileKind::Picture},
+        {L"scan.tiff", SourceFileKind::Picture},
+        {L"photo.jpegx", SourceFileKind::Module},
         {L"logo.png.exe", SourceFileKind::Module},
         {L"C:\\pictures.png\\readme", SourceFileKind::Module},
         {L"png", SourceFileKind::Module},
@@ -197,6 +203,19 @@ protected:
         if (box) PostMessageW(box, WM_CLOSE, 0, 0);
     }
 
+    // Waits for the message that the file is neither a picture nor a module; closes it.
+    void ExpectNeitherMessage(const std::wstring &path)
+    {
+        HWND box = nullptr;
+        ASSERT_TRUE(gmtest::WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 10000)) << "no message came";
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
+        EXPECT_EQ(std::wstring(text),
+                  L"Cannot open\n" + path + L"\nbecause it is neither a picture nor a module Glyphmint can read.");
+        PostMessageW(box, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(gmtest::WaitFor([&] { return !IsWindow(box); }, 10000)) << "the message stays";
+    }
+
     std::wstring picture, broken, notes, module;
     std::vector<std::wstring> moduleRows;
 };
@@ -219,22 +238,22 @@ TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes)
     ExpectModuleListed(moduleRows);
     EXPECT_TRUE(PreviewShowsPicture()) << "the module took the picture away";
 
-    // A picture that does not decode is silent, as from the open dialog: an
-    // empty source, the size boxes on, no preview icon.
+    // A picture that does not decode: as from the open dialog an empty source,
+    // the size boxes on, no preview icon; and, dropped, a message says why.
     ASSERT_TRUE(Drop({broken}));
+    ExpectNeitherMessage(broken);
     EXPECT_TRUE(gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16) && Ask(Item(IDC_ICON_PREVIEW), STM_GETICON) == 0; }, 10000))
         << "the broken picture left the preview icon or the size boxes as they were";
     EXPECT_TRUE(ModuleRows().empty());
-    ExpectNoDialog();
     EXPECT_FALSE(PreviewShowsPicture()) << "the old picture is still shown";
 
-    // A file that is neither: the module listing, which finds nothing, silently.
+    // A file that is neither: the module listing finds nothing, and a message says so.
     ASSERT_TRUE(Drop({picture}));
     ExpectPictureShown();
     ASSERT_TRUE(Drop({notes}));
+    ExpectNeitherMessage(notes);
     EXPECT_TRUE(gmtest::WaitFor([&] { return !Enabled(IDC_SIZE_16); }, 10000)) << "the text file was not taken as a module";
     EXPECT_TRUE(ModuleRows().empty());
-    ExpectNoDialog();
 
     // Of several files the first is taken, whichever kind the others are.
     ASSERT_TRUE(Drop({module, picture, notes}));
@@ -295,9 +314,9 @@ TEST_F(FileWithoutDialog, FileNamedOnTheCommandLineOpensAtStart)
             EXPECT_GT(Ask(Item(IDC_ICON_PREVIEW), STM_GETICON), 0) << "the application icon is gone";
             break;
         case Broken:
+            ExpectNeitherMessage(work.File(L"broken.png"));
             EXPECT_TRUE(Enabled(IDC_SIZE_16));
             EXPECT_EQ(Ask(Item(IDC_ICON_PREVIEW), STM_GETICON), 0);
-            ExpectNoDialog();
             break;
         }
         ExitProgram();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -496,6 +497,64 @@ TEST_F(IconProjectModule, ARowTakenFromAModuleTakesNoPictureAndASourceChangeDrop
     project.ChangeSource();
     project.ToggleSquareSize(16, true);
     EXPECT_FALSE(project.Rows()[0].picture) << "a source change lets the rows and their pictures go";
+}
+
+// The picture's pixels, top row first, 4 bytes a pixel (blue, green, red, alpha).
+std::vector<uint8_t> PixelsOf(const CImage &picture)
+{
+    DIBSECTION section{};
+    if (GetObjectW(picture.GetHandle(), sizeof section, &section) != sizeof section || section.dsBm.bmBitsPixel != 32)
+        return {};
+    std::vector<uint8_t> pixels;
+    const auto *bits = static_cast<const uint8_t *>(section.dsBm.bmBits);
+    for (int y = 0; y < section.dsBm.bmHeight; ++y) {
+        const int stored = section.dsBmih.biHeight > 0 ? section.dsBm.bmHeight - 1 - y : y;
+        const uint8_t *row = bits + static_cast<size_t>(stored) * section.dsBm.bmWidthBytes;
+        pixels.insert(pixels.end(), row, row + 4 * section.dsBm.bmWidth);
+    }
+    return pixels;
+}
+
+TEST(IconProjectIcoSource, AnIconFileIsThePictureOfItsLargestImage)
+{
+    gmtest::TempDir temp;
+    // A PNG of 256 with soft edges, as the platform writes it, and a 16-pixel bitmap.
+    const std::wstring png = temp.File(L"big.png");
+    ASSERT_TRUE(gmtest::WritePicture(png, 256, 256, [](int x, int y) {
+        return uint32_t((x + y) % 256) << 24 | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40u;
+    }));
+    const std::string pngBytes = gmtest::ReadFileBytes(png);
+    ASSERT_FALSE(pngBytes.empty());
+    std::string small(40, '\0');
+    const uint32_t header[] = {40, 16, 32, 1 | 24u << 16};
+    std::memcpy(small.data(), header, sizeof header);
+    small += std::string(16 * 16 * 3, '\x7F') + std::string(16 * 4, '\0');
+    std::string ico = std::string("\0\0\1\0\2\0", 6);
+    const auto entry = [](uint32_t bytes, uint32_t offset) {
+        std::string e(8, '\0');
+        e.append(reinterpret_cast<const char *>(&bytes), 4);
+        e.append(reinterpret_cast<const char *>(&offset), 4);
+        return e;
+    };
+    ico += entry(uint32_t(small.size()), 6 + 32) + entry(uint32_t(pngBytes.size()), uint32_t(6 + 32 + small.size()));
+    ico += small + pngBytes;
+    const std::wstring path = temp.File(L"app.ico");
+    ASSERT_TRUE(gmtest::WriteBytes(path, ico));
+
+    IconProject project;
+    ASSERT_TRUE(project.ChangeSourceToFile(path).ok());
+    ASSERT_EQ(project.Picture().GetWidth(), 256);
+    ASSERT_EQ(project.Picture().GetHeight(), 256);
+    EXPECT_TRUE(project.Picture().HasAlpha());
+    CImage decoded;
+    ASSERT_EQ(decoded.Load(png.c_str()), S_OK);
+    EXPECT_EQ(PixelsOf(project.Picture()), PixelsOf(decoded)) << "the PNG's pixels and alpha";
+
+    // A damaged icon file is refused as a damaged picture is.
+    const std::wstring damaged = temp.File(L"damaged.ico");
+    ASSERT_TRUE(gmtest::WriteBytes(damaged, ico.substr(0, 40)));
+    EXPECT_EQ(project.ChangeSourceToFile(damaged).problem, Problem::PictureNotDecoded);
+    EXPECT_TRUE(project.Picture().IsNull());
 }
 
 TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
