@@ -55,7 +55,7 @@ int ExitCodeOf(const Outcome &outcome)
 }
 
 // The window's calls on its document, in the order a user makes them: the
-// picture, the choices, the formats, Save. Every image is built before the file
+// picture, the choices, the formats, Windows Sizes, Save. Every image is built before the file
 // is touched: a failure writes nothing.
 Outcome RunPicture(const CliOptions &options, StageTimes *times)
 {
@@ -72,6 +72,9 @@ Outcome RunPicture(const CliOptions &options, StageTimes *times)
     // formats are chosen last first, so the file holds them in the order given.
     for (auto format = options.formats.rbegin(); format != options.formats.rend(); ++format)
         project.ChooseFormat(*format, RepeatRule::Refuse);
+    // "Windows Sizes" last: its sizes not chosen yet go on top, 16 first, and
+    // it turns both build choices on.
+    if (options.windowsSizes) project.ChooseWindowsSizes();
     project.SetSavePath(options.outputPath);
     BuildWatcher watcher;
     watcher.pictureRead = [&] { stages.Mark(L"read"); };

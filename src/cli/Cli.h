@@ -7,8 +7,8 @@
 // save), so the same picture and formats in the same order give the same .ico
 // file byte for byte.
 //
-//   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
-//                 [--smooth] [--png-256]
+//   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--windows-sizes]
+//                 [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]
 //   glyphmint-cli --module <module> --list
 //   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
 //

@@ -245,7 +245,7 @@ private:
     std::wstring mistake_;
     CLI::App app_;
     CLI::App *pictureMode_, *moduleMode_;
-    CLI::Option *format_, *transparent_, *noTransparent_, *smooth_, *png256_;
+    CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_;
     CLI::Option *module_, *list_, *group_;
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
@@ -261,6 +261,12 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
                        "The file holds them in the order given.",
                        &CliTable::TakeFormat);
     format_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    windowsSizes_ = AddFlag(*pictureMode_, "--windows-sizes",
+                            "the 32-bit sizes Windows shows most, 16, 20, 24,\n"
+                            "32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
+                            "Windows Sizes: first in the file, then the -f\n"
+                            "formats (a size also given with -f comes with\n"
+                            "them); turns on --smooth and --png-256");
     transparent_ = AddValue(*pictureMode_, "--transparent", "RRGGBB", L"FF00FF",
                             "the colour that becomes transparent, in hex\n"
                             "(default FF00FF, magenta)",
@@ -292,8 +298,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     const std::string modulePath = Usage(module_, "<module>");
     app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
         {false, "<picture> <output.ico> " + Usage(format_) + " [" + Usage(format_) + " ...]"},
-        {true, "[" + Usage(transparent_) + " | " + Usage(noTransparent_) + "] [" + Usage(smooth_) + "] [" +
-                   Usage(png256_) + "]"},
+        {true, "[" + Usage(windowsSizes_) + "] [" + Usage(transparent_) + " | " + Usage(noTransparent_) + "]"},
+        {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "]"},
+        {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -510,7 +517,8 @@ std::wstring CliTable::ModeMistake()
     if (paths_.empty()) return L"missing the picture and the output path";
     if (paths_.size() == 1) return L"missing the output path";
     if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
-    if (options_.formats.empty())
+    // --windows-sizes alone chooses formats enough.
+    if (options_.formats.empty() && !windowsSizes_->count())
         return L"no format given: add one or more " + Wide(Usage(format_)) + L", such as " + Wide(ShownName(format_)) +
                L" " + examples_.at(format_);
     options_.picturePath = paths_[0];
@@ -518,6 +526,7 @@ std::wstring CliTable::ModeMistake()
     if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
+    options_.windowsSizes = windowsSizes_->count() > 0;
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }

@@ -20,6 +20,9 @@ struct CliOptions {
     std::wstring outputPath;
     // In file order; transparentColor of each is transparency.Chosen().
     std::vector<IconFormat> formats;
+    // --windows-sizes: the window's "Windows Sizes" after the formats above are
+    // chosen, so its sizes not among them come first in the file, 16 to 256.
+    bool windowsSizes = false;
     // --transparent's colour (magenta when not given), off with --no-transparent.
     TransparentChoice transparency;
     // --smooth and --png-256, as the window's "Smooth scaling" and "PNG for 256×256".

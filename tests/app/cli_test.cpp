@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -115,6 +116,38 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
          L"--smooth cannot be used with --module: a module's images are taken as they are"},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--png-256"},
          L"--png-256 cannot be used with --module: a module's images are taken as they are"},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
+TEST(CliArguments, WindowsSizesAloneOrWithFormats)
+{
+    const CliParseResult alone = ParseCliArguments({L"in.png", L"out.ico", L"--windows-sizes"});
+    ASSERT_TRUE(alone.ok()) << Narrow(alone.error);
+    EXPECT_TRUE(alone.options.windowsSizes);
+    EXPECT_TRUE(alone.options.formats.empty());
+    // The choices it turns on are the document's doing, not the command line's.
+    EXPECT_FALSE(alone.options.choices.smoothScaling);
+    EXPECT_FALSE(alone.options.choices.pngFor256);
+
+    const CliParseResult with = ParseCliArguments({L"-f", L"32x32@8", L"in.png", L"--windows-sizes", L"out.ico",
+                                                   L"-f", L"48x48@32", L"--smooth"});
+    ASSERT_TRUE(with.ok()) << Narrow(with.error);
+    EXPECT_TRUE(with.options.windowsSizes);
+    ASSERT_EQ(with.options.formats.size(), 2u);
+    EXPECT_EQ(with.options.formats[1].width, 48);
+    EXPECT_TRUE(with.options.choices.smoothScaling);
+
+    EXPECT_FALSE(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16x16@24"}).options.windowsSizes);
+
+    const BadCase bad[] = {
+        {{L"in.png", L"out.ico", L"--windows-sizes", L"--windows-sizes"}, L"option --windows-sizes is given twice"},
+        {{L"in.png", L"out.ico", L"--windows-sizes=yes"}, L"option --windows-sizes takes no value"},
+        {{L"in.png", L"--windows-sizes"}, L"missing the output path"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--windows-sizes"},
+         L"--windows-sizes cannot be used with --module: a module's images are taken as they are"},
+        {{L"--module", L"a.dll", L"--list", L"--windows-sizes"},
+         L"--windows-sizes cannot be used with --module: a module's images are taken as they are"},
     };
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
@@ -468,7 +501,9 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
     // The help as a user reads it, written out here: the program's own text is what is checked.
     const std::wstring help =
         L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
-        L"                     [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]\n"
+        L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
+        L"                     [--smooth] [--png-256]\n"
+        L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
         L"       glyphmint-cli --module <module> --list\n"
         L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
         L"\n"
@@ -480,6 +515,11 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
         L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
         L"                          The file holds them in the order given.\n"
+        L"  --windows-sizes         the 32-bit sizes Windows shows most, 16, 20, 24,\n"
+        L"                          32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
+        L"                          Windows Sizes: first in the file, then the -f\n"
+        L"                          formats (a size also given with -f comes with\n"
+        L"                          them); turns on --smooth and --png-256\n"
         L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
         L"                          (default FF00FF, magenta)\n"
         L"  --no-transparent        no colour becomes transparent\n"
@@ -565,6 +605,93 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
                 EXPECT_EQ(at(icon.color, w.size - 1 - q, q), 0x0000FFu);
             }
         }
+    }
+}
+
+// The whole file through the real program, read back; empty when it failed.
+std::string IconBytes(const std::vector<std::wstring> &args, const std::wstring &output)
+{
+    DeleteFileW(output.c_str());
+    const gmtest::ProgramRun run = RunCliProgram(args);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_EQ(run.err, L"");
+    return run.finished && run.exitCode == 0 ? gmtest::ReadFileBytes(output) : std::string();
+}
+
+// "-f" before each format.
+std::vector<std::wstring> FormatArgs(std::initializer_list<const wchar_t *> formats)
+{
+    std::vector<std::wstring> args;
+    for (const wchar_t *format : formats) args.insert(args.end(), {L"-f", format});
+    return args;
+}
+
+// --windows-sizes: the ten 32-bit sizes, 16 on top, the 256 stored as PNG, both
+// choices on; the same bytes as the long form written out by hand.
+TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes)
+{
+    const std::wstring picture = temp.File(L"gradient.png");
+    ASSERT_TRUE(gmtest::WritePicture(picture, 300, 220, [](int x, int y) {
+        return 0xFF000000u | static_cast<uint32_t>(x * 255 / 299) << 16 | static_cast<uint32_t>(y * 255 / 219) << 8 |
+               ((x / 20 + y / 20) % 2 ? 0xFFu : 0x40u);
+    }));
+    const std::wstring shortFile = temp.File(L"short.ico"), longFile = temp.File(L"long.ico");
+    const std::vector<std::wstring> both = {L"--smooth", L"--png-256"};
+    struct Case {
+        const char *name;
+        std::vector<std::wstring> options, longForm;
+    };
+    const auto join = [](std::vector<std::wstring> a, const std::vector<std::wstring> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"alone",
+         {L"--windows-sizes"},
+         join(FormatArgs({L"16x16@32", L"20x20@32", L"24x24@32", L"32x32@32", L"40x40@32", L"48x48@32", L"64x64@32",
+                          L"96x96@32", L"128x128@32", L"256x256@32"}),
+              both)},
+        {"the -f formats after them, wherever given",
+         join(FormatArgs({L"32x32@8"}), {L"--windows-sizes", L"-f", L"20x30@24"}),
+         join(FormatArgs({L"16x16@32", L"20x20@32", L"24x24@32", L"32x32@32", L"40x40@32", L"48x48@32", L"64x64@32",
+                          L"96x96@32", L"128x128@32", L"256x256@32", L"32x32@8", L"20x30@24"}),
+              both)},
+        {"a Windows size given with -f comes with the -f formats",
+         join(FormatArgs({L"48x48@32", L"16x16@4"}), {L"--smooth", L"--windows-sizes", L"--no-transparent"}),
+         join(FormatArgs({L"16x16@32", L"20x20@32", L"24x24@32", L"32x32@32", L"40x40@32", L"64x64@32", L"96x96@32",
+                          L"128x128@32", L"256x256@32", L"48x48@32", L"16x16@4"}),
+              join(both, {L"--no-transparent"}))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shortBytes = IconBytes(join({picture, shortFile}, c.options), shortFile);
+        const std::string longBytes = IconBytes(join({picture, longFile}, c.longForm), longFile);
+        ASSERT_FALSE(shortBytes.empty());
+        EXPECT_EQ(shortBytes.size(), longBytes.size());
+        EXPECT_TRUE(shortBytes == longBytes) << "the two files differ";
+    }
+
+    // The file itself, read as the format says.
+    const std::vector<gmtest::IcoEntry> entries =
+        gmtest::ReadIcoDirectory(IconBytes({picture, shortFile, L"--windows-sizes"}, shortFile));
+    const int sides[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+    ASSERT_EQ(entries.size(), std::size(sides));
+    const std::vector<uint8_t> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(sides[i]);
+        EXPECT_EQ(entries[i].width, sides[i]);
+        EXPECT_EQ(entries[i].height, sides[i]);
+        EXPECT_EQ(entries[i].bitCount, 32);
+        ASSERT_GE(entries[i].image.size(), pngSignature.size());
+        const bool png = std::equal(pngSignature.begin(), pngSignature.end(), entries[i].image.begin());
+        EXPECT_EQ(png, sides[i] == 256) << "only the 256 is stored as PNG";
+    }
+    // The platform reads each size back.
+    for (int side : sides) {
+        const PlatformIcon icon = LoadFromFile(shortFile, side);
+        EXPECT_EQ(icon.width, side);
+        EXPECT_FALSE(icon.color.empty()) << side;
     }
 }
 
