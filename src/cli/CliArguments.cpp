@@ -29,26 +29,57 @@ bool AllDigits(std::wstring_view text)
 // else. The document's reading of a size as a whole text.
 int32_t PositiveNumber(std::wstring_view text) { return ReadCustomSize(text, SizeTextRule::WholeText); }
 
-// Why text is not a format (empty when it is one, then stored in format).
-std::wstring FormatProblem(std::wstring_view text, IconFormat &format)
+// One format of a -f value and how it was written there: "16@32", "32x24@8".
+struct GivenFormat {
+    IconFormat format;
+    std::wstring text;
+};
+
+// Why text is not a -f value (empty when it is one, then its formats are stored
+// in formats, in order): SIZE[,SIZE...]@BITS, each SIZE WxH, or N for NxN.
+// A value without commas is told of as the one format it was before lists.
+std::wstring FormatProblem(std::wstring_view text, std::vector<GivenFormat> &formats)
 {
-    const std::wstring quoted = L"\"" + std::wstring(text) + L"\"";
-    const size_t x = text.find_first_of(L"xX");
+    const std::wstring bad = L"bad format \"" + std::wstring(text) + L"\": ";
+    const bool list = text.find(L',') != std::wstring_view::npos;
+    const std::wstring shape = bad + (list ? L"expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"
+                                           : L"expected WxH@BITS, such as 32x32@24");
     const size_t at = text.find(L'@');
-    if (x == std::wstring_view::npos || at == std::wstring_view::npos || at < x)
-        return L"bad format " + quoted + L": expected WxH@BITS, such as 32x32@24";
-    const std::wstring_view w = text.substr(0, x), h = text.substr(x + 1, at - x - 1), bits = text.substr(at + 1);
-    if (!AllDigits(w) || !AllDigits(h) || !AllDigits(bits))
-        return L"bad format " + quoted + L": expected WxH@BITS, such as 32x32@24";
-    const int32_t width = PositiveNumber(w), height = PositiveNumber(h);
-    if (!width || !height)
-        return L"bad format " + quoted + L": width and height must be whole numbers from 1 to 2147483647";
+    if (at == std::wstring_view::npos) return shape;
+    const std::wstring_view bits = text.substr(at + 1);
+    struct Size {
+        std::wstring_view text, width, height;
+    };
+    std::vector<Size> sizes;
+    for (std::wstring_view rest = text.substr(0, at);;) {
+        const size_t comma = rest.find(L',');
+        const std::wstring_view size = rest.substr(0, comma);
+        const size_t x = size.find_first_of(L"xX");
+        const std::wstring_view width = size.substr(0, x);
+        const std::wstring_view height = x == std::wstring_view::npos ? size : size.substr(x + 1);
+        if (!AllDigits(width) || !AllDigits(height)) {
+            if (!list) return shape;
+            if (size.empty()) return bad + L"one of its sizes is empty";
+            return bad + L"\"" + std::wstring(size) + L"\" is not a size: give N or WxH, such as 48 or 48x32";
+        }
+        sizes.push_back({size, width, height});
+        if (comma == std::wstring_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (!AllDigits(bits)) return shape;
+    for (const Size &size : sizes)
+        if (!PositiveNumber(size.width) || !PositiveNumber(size.height))
+            return bad + L"width and height must be whole numbers from 1 to 2147483647";
     const int32_t bitCount = bits.size() <= 2 ? PositiveNumber(bits) : 0;
-    if (!iconlayout::IsIconBitCount(bitCount))
-        return L"bad format " + quoted + L": bits must be 1, 4, 8, 16, 24 or 32";
-    format.width = width;
-    format.height = height;
-    format.colorBits = bitCount;
+    if (!iconlayout::IsIconBitCount(bitCount)) return bad + L"bits must be 1, 4, 8, 16, 24 or 32";
+    for (const Size &size : sizes) {
+        GivenFormat given;
+        given.format.width = PositiveNumber(size.width);
+        given.format.height = PositiveNumber(size.height);
+        given.format.colorBits = bitCount;
+        given.text = std::wstring(size.text) + L"@" + std::wstring(bits);
+        formats.push_back(std::move(given));
+    }
     return {};
 }
 
@@ -186,6 +217,7 @@ const char kDescription[] =
 
 const char kFooter[] =
     "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+    "          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
     "          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
     "\n"
     "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
@@ -258,7 +290,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     format_ = AddValue(*pictureMode_, "-f,--format", "WxH@BITS", L"32x32@24",
                        "one image of W by H pixels at BITS bits per pixel\n"
                        "(1, 4, 8, 16, 24 or 32); repeat for more images.\n"
-                       "The file holds them in the order given.",
+                       "The file holds them in the order given. Sizes\n"
+                       "may share one depth in a list, N for NxN:\n"
+                       "16,48x32@32 is 16x16@32 then 48x32@32",
                        &CliTable::TakeFormat);
     format_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     windowsSizes_ = AddFlag(*pictureMode_, "--windows-sizes",
@@ -533,12 +567,15 @@ std::wstring CliTable::ModeMistake()
 
 std::wstring CliTable::TakeFormat(const std::wstring &value)
 {
-    IconFormat format;
-    std::wstring problem = FormatProblem(value, format);
+    std::vector<GivenFormat> formats;
+    std::wstring problem = FormatProblem(value, formats);
     if (!problem.empty()) return problem;
-    for (const IconFormat &f : options_.formats)
-        if (f.SameFormat(format)) return L"format " + value + L" is given twice";
-    options_.formats.push_back(format);
+    // Within a list as between two -f.
+    for (const GivenFormat &given : formats) {
+        for (const IconFormat &f : options_.formats)
+            if (f.SameFormat(given.format)) return L"format " + given.text + L" is given twice";
+        options_.formats.push_back(given.format);
+    }
     return {};
 }
 
@@ -576,11 +613,13 @@ std::wstring CliUsageText()
     return CliTable(unused).Help();
 }
 
-std::optional<IconFormat> ParseCliFormat(std::wstring_view text)
+std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text)
 {
-    IconFormat format;
-    if (!FormatProblem(text, format).empty()) return std::nullopt;
-    return format;
+    std::vector<GivenFormat> given;
+    if (!FormatProblem(text, given).empty()) return std::nullopt;
+    std::vector<IconFormat> formats;
+    for (const GivenFormat &g : given) formats.push_back(g.format);
+    return formats;
 }
 
 std::optional<std::wstring> ParseCliGroup(std::wstring_view text)

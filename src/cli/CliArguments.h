@@ -41,8 +41,10 @@ struct CliParseResult {
     bool ok() const { return error.empty(); }
 };
 
-// "WxH@BITS" (x or X): W and H whole numbers from 1, BITS one of the icon depths.
-std::optional<IconFormat> ParseCliFormat(std::wstring_view text);
+// What -f takes, the formats in the order written: "WxH@BITS" (x or X), W and H
+// whole numbers from 1, BITS one of the icon depths; or a list of sizes sharing
+// one depth, each WxH or N for NxN: "16,24,48x32@32".
+std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text);
 // "RRGGBB" in hex, optionally after '#', as a COLORREF.
 std::optional<COLORREF> ParseCliColor(std::wstring_view text);
 // A group as -g names it: its name inside a row text (10, MAINICON) or the whole

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ TEST(CliArguments, GoodArgumentsGiveTheOptions)
          L"-out.ico", {{16, 16, 24}}, magenta},
         {"a size the engine cannot build is still a well-formed format",
          {L"in.png", L"out.ico", L"-f", L"50000x50000@32"}, L"in.png", L"out.ico", {{50000, 50000, 32}}, magenta},
+        {"a list of sizes sharing one depth", {L"in.png", L"out.ico", L"-f", L"16,24,32,48,256@32"}, L"in.png",
+         L"out.ico", {{16, 16, 32}, {24, 24, 32}, {32, 32, 32}, {48, 48, 32}, {256, 256, 32}}, magenta},
+        {"lists mixing N and WxH, among single formats",
+         {L"in.png", L"out.ico", L"-f", L"16,32x24@8", L"--format=64@24", L"-f", L"20X30,1,16@1"},
+         L"in.png", L"out.ico", {{16, 16, 8}, {32, 24, 8}, {64, 64, 24}, {20, 30, 1}, {1, 1, 1}, {16, 16, 1}}, magenta},
         {"paths with spaces and non-ASCII letters", {L"my picture\u00e9.png", L"C:\\out dir\\x.ico", L"-f", L"16x16@24"},
          L"my picture\u00e9.png", L"C:\\out dir\\x.ico", {{16, 16, 24}}, magenta},
     };
@@ -188,7 +194,6 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
         {{L"in.png", L"out.ico", L"--format", L"--no-transparent"}, L"option --format needs a value, such as 32x32@24"},
         {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent"}, L"option --transparent needs a value, such as FF00FF"},
         {withFormat(L"32x32"), L"bad format \"32x32\"" + expected},
-        {withFormat(L"32@24"), L"bad format \"32@24\"" + expected},
         {withFormat(L"x32@24"), L"bad format \"x32@24\"" + expected},
         {withFormat(L"32x@24"), L"bad format \"32x@24\"" + expected},
         {withFormat(L"32x32@"), L"bad format \"32x32@\"" + expected},
@@ -231,14 +236,60 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
     }
 }
 
+// A list's sizes in the order written, each with the list's depth; whatever
+// is wrong with one size or with the list is told with the whole value.
+TEST(CliArguments, SizeListsAndTheirMistakes)
+{
+    const BadCase cases[] = {
+        {{L"16,,32@32"}, L"bad format \"16,,32@32\": one of its sizes is empty"},
+        {{L",16@32"}, L"bad format \",16@32\": one of its sizes is empty"},
+        {{L"16,@32"}, L"bad format \"16,@32\": one of its sizes is empty"},
+        {{L"16,3.5@32"}, L"bad format \"16,3.5@32\": \"3.5\" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16,x32@32"}, L"bad format \"16,x32@32\": \"x32\" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16 ,24@32"}, L"bad format \"16 ,24@32\": \"16 \" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16,24x24x2@32"},
+         L"bad format \"16,24x24x2@32\": \"24x24x2\" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16,32"}, L"bad format \"16,32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16,32@"}, L"bad format \"16,32@\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16,32@32,8"}, L"bad format \"16,32@32,8\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16@32,24@32"}, L"bad format \"16@32,24@32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16,0@32"}, L"bad format \"16,0@32\": width and height must be whole numbers from 1 to 2147483647"},
+        {{L"16,2147483648@32"},
+         L"bad format \"16,2147483648@32\": width and height must be whole numbers from 1 to 2147483647"},
+        {{L"16,32@2"}, L"bad format \"16,32@2\": bits must be 1, 4, 8, 16, 24 or 32"},
+        {{L"16,24,16@32"}, L"format 16@32 is given twice"},
+        {{L"16,16x16@32"}, L"format 16x16@32 is given twice"},
+        {{L"16x16@32", L"-f", L"24,16@32"}, L"format 16@32 is given twice"},
+        {{L"16,24@32", L"-f", L"24X24@32"}, L"format 24X24@32 is given twice"},
+        // The same size at two depths is two formats.
+        {{L"16,24@32", L"-f", L"16,24@8", L"-f", L"8,16@8"}, L"format 16@8 is given twice"},
+    };
+    for (const BadCase &c : cases) {
+        std::vector<std::wstring> args = {L"in.png", L"out.ico", L"-f"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(ParseCliArguments(args).error, c.error);
+    }
+}
+
 TEST(CliArguments, FormatAndColourTexts)
 {
-    ASSERT_TRUE(ParseCliFormat(L"256x256@32"));
-    EXPECT_EQ(ParseCliFormat(L"256x256@32")->width, 256);
-    EXPECT_EQ(ParseCliFormat(L"2147483647x1@1")->width, 2147483647);
-    for (int bits : {1, 4, 8, 16, 24, 32}) EXPECT_TRUE(ParseCliFormat(L"8x8@" + std::to_wstring(bits))) << bits;
-    for (const wchar_t *bad : {L"", L"8x8", L"8x8@3", L"8x8@-8", L"-8x8@8", L"8x8x8@8", L"8x8@8@8"})
-        EXPECT_FALSE(ParseCliFormat(bad)) << Narrow(bad);
+    const auto one = [](std::wstring_view text) {
+        const std::optional<std::vector<IconFormat>> formats = ParseCliFormats(text);
+        return formats && formats->size() == 1 ? std::optional<IconFormat>(formats->front()) : std::nullopt;
+    };
+    ASSERT_TRUE(one(L"256x256@32"));
+    EXPECT_EQ(one(L"256x256@32")->width, 256);
+    EXPECT_EQ(one(L"2147483647x1@1")->width, 2147483647);
+    EXPECT_EQ(one(L"2147483647x1@1")->height, 1);
+    EXPECT_EQ(one(L"48@8")->height, 48);
+    for (int bits : {1, 4, 8, 16, 24, 32}) EXPECT_TRUE(one(L"8x8@" + std::to_wstring(bits))) << bits;
+    for (const wchar_t *bad : {L"", L"8x8", L"8x8@3", L"8x8@-8", L"-8x8@8", L"8x8x8@8", L"8x8@8@8", L"8,8x@8"})
+        EXPECT_FALSE(ParseCliFormats(bad)) << Narrow(bad);
+    const std::optional<std::vector<IconFormat>> list = ParseCliFormats(L"16,32X24,1@4");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_TRUE((*list)[1].SameFormat({32, 24, 4}));
+    EXPECT_TRUE((*list)[2].SameFormat({1, 1, 4}));
 
     EXPECT_EQ(ParseCliColor(L"FF0000"), RGB(255, 0, 0));
     EXPECT_EQ(ParseCliColor(L"0000ff"), RGB(0, 0, 255));
@@ -514,7 +565,9 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"\n"
         L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
         L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
-        L"                          The file holds them in the order given.\n"
+        L"                          The file holds them in the order given. Sizes\n"
+        L"                          may share one depth in a list, N for NxN:\n"
+        L"                          16,48x32@32 is 16x16@32 then 48x32@32\n"
         L"  --windows-sizes         the 32-bit sizes Windows shows most, 16, 20, 24,\n"
         L"                          32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
         L"                          Windows Sizes: first in the file, then the -f\n"
@@ -536,6 +589,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  --                      what follows are paths, even when they start with -\n"
         L"\n"
         L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+        L"          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
         L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
         L"\n"
         L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
@@ -695,6 +749,34 @@ TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes)
     }
 }
 
+// A size list is the long form in one argument: the same file, byte for byte.
+TEST_F(CliProgram, SizeListsGiveTheLongFormsBytes)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    const std::wstring listFile = temp.File(L"list.ico"), longFile = temp.File(L"long.ico");
+    struct Case {
+        std::vector<std::wstring> list, longForm;
+    } cases[] = {
+        {{L"-f", L"16,24,32,48,256@32", L"--png-256"},
+         {L"-f", L"16x16@32", L"-f", L"24x24@32", L"-f", L"32x32@32", L"-f", L"48x48@32", L"-f", L"256x256@32",
+          L"--png-256"}},
+        {{L"-f", L"20,32x24@8", L"-f", L"48@4", L"--format=16,20X30@24", L"--smooth"},
+         {L"-f", L"20x20@8", L"-f", L"32x24@8", L"-f", L"48x48@4", L"-f", L"16x16@24", L"-f", L"20x30@24",
+          L"--smooth"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Narrow(c.list[1]));
+        std::vector<std::wstring> listArgs = {picture, listFile}, longArgs = {picture, longFile};
+        listArgs.insert(listArgs.end(), c.list.begin(), c.list.end());
+        longArgs.insert(longArgs.end(), c.longForm.begin(), c.longForm.end());
+        const std::string fromList = IconBytes(listArgs, listFile), fromLong = IconBytes(longArgs, longFile);
+        ASSERT_FALSE(fromList.empty());
+        EXPECT_EQ(gmtest::ReadIcoDirectory(fromList).size(),
+                  static_cast<size_t>(std::count(c.longForm.begin(), c.longForm.end(), L"-f")));
+        EXPECT_TRUE(fromList == fromLong) << "the two files differ";
+    }
+}
+
 struct ErrorCase {
     const char *name;
     std::vector<std::wstring> args;
@@ -741,6 +823,9 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
         {"bad depth", {picture, output, L"-f", L"16x16@2"}, 2,
          L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32" + hint},
         {"unknown option", {picture, output, L"-f", L"16x16@24", L"--size", L"16"}, 2, L"unknown option \"--size\"" + hint},
+        {"a size twice in a list", {picture, output, L"-f", L"16,32,16@32"}, 2, L"format 16@32 is given twice" + hint},
+        {"a list without its depth", {picture, output, L"-f", L"16,32"}, 2,
+         L"bad format \"16,32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32" + hint},
         {"missing picture", {missing, output, L"-f", L"16x16@24"}, 3,
          L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
         {"not a picture", {broken, output, L"-f", L"16x16@24"}, 3,
