@@ -130,6 +130,7 @@ int CliMain(int argc, wchar_t **argv)
         WriteText(STD_OUTPUT_HANDLE, CliUsageText());
         return kCliOk;
     }
+    if (parsed.options.timings) times.Enable();
 
     GdiplusRuntime gdiplus;
     if (!gdiplus.ok()) {

@@ -170,11 +170,13 @@ public:
     {
         std::ostringstream out;
         out << make_usage(app, name) << '\n' << app->get_description() << '\n';
-        // The modes' options in the table's order, then the program's own (help). With
+        // The modes' options in the table's order, then the program's own, help last. With
         // a filter get_subcommands lists every mode; without one, only those used.
         for (const CLI::App *mode : app->get_subcommands([](const CLI::App *) { return true; }))
             for (const CLI::Option *option : mode->get_options()) out << make_option(option, false);
-        for (const CLI::Option *option : app->get_options()) out << make_option(option, false);
+        for (const CLI::Option *option : app->get_options())
+            if (option != app->get_help_ptr()) out << make_option(option, false);
+        out << make_option(app->get_help_ptr(), false);
         CLI::detail::format_help(out, "--", "what follows are paths, even when they start with -", column_width_);
         out << '\n' << app->get_footer();
         return out.str();
@@ -279,6 +281,7 @@ private:
     CLI::App *pictureMode_, *moduleMode_;
     CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_;
     CLI::Option *module_, *list_, *group_;
+    CLI::Option *timings_;
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -328,6 +331,11 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     group_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     list_->needs(module_)->excludes(group_);
     group_->needs(module_);
+
+    // Of both modes.
+    timings_ = AddFlag(app_, "--timings",
+                       "print how long each stage took on standard error,\n"
+                       "as the environment variable GLYPHMINT_TIMINGS does");
 
     const std::string modulePath = Usage(module_, "<module>");
     app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
@@ -531,6 +539,7 @@ std::wstring CliTable::ModeMistake()
     const auto unexpected = [](const std::wstring &path, const std::wstring &why) {
         return L"unexpected argument \"" + path + L"\": " + why;
     };
+    options_.timings = timings_->count() > 0;
     const bool listGroups = list_->count() > 0;
     if (module_->count()) {
         if (listGroups) {

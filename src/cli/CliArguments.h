@@ -16,6 +16,8 @@
 
 struct CliOptions {
     bool showHelp = false;
+    // --timings: each stage's time on standard error, in either mode.
+    bool timings = false;
     std::wstring picturePath;
     std::wstring outputPath;
     // In file order; transparentColor of each is transparency.Chosen().

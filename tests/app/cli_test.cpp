@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -154,6 +156,27 @@ TEST(CliArguments, WindowsSizesAloneOrWithFormats)
          L"--windows-sizes cannot be used with --module: a module's images are taken as they are"},
         {{L"--module", L"a.dll", L"--list", L"--windows-sizes"},
          L"--windows-sizes cannot be used with --module: a module's images are taken as they are"},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
+TEST(CliArguments, TimingsInEitherMode)
+{
+    EXPECT_FALSE(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16@24"}).options.timings);
+    const std::vector<std::wstring> asked[] = {
+        {L"in.png", L"--timings", L"out.ico", L"-f", L"16@24"},
+        {L"--timings", L"--module", L"a.dll", L"--list"},
+        {L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--timings"},
+    };
+    for (const auto &args : asked) {
+        const CliParseResult r = ParseCliArguments(args);
+        ASSERT_TRUE(r.ok()) << Narrow(r.error);
+        EXPECT_TRUE(r.options.timings);
+    }
+    const BadCase bad[] = {
+        {{L"--timings", L"in.png", L"out.ico", L"-f", L"16@24", L"--timings"}, L"option --timings is given twice"},
+        {{L"in.png", L"out.ico", L"-f", L"16@24", L"--timings=1"}, L"option --timings takes no value"},
+        {{L"--timings"}, L"missing the picture and the output path"},
     };
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
@@ -585,6 +608,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
         L"                          MAINICON); repeat for more groups, written in the\n"
         L"                          order given\n"
+        L"  --timings               print how long each stage took on standard error,\n"
+        L"                          as the environment variable GLYPHMINT_TIMINGS does\n"
         L"  -h, --help              show this help\n"
         L"  --                      what follows are paths, even when they start with -\n"
         L"\n"
@@ -775,6 +800,61 @@ TEST_F(CliProgram, SizeListsGiveTheLongFormsBytes)
                   static_cast<size_t>(std::count(c.longForm.begin(), c.longForm.end(), L"-f")));
         EXPECT_TRUE(fromList == fromLong) << "the two files differ";
     }
+}
+
+// --timings and GLYPHMINT_TIMINGS print one line of stage times on standard
+// error; the file and standard output are as without them.
+TEST_F(CliProgram, TimingsGoToStandardErrorWhenAskedFor)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    const std::wstring output = temp.File(L"timed.ico");
+    gmtest::ScopedEnvironmentVariable none(L"GLYPHMINT_TIMINGS", nullptr);
+    const std::string plain = IconBytes({picture, output, L"-f", L"16,32@32"}, output);
+    ASSERT_FALSE(plain.empty());
+    // The stages of this run, in order, each followed by its figure.
+    const wchar_t *stages[] = {L"start", L"GDI+", L"decode", L"read", L"16x16@32", L"32x32@32", L"write", L"total"};
+    const struct {
+        const char *name;
+        bool option;
+        const wchar_t *variable;
+    } cases[] = {{"neither", false, nullptr}, {"--timings", true, nullptr}, {"the variable", false, L"1"},
+                 {"both", true, L"1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gmtest::ScopedEnvironmentVariable variable(L"GLYPHMINT_TIMINGS", c.variable);
+        std::vector<std::wstring> args = {picture, output, L"-f", L"16,32@32"};
+        if (c.option) args.insert(args.begin() + 1, L"--timings");
+        DeleteFileW(output.c_str());
+        const gmtest::ProgramRun run = RunCliProgram(args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.out, L"");
+        EXPECT_TRUE(gmtest::ReadFileBytes(output) == plain) << "the same file";
+        if (!c.option && !c.variable) {
+            EXPECT_EQ(run.err, L"");
+            continue;
+        }
+        const std::wstring lead = L"glyphmint-cli: timings (ms): ";
+        ASSERT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
+        EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+        size_t at = lead.size();
+        for (const wchar_t *stage : stages) {
+            const size_t found = run.err.find(std::wstring(stage) + L" ", at);
+            ASSERT_NE(found, std::wstring::npos) << Narrow(stage) << " after " << at << " in " << Narrow(run.err);
+            at = found + wcslen(stage) + 1;
+            EXPECT_TRUE(iswdigit(run.err[at])) << Narrow(stage) << ": a figure follows";
+        }
+    }
+
+    // The module source too, its listing alone on standard output.
+    const gmtest::ProgramRun listed =
+        RunCliProgram({L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"--list", L"--timings"});
+    ASSERT_TRUE(listed.finished);
+    EXPECT_EQ(listed.exitCode, 0u);
+    EXPECT_EQ(listed.out.substr(0, 6), L"Icon [");
+    const std::wstring start = L"glyphmint-cli: timings (ms): start ";
+    EXPECT_EQ(listed.err.substr(0, start.size()), start) << Narrow(listed.err);
+    EXPECT_NE(listed.err.find(L", GDI+ "), std::wstring::npos) << Narrow(listed.err);
 }
 
 struct ErrorCase {
