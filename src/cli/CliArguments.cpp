@@ -178,6 +178,10 @@ public:
             if (option != app->get_help_ptr()) out << make_option(option, false);
         out << make_option(app->get_help_ptr(), false);
         CLI::detail::format_help(out, "--", "what follows are paths, even when they start with -", column_width_);
+        CLI::detail::format_help(out, "-",
+                                 "as <output.ico>: the icon goes to standard output,\n"
+                                 "to pipe it on (a file named - is .\\-)",
+                                 column_width_);
         out << '\n' << app->get_footer();
         return out.str();
     }
@@ -224,9 +228,9 @@ const char kFooter[] =
     "\n"
     "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
     "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-    "file could not be written (a file already there is left as it was); 6 the\n"
-    "module could not be read; 7 a group is not in the module, cannot be read or\n"
-    "holds no image (nothing is written).\n";
+    "file could not be written (a file already there is left as it was), or\n"
+    "standard output could not take it; 6 the module could not be read; 7 a group\n"
+    "is not in the module, cannot be read or holds no image (nothing is written).\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions

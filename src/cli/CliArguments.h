@@ -20,6 +20,8 @@ struct CliOptions {
     bool timings = false;
     std::wstring picturePath;
     std::wstring outputPath;
+    // "-" as the output path: the icon goes to standard output, nowhere else.
+    bool ToStandardOutput() const { return outputPath == L"-"; }
     // In file order; transparentColor of each is transparency.Chosen().
     std::vector<IconFormat> formats;
     // --windows-sizes: the window's "Windows Sizes" after the formats above are

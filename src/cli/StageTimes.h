@@ -1,5 +1,6 @@
 // How long each stage of one glyphmint-cli run took (process start, GDI+,
-// decode, read, each image, write), so that a benchmark shows what remains.
+// decode, read, each image, write, and for "-" the copy to standard output),
+// so that a benchmark shows what remains.
 // Off unless --timings or the environment variable GLYPHMINT_TIMINGS asks for
 // it; then the line goes to standard error and normal output is unchanged.
 #pragma once

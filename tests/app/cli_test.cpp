@@ -612,6 +612,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"                          as the environment variable GLYPHMINT_TIMINGS does\n"
         L"  -h, --help              show this help\n"
         L"  --                      what follows are paths, even when they start with -\n"
+        L"  -                       as <output.ico>: the icon goes to standard output,\n"
+        L"                          to pipe it on (a file named - is .\\-)\n"
         L"\n"
         L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
         L"          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
@@ -619,9 +621,9 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"\n"
         L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
         L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-        L"file could not be written (a file already there is left as it was); 6 the\n"
-        L"module could not be read; 7 a group is not in the module, cannot be read or\n"
-        L"holds no image (nothing is written).\n";
+        L"file could not be written (a file already there is left as it was), or\n"
+        L"standard output could not take it; 6 the module could not be read; 7 a group\n"
+        L"is not in the module, cannot be read or holds no image (nothing is written).\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
@@ -922,6 +924,187 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
     };
     ExpectEachFailure(cases, output);
     EXPECT_FALSE(Exists(noFolder));
+}
+
+// "-" as the output path: through a pipe come the bytes a path would hold, and
+// nothing else; a file named "-" is given with its folder.
+TEST_F(CliProgram, DashSendsTheIconThroughAPipe)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    const std::wstring file = temp.File(L"file.ico");
+    const std::vector<std::wstring> cases[] = {
+        {L"-f", L"16x16@24", L"-f", L"48x32@8", L"--no-transparent"},
+        {L"--windows-sizes"},
+        {L"-f", L"32,16@4", L"--timings"},
+    };
+    for (const std::vector<std::wstring> &options : cases) {
+        SCOPED_TRACE(Narrow(options[0] + L" " + options.back()));
+        // The times on standard error leave standard output to the icon.
+        const bool timed = options.back() == L"--timings";
+        std::vector<std::wstring> toFile = {picture, file}, toPipe = {picture, L"-"};
+        toFile.insert(toFile.end(), options.begin(), options.end() - (timed ? 1 : 0));
+        toPipe.insert(toPipe.end(), options.begin(), options.end());
+        const std::string fromFile = IconBytes(toFile, file);
+        ASSERT_FALSE(fromFile.empty());
+        const gmtest::ProgramRun run = RunCliProgram(toPipe);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.outBytes.size(), fromFile.size());
+        EXPECT_TRUE(run.outBytes == fromFile) << "the pipe's bytes differ from the file's";
+        EXPECT_EQ(run.err.substr(0, 29), timed ? L"glyphmint-cli: timings (ms): " : L"");
+        if (timed) EXPECT_NE(run.err.find(L", write "), std::wstring::npos) << Narrow(run.err);
+        if (timed) EXPECT_NE(run.err.find(L", stdout "), std::wstring::npos) << Narrow(run.err);
+    }
+
+    // A module's groups, as a module's file holds them.
+    const std::wstring module = gmtest::SystemModulePath(L"shell32.dll");
+    const std::vector<std::wstring> groups = {L"-g", L"1", L"-g", L"3"};
+    std::vector<std::wstring> toFile = {L"--module", module, file}, toPipe = {L"--module", module, L"-"};
+    toFile.insert(toFile.end(), groups.begin(), groups.end());
+    toPipe.insert(toPipe.end(), groups.begin(), groups.end());
+    const std::string fromFile = IconBytes(toFile, file);
+    ASSERT_FALSE(fromFile.empty());
+    const gmtest::ProgramRun run = RunCliProgram(toPipe);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(run.outBytes == fromFile) << "the pipe's bytes differ from the file's";
+
+    // "-" after "--" is still standard output; a file named "-" has a folder before it.
+    const gmtest::ProgramRun afterDashes = RunCliProgram({L"-f", L"16@24", L"--", picture, L"-"});
+    EXPECT_EQ(afterDashes.exitCode, 0u) << Narrow(afterDashes.err);
+    EXPECT_EQ(gmtest::ReadIcoDirectory(afterDashes.outBytes).size(), 1u);
+    const std::wstring dashFile = temp.File(L"-");
+    const gmtest::ProgramRun named = RunCliProgram({picture, dashFile, L"-f", L"16@24"});
+    EXPECT_EQ(named.exitCode, 0u) << Narrow(named.err);
+    EXPECT_TRUE(named.outBytes.empty());
+    EXPECT_EQ(gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(dashFile)).size(), 1u);
+}
+
+// With "-", a run that fails sends nothing to standard output: its message and
+// exit code are those of any run.
+TEST_F(CliProgram, DashFailuresSendNothing)
+{
+    const std::wstring picture = MakePicture(L"good.png");
+    const std::wstring missing = temp.File(L"missing.png");
+    const std::wstring hint = L" (see glyphmint-cli --help)";
+    const ErrorCase cases[] = {
+        {"bad arguments", {picture, L"-", L"-f", L"16,16@24"}, 2, L"format 16@24 is given twice" + hint},
+        {"missing picture", {missing, L"-", L"-f", L"16x16@24"}, 3,
+         L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
+        {"a format too large, after a good one", {picture, L"-", L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
+         L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
+        {"a group the module does not have",
+         {L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"-", L"-g", L"1", L"-g", L"65535"}, 7,
+         L"the module \"" + gmtest::SystemModulePath(L"shell32.dll") +
+             L"\" has no group \"65535\" (--list shows its groups); nothing was written"},
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const gmtest::ProgramRun run = RunCliProgram(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
+        EXPECT_TRUE(run.outBytes.empty()) << run.outBytes.size() << " bytes on standard output";
+    }
+}
+
+// A run whose standard output is a handle of the test's making (null: none,
+// and no console either), standard error a file read when the run is over; or
+// with a console of its own, hidden, for both.
+struct HandedRun {
+    bool finished = false;
+    DWORD exitCode = 0, processId = 0;
+    std::wstring err;
+};
+
+HandedRun RunWithOutput(const std::vector<std::wstring> &args, std::optional<HANDLE> output,
+                        const std::wstring &errorFile)
+{
+    HandedRun run;
+    std::wstring command = L"\"" + CliPath() + L"\"";
+    for (const std::wstring &arg : args) command += L" \"" + arg + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    gm::File errWriter;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (output) {
+        const HANDLE err =
+            CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        if (err == INVALID_HANDLE_VALUE) return run;
+        errWriter.reset(err);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = *output;
+        si.hStdError = errWriter.get();
+    }
+    // Without a handle given, Wine would hand a console program its console in its place.
+    const DWORD flags = output && !*output ? DETACHED_PROCESS : CREATE_NO_WINDOW;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, output.has_value(), flags, nullptr, nullptr, &si,
+                        &pi))
+        return run;
+    const gm::File process(pi.hProcess), thread(pi.hThread);
+    errWriter.reset();
+    run.processId = pi.dwProcessId;
+    if (WaitForSingleObject(process.get(), 120000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 99);
+        WaitForSingleObject(process.get(), 10000);
+        return run;
+    }
+    GetExitCodeProcess(process.get(), &run.exitCode);
+    run.finished = true;
+    if (!output) return run;
+    const std::string bytes = gmtest::ReadFileBytes(errorFile);
+    run.err.resize(bytes.size());
+    run.err.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                           run.err.data(), static_cast<int>(run.err.size()))));
+    return run;
+}
+
+// A pipe whose reader has gone, or no standard output at all: exit code 5 and
+// why, and the program's own folder, where the icon waited, is gone.
+TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes)
+{
+    const std::wstring picture = MakePicture(L"good.png");
+    wchar_t tempFolder[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, tempFolder), 0u);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader = nullptr, writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherit, 0));
+    gm::File pipeWriter(writer);
+    CloseHandle(reader);
+
+    const std::wstring lead = L"glyphmint-cli: cannot write the icon to standard output: ";
+    const struct {
+        const char *name;
+        HANDLE output;
+        const wchar_t *reason; // nullptr: the system's, whatever it is
+        const wchar_t *errorFile;
+    } cases[] = {{"a pipe without a reader", pipeWriter.get(), nullptr, L"no reader.txt"},
+                 {"no standard output", nullptr, L"the program was started without one", L"none.txt"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own: the system may close the ended program's copy of the last one a little later.
+        const HandedRun run =
+            RunWithOutput({picture, L"-", L"-f", L"16,32@32"}, c.output, temp.File(c.errorFile));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 5u) << Narrow(run.err);
+        ASSERT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
+        if (c.reason) EXPECT_EQ(run.err, lead + c.reason + L"\n");
+        EXPECT_GT(run.err.size(), lead.size() + 2) << "a reason follows";
+        EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+        const std::wstring ownFolder = std::wstring(tempFolder) + L"Glyphmint\\" + std::to_wstring(run.processId);
+        EXPECT_FALSE(Exists(ownFolder)) << Narrow(ownFolder);
+    }
+}
+
+// An icon's bytes are no text: a console as standard output is refused before
+// the picture is even read (a missing one would be exit code 3).
+TEST_F(CliProgram, DashRefusesAConsole)
+{
+    const HandedRun run = RunWithOutput({temp.File(L"missing.png"), L"-", L"-f", L"16@24"}, std::nullopt, {});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5u);
 }
 
 TEST_F(CliProgram, APictureAtTheLimitLoads)
