@@ -3,9 +3,14 @@
 
 #include "cli/StageTimes.h"
 #include "document/IconProject.h"
+#include "document/OwnFiles.h"
 
 #include "classlib/GdiplusRuntime.h"
+#include "classlib/Handles.h"
 #include "classlib/String.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -45,7 +50,8 @@ int ExitCodeOf(const Outcome &outcome)
     case Problem::PictureTooLarge:
     case Problem::NotAPictureOrModule: return kCliBadPicture;
     case Problem::ImageNotBuilt: return kCliFormatNotBuilt;
-    case Problem::NotWritten: return kCliNotWritten;
+    case Problem::NotWritten:
+    case Problem::NotSentToOutput: return kCliNotWritten;
     case Problem::ModuleUnreadable:
     case Problem::NotAModule: return kCliBadModule;
     case Problem::NothingToWrite:
@@ -56,9 +62,9 @@ int ExitCodeOf(const Outcome &outcome)
 }
 
 // The window's calls on its document, in the order a user makes them: the
-// picture, the choices, the formats, Save. Every image is built before the file
-// is touched: a failure writes nothing.
-Outcome RunPicture(const CliOptions &options, StageTimes *times)
+// picture, the choices, the formats, Windows Sizes, Save. Every image is built
+// before the file is touched: a failure writes nothing.
+Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, StageTimes *times)
 {
     StageTimes off(false);
     StageTimes &stages = times ? *times : off;
@@ -73,7 +79,10 @@ Outcome RunPicture(const CliOptions &options, StageTimes *times)
     // formats are chosen last first, so the file holds them in the order given.
     for (auto format = options.formats.rbegin(); format != options.formats.rend(); ++format)
         project.ChooseFormat(*format, RepeatRule::Refuse);
-    project.SetSavePath(options.outputPath);
+    // "Windows Sizes" last: its sizes not chosen yet go on top, 16 first, and
+    // it turns both build choices on.
+    if (options.windowsSizes) project.ChooseWindowsSizes();
+    project.SetSavePath(savePath);
     BuildWatcher watcher;
     watcher.pictureRead = [&] { stages.Mark(L"read"); };
     watcher.imageBuilt = [&](const IconFormat &format) {
@@ -85,7 +94,7 @@ Outcome RunPicture(const CliOptions &options, StageTimes *times)
 
 // Lists the module's groups or writes the groups given, each group's images as
 // the module holds them, in the order given.
-Outcome RunModule(const CliOptions &options, std::wstring &output)
+Outcome RunModule(const CliOptions &options, const std::wstring &savePath, std::wstring &output)
 {
     IconProject project;
     const Outcome opened = project.OpenModule(options.modulePath);
@@ -98,15 +107,77 @@ Outcome RunModule(const CliOptions &options, std::wstring &output)
         const Outcome taken = project.TakeModuleGroup(std::wstring_view(name));
         if (!taken.ok()) return taken;
     }
-    project.SetSavePath(options.outputPath);
+    project.SetSavePath(savePath);
     return project.Save();
+}
+
+// The icon did not reach standard output, and why.
+Outcome NotSent(std::wstring why)
+{
+    Outcome outcome;
+    outcome.problem = Problem::NotSentToOutput;
+    outcome.detail = std::move(why);
+    return outcome;
+}
+
+// The whole file's bytes to out, as they are: no text conversion.
+Outcome CopyToOutput(const std::wstring &path, HANDLE out)
+{
+    const auto unreadable = [&path] {
+        return NotSent(L"its temporary file \"" + path + L"\" could not be read: " +
+                       std::wstring(SystemErrorText(GetLastError())));
+    };
+    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return unreadable();
+    const gm::File file(opened);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return unreadable();
+        if (read == 0) return {};
+        for (DWORD sent = 0; sent < read;) {
+            DWORD written = 0;
+            if (!WriteFile(out, buffer.data() + sent, read - sent, &written, nullptr) || written == 0)
+                return NotSent(std::wstring(SystemErrorText(GetLastError())));
+            sent += written;
+        }
+    }
+}
+
+// "-": the document saves a file, as the window's Save does, into the
+// program's own folder; only then do its bytes go to standard output, so a
+// run that fails (a picture that does not load, an image that cannot be
+// built) writes nothing there. A console is refused before any work: an icon's
+// bytes are no text.
+Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> &save, StageTimes *times)
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!out || out == INVALID_HANDLE_VALUE) return NotSent(L"the program was started without one");
+    if (GetConsoleMode(out, &mode)) return NotSent(L"it is a console; send it to a file or a pipe");
+    OwnFolder folder;
+    const OwnFilePath file = folder.Place(L"standard output.ico");
+    if (!file.ok())
+        return NotSent(L"its temporary file \"" + file.path + L"\" could not be made: " +
+                       std::wstring(SystemErrorText(file.error)));
+    Outcome saved = save(file.path);
+    if (saved.problem == Problem::NotWritten)
+        return NotSent(L"its temporary file \"" + file.path + L"\" could not be written: " + saved.detail);
+    if (!saved.ok()) return saved;
+    Outcome sent = CopyToOutput(file.path, out);
+    if (times) times->Mark(L"stdout");
+    return sent;
 }
 
 } // namespace
 
 int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times)
 {
-    const Outcome outcome = options.modulePath.empty() ? RunPicture(options, times) : RunModule(options, output);
+    const auto save = [&](const std::wstring &path) {
+        return options.modulePath.empty() ? RunPicture(options, path, times) : RunModule(options, path, output);
+    };
+    const Outcome outcome = options.ToStandardOutput() ? SaveToStandardOutput(save, times) : save(options.outputPath);
     error = OutcomeText(outcome, OutcomeReader::CommandLine);
     return ExitCodeOf(outcome);
 }
@@ -128,6 +199,7 @@ int CliMain(int argc, wchar_t **argv)
         WriteText(STD_OUTPUT_HANDLE, CliUsageText());
         return kCliOk;
     }
+    if (parsed.options.timings) times.Enable();
 
     GdiplusRuntime gdiplus;
     if (!gdiplus.ok()) {

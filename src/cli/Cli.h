@@ -7,14 +7,14 @@
 // save), so the same picture and formats in the same order give the same .ico
 // file byte for byte.
 //
-//   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--transparent RRGGBB | --no-transparent]
-//                 [--smooth] [--png-256]
+//   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--windows-sizes]
+//                 [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]
 //   glyphmint-cli --module <module> --list
 //   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
 //
 // The module source takes the images of icon groups unchanged, as choosing
 // their rows in the window's module icon list does, and lists the rows as that
-// list shows them.
+// list shows them. "-" as <output.ico> sends the icon to standard output.
 #pragma once
 
 #include "cli/CliArguments.h"
@@ -30,7 +30,7 @@ enum CliExitCode : int {
     kCliBadArguments = 2,
     kCliBadPicture = 3,     // the picture could not be read or decoded
     kCliFormatNotBuilt = 4, // an image could not be built; nothing was written
-    kCliNotWritten = 5,     // the .ico file could not be written
+    kCliNotWritten = 5,     // the .ico file could not be written, or standard output did not take it
     kCliBadModule = 6,      // the module could not be read as a module
     kCliBadGroup = 7,       // a group is not in the module, cannot be read, or none holds an image
 };
@@ -38,7 +38,8 @@ enum CliExitCode : int {
 class StageTimes;
 
 // Loads, builds and writes, or lists, as the options say. output is what goes
-// to standard output (the listing). On failure error holds the one-line reason
+// to standard output (the listing); an icon for "-" is written there by the
+// run itself, whole or not at all. On failure error holds the one-line reason
 // (without the program's name). GDI+ must be running. times, when given, gets a
 // mark at the end of each stage.
 int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times = nullptr);

@@ -29,26 +29,57 @@ bool AllDigits(std::wstring_view text)
 // else. The document's reading of a size as a whole text.
 int32_t PositiveNumber(std::wstring_view text) { return ReadCustomSize(text, SizeTextRule::WholeText); }
 
-// Why text is not a format (empty when it is one, then stored in format).
-std::wstring FormatProblem(std::wstring_view text, IconFormat &format)
+// One format of a -f value and how it was written there: "16@32", "32x24@8".
+struct GivenFormat {
+    IconFormat format;
+    std::wstring text;
+};
+
+// Why text is not a -f value (empty when it is one, then its formats are stored
+// in formats, in order): SIZE[,SIZE...]@BITS, each SIZE WxH, or N for NxN.
+// A value without commas is told of as the one format it was before lists.
+std::wstring FormatProblem(std::wstring_view text, std::vector<GivenFormat> &formats)
 {
-    const std::wstring quoted = L"\"" + std::wstring(text) + L"\"";
-    const size_t x = text.find_first_of(L"xX");
+    const std::wstring bad = L"bad format \"" + std::wstring(text) + L"\": ";
+    const bool list = text.find(L',') != std::wstring_view::npos;
+    const std::wstring shape = bad + (list ? L"expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"
+                                           : L"expected WxH@BITS, such as 32x32@24");
     const size_t at = text.find(L'@');
-    if (x == std::wstring_view::npos || at == std::wstring_view::npos || at < x)
-        return L"bad format " + quoted + L": expected WxH@BITS, such as 32x32@24";
-    const std::wstring_view w = text.substr(0, x), h = text.substr(x + 1, at - x - 1), bits = text.substr(at + 1);
-    if (!AllDigits(w) || !AllDigits(h) || !AllDigits(bits))
-        return L"bad format " + quoted + L": expected WxH@BITS, such as 32x32@24";
-    const int32_t width = PositiveNumber(w), height = PositiveNumber(h);
-    if (!width || !height)
-        return L"bad format " + quoted + L": width and height must be whole numbers from 1 to 2147483647";
+    if (at == std::wstring_view::npos) return shape;
+    const std::wstring_view bits = text.substr(at + 1);
+    struct Size {
+        std::wstring_view text, width, height;
+    };
+    std::vector<Size> sizes;
+    for (std::wstring_view rest = text.substr(0, at);;) {
+        const size_t comma = rest.find(L',');
+        const std::wstring_view size = rest.substr(0, comma);
+        const size_t x = size.find_first_of(L"xX");
+        const std::wstring_view width = size.substr(0, x);
+        const std::wstring_view height = x == std::wstring_view::npos ? size : size.substr(x + 1);
+        if (!AllDigits(width) || !AllDigits(height)) {
+            if (!list) return shape;
+            if (size.empty()) return bad + L"one of its sizes is empty";
+            return bad + L"\"" + std::wstring(size) + L"\" is not a size: give N or WxH, such as 48 or 48x32";
+        }
+        sizes.push_back({size, width, height});
+        if (comma == std::wstring_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (!AllDigits(bits)) return shape;
+    for (const Size &size : sizes)
+        if (!PositiveNumber(size.width) || !PositiveNumber(size.height))
+            return bad + L"width and height must be whole numbers from 1 to 2147483647";
     const int32_t bitCount = bits.size() <= 2 ? PositiveNumber(bits) : 0;
-    if (!iconlayout::IsIconBitCount(bitCount))
-        return L"bad format " + quoted + L": bits must be 1, 4, 8, 16, 24 or 32";
-    format.width = width;
-    format.height = height;
-    format.colorBits = bitCount;
+    if (!iconlayout::IsIconBitCount(bitCount)) return bad + L"bits must be 1, 4, 8, 16, 24 or 32";
+    for (const Size &size : sizes) {
+        GivenFormat given;
+        given.format.width = PositiveNumber(size.width);
+        given.format.height = PositiveNumber(size.height);
+        given.format.colorBits = bitCount;
+        given.text = std::wstring(size.text) + L"@" + std::wstring(bits);
+        formats.push_back(std::move(given));
+    }
     return {};
 }
 
@@ -139,12 +170,18 @@ public:
     {
         std::ostringstream out;
         out << make_usage(app, name) << '\n' << app->get_description() << '\n';
-        // The modes' options in the table's order, then the program's own (help). With
+        // The modes' options in the table's order, then the program's own, help last. With
         // a filter get_subcommands lists every mode; without one, only those used.
         for (const CLI::App *mode : app->get_subcommands([](const CLI::App *) { return true; }))
             for (const CLI::Option *option : mode->get_options()) out << make_option(option, false);
-        for (const CLI::Option *option : app->get_options()) out << make_option(option, false);
+        for (const CLI::Option *option : app->get_options())
+            if (option != app->get_help_ptr()) out << make_option(option, false);
+        out << make_option(app->get_help_ptr(), false);
         CLI::detail::format_help(out, "--", "what follows are paths, even when they start with -", column_width_);
+        CLI::detail::format_help(out, "-",
+                                 "as <output.ico>: the icon goes to standard output,\n"
+                                 "to pipe it on (a file named - is .\\-)",
+                                 column_width_);
         out << '\n' << app->get_footer();
         return out.str();
     }
@@ -186,13 +223,14 @@ const char kDescription[] =
 
 const char kFooter[] =
     "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+    "          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
     "          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
     "\n"
     "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
     "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-    "file could not be written (a file already there is left as it was); 6 the\n"
-    "module could not be read; 7 a group is not in the module, cannot be read or\n"
-    "holds no image (nothing is written).\n";
+    "file could not be written (a file already there is left as it was), or\n"
+    "standard output could not take it; 6 the module could not be read; 7 a group\n"
+    "is not in the module, cannot be read or holds no image (nothing is written).\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
@@ -245,8 +283,9 @@ private:
     std::wstring mistake_;
     CLI::App app_;
     CLI::App *pictureMode_, *moduleMode_;
-    CLI::Option *format_, *transparent_, *noTransparent_, *smooth_, *png256_;
+    CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_;
     CLI::Option *module_, *list_, *group_;
+    CLI::Option *timings_;
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -258,9 +297,17 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     format_ = AddValue(*pictureMode_, "-f,--format", "WxH@BITS", L"32x32@24",
                        "one image of W by H pixels at BITS bits per pixel\n"
                        "(1, 4, 8, 16, 24 or 32); repeat for more images.\n"
-                       "The file holds them in the order given.",
+                       "The file holds them in the order given. Sizes\n"
+                       "may share one depth in a list, N for NxN:\n"
+                       "16,48x32@32 is 16x16@32 then 48x32@32",
                        &CliTable::TakeFormat);
     format_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    windowsSizes_ = AddFlag(*pictureMode_, "--windows-sizes",
+                            "the 32-bit sizes Windows shows most, 16, 20, 24,\n"
+                            "32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
+                            "Windows Sizes: first in the file, then the -f\n"
+                            "formats (a size also given with -f comes with\n"
+                            "them); turns on --smooth and --png-256");
     transparent_ = AddValue(*pictureMode_, "--transparent", "RRGGBB", L"FF00FF",
                             "the colour that becomes transparent, in hex\n"
                             "(default FF00FF, magenta)",
@@ -289,11 +336,17 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     list_->needs(module_)->excludes(group_);
     group_->needs(module_);
 
+    // Of both modes.
+    timings_ = AddFlag(app_, "--timings",
+                       "print how long each stage took on standard error,\n"
+                       "as the environment variable GLYPHMINT_TIMINGS does");
+
     const std::string modulePath = Usage(module_, "<module>");
     app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
         {false, "<picture> <output.ico> " + Usage(format_) + " [" + Usage(format_) + " ...]"},
-        {true, "[" + Usage(transparent_) + " | " + Usage(noTransparent_) + "] [" + Usage(smooth_) + "] [" +
-                   Usage(png256_) + "]"},
+        {true, "[" + Usage(windowsSizes_) + "] [" + Usage(transparent_) + " | " + Usage(noTransparent_) + "]"},
+        {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "]"},
+        {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -490,6 +543,7 @@ std::wstring CliTable::ModeMistake()
     const auto unexpected = [](const std::wstring &path, const std::wstring &why) {
         return L"unexpected argument \"" + path + L"\": " + why;
     };
+    options_.timings = timings_->count() > 0;
     const bool listGroups = list_->count() > 0;
     if (module_->count()) {
         if (listGroups) {
@@ -510,7 +564,8 @@ std::wstring CliTable::ModeMistake()
     if (paths_.empty()) return L"missing the picture and the output path";
     if (paths_.size() == 1) return L"missing the output path";
     if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
-    if (options_.formats.empty())
+    // --windows-sizes alone chooses formats enough.
+    if (options_.formats.empty() && !windowsSizes_->count())
         return L"no format given: add one or more " + Wide(Usage(format_)) + L", such as " + Wide(ShownName(format_)) +
                L" " + examples_.at(format_);
     options_.picturePath = paths_[0];
@@ -518,18 +573,22 @@ std::wstring CliTable::ModeMistake()
     if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
+    options_.windowsSizes = windowsSizes_->count() > 0;
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }
 
 std::wstring CliTable::TakeFormat(const std::wstring &value)
 {
-    IconFormat format;
-    std::wstring problem = FormatProblem(value, format);
+    std::vector<GivenFormat> formats;
+    std::wstring problem = FormatProblem(value, formats);
     if (!problem.empty()) return problem;
-    for (const IconFormat &f : options_.formats)
-        if (f.SameFormat(format)) return L"format " + value + L" is given twice";
-    options_.formats.push_back(format);
+    // Within a list as between two -f.
+    for (const GivenFormat &given : formats) {
+        for (const IconFormat &f : options_.formats)
+            if (f.SameFormat(given.format)) return L"format " + given.text + L" is given twice";
+        options_.formats.push_back(given.format);
+    }
     return {};
 }
 
@@ -567,11 +626,13 @@ std::wstring CliUsageText()
     return CliTable(unused).Help();
 }
 
-std::optional<IconFormat> ParseCliFormat(std::wstring_view text)
+std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text)
 {
-    IconFormat format;
-    if (!FormatProblem(text, format).empty()) return std::nullopt;
-    return format;
+    std::vector<GivenFormat> given;
+    if (!FormatProblem(text, given).empty()) return std::nullopt;
+    std::vector<IconFormat> formats;
+    for (const GivenFormat &g : given) formats.push_back(g.format);
+    return formats;
 }
 
 std::optional<std::wstring> ParseCliGroup(std::wstring_view text)

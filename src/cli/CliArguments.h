@@ -16,10 +16,17 @@
 
 struct CliOptions {
     bool showHelp = false;
+    // --timings: each stage's time on standard error, in either mode.
+    bool timings = false;
     std::wstring picturePath;
     std::wstring outputPath;
+    // "-" as the output path: the icon goes to standard output, nowhere else.
+    bool ToStandardOutput() const { return outputPath == L"-"; }
     // In file order; transparentColor of each is transparency.Chosen().
     std::vector<IconFormat> formats;
+    // --windows-sizes: the window's "Windows Sizes" after the formats above are
+    // chosen, so its sizes not among them come first in the file, 16 to 256.
+    bool windowsSizes = false;
     // --transparent's colour (magenta when not given), off with --no-transparent.
     TransparentChoice transparency;
     // --smooth and --png-256, as the window's "Smooth scaling" and "PNG for 256×256".
@@ -38,8 +45,10 @@ struct CliParseResult {
     bool ok() const { return error.empty(); }
 };
 
-// "WxH@BITS" (x or X): W and H whole numbers from 1, BITS one of the icon depths.
-std::optional<IconFormat> ParseCliFormat(std::wstring_view text);
+// What -f takes, the formats in the order written: "WxH@BITS" (x or X), W and H
+// whole numbers from 1, BITS one of the icon depths; or a list of sizes sharing
+// one depth, each WxH or N for NxN: "16,24,48x32@32".
+std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text);
 // "RRGGBB" in hex, optionally after '#', as a COLORREF.
 std::optional<COLORREF> ParseCliColor(std::wstring_view text);
 // A group as -g names it: its name inside a row text (10, MAINICON) or the whole

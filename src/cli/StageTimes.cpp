@@ -20,7 +20,6 @@ double MillisecondsSinceProcessStart() {
 StageTimes::StageTimes() : StageTimes(TimingsWanted()) {}
 
 StageTimes::StageTimes(bool enabled) : m_enabled(enabled) {
-    if (!m_enabled) return;
     QueryPerformanceFrequency(&m_frequency);
     QueryPerformanceCounter(&m_last);
     m_stages.emplace_back(L"start", MillisecondsSinceProcessStart());

@@ -20,6 +20,7 @@ enum class Problem {
     ImageNotBuilt,     // format could not be built (failure); nothing of that build is kept
     NothingToWrite,    // no picture or no rows, and no waiting image
     NotWritten,        // the icon file could not be written (detail); the images are gone all the same
+    NotSentToOutput,   // glyphmint-cli's "-": the icon could not go to standard output (detail)
     ModuleUnreadable,  // the module's file cannot be read (systemError; 0: it is a folder)
     NotAModule,        // the file cannot be read as a module
     GroupMissing,      // the module has no group of that name

@@ -49,6 +49,8 @@ std::wstring CommandLineText(const Outcome &o)
                                   o.format.height, o.format.colorBits, BuildFailureText(o.failure));
     case Problem::NothingToWrite: return L"the groups given hold no image; nothing was written";
     case Problem::NotWritten: return CString::Formatted(L"cannot write \"%s\": %s", path, o.detail.c_str());
+    case Problem::NotSentToOutput:
+        return CString::Formatted(L"cannot write the icon to standard output: %s", o.detail.c_str());
     case Problem::ModuleUnreadable:
         return CString::Formatted(L"cannot read the module \"%s\": %s", path, UnreadableReason(o).c_str());
     case Problem::NotAModule:

@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,11 @@ TEST(CliArguments, GoodArgumentsGiveTheOptions)
          L"-out.ico", {{16, 16, 24}}, magenta},
         {"a size the engine cannot build is still a well-formed format",
          {L"in.png", L"out.ico", L"-f", L"50000x50000@32"}, L"in.png", L"out.ico", {{50000, 50000, 32}}, magenta},
+        {"a list of sizes sharing one depth", {L"in.png", L"out.ico", L"-f", L"16,24,32,48,256@32"}, L"in.png",
+         L"out.ico", {{16, 16, 32}, {24, 24, 32}, {32, 32, 32}, {48, 48, 32}, {256, 256, 32}}, magenta},
+        {"lists mixing N and WxH, among single formats",
+         {L"in.png", L"out.ico", L"-f", L"16,32x24@8", L"--format=64@24", L"-f", L"20X30,1,16@1"},
+         L"in.png", L"out.ico", {{16, 16, 8}, {32, 24, 8}, {64, 64, 24}, {20, 30, 1}, {1, 1, 1}, {16, 16, 1}}, magenta},
         {"paths with spaces and non-ASCII letters", {L"my picture\u00e9.png", L"C:\\out dir\\x.ico", L"-f", L"16x16@24"},
          L"my picture\u00e9.png", L"C:\\out dir\\x.ico", {{16, 16, 24}}, magenta},
     };
@@ -119,6 +128,59 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
+TEST(CliArguments, WindowsSizesAloneOrWithFormats)
+{
+    const CliParseResult alone = ParseCliArguments({L"in.png", L"out.ico", L"--windows-sizes"});
+    ASSERT_TRUE(alone.ok()) << Narrow(alone.error);
+    EXPECT_TRUE(alone.options.windowsSizes);
+    EXPECT_TRUE(alone.options.formats.empty());
+    // The choices it turns on are the document's doing, not the command line's.
+    EXPECT_FALSE(alone.options.choices.smoothScaling);
+    EXPECT_FALSE(alone.options.choices.pngFor256);
+
+    const CliParseResult with = ParseCliArguments({L"-f", L"32x32@8", L"in.png", L"--windows-sizes", L"out.ico",
+                                                   L"-f", L"48x48@32", L"--smooth"});
+    ASSERT_TRUE(with.ok()) << Narrow(with.error);
+    EXPECT_TRUE(with.options.windowsSizes);
+    ASSERT_EQ(with.options.formats.size(), 2u);
+    EXPECT_EQ(with.options.formats[1].width, 48);
+    EXPECT_TRUE(with.options.choices.smoothScaling);
+
+    EXPECT_FALSE(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16x16@24"}).options.windowsSizes);
+
+    const BadCase bad[] = {
+        {{L"in.png", L"out.ico", L"--windows-sizes", L"--windows-sizes"}, L"option --windows-sizes is given twice"},
+        {{L"in.png", L"out.ico", L"--windows-sizes=yes"}, L"option --windows-sizes takes no value"},
+        {{L"in.png", L"--windows-sizes"}, L"missing the output path"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--windows-sizes"},
+         L"--windows-sizes cannot be used with --module: a module's images are taken as they are"},
+        {{L"--module", L"a.dll", L"--list", L"--windows-sizes"},
+         L"--windows-sizes cannot be used with --module: a module's images are taken as they are"},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
+TEST(CliArguments, TimingsInEitherMode)
+{
+    EXPECT_FALSE(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16@24"}).options.timings);
+    const std::vector<std::wstring> asked[] = {
+        {L"in.png", L"--timings", L"out.ico", L"-f", L"16@24"},
+        {L"--timings", L"--module", L"a.dll", L"--list"},
+        {L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--timings"},
+    };
+    for (const auto &args : asked) {
+        const CliParseResult r = ParseCliArguments(args);
+        ASSERT_TRUE(r.ok()) << Narrow(r.error);
+        EXPECT_TRUE(r.options.timings);
+    }
+    const BadCase bad[] = {
+        {{L"--timings", L"in.png", L"out.ico", L"-f", L"16@24", L"--timings"}, L"option --timings is given twice"},
+        {{L"in.png", L"out.ico", L"-f", L"16@24", L"--timings=1"}, L"option --timings takes no value"},
+        {{L"--timings"}, L"missing the picture and the output path"},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
 TEST(CliArguments, HelpWinsOverEverythingElse)
 {
     const std::vector<std::wstring> cases[] = {
@@ -155,7 +217,6 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
         {{L"in.png", L"out.ico", L"--format", L"--no-transparent"}, L"option --format needs a value, such as 32x32@24"},
         {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent"}, L"option --transparent needs a value, such as FF00FF"},
         {withFormat(L"32x32"), L"bad format \"32x32\"" + expected},
-        {withFormat(L"32@24"), L"bad format \"32@24\"" + expected},
         {withFormat(L"x32@24"), L"bad format \"x32@24\"" + expected},
         {withFormat(L"32x@24"), L"bad format \"32x@24\"" + expected},
         {withFormat(L"32x32@"), L"bad format \"32x32@\"" + expected},
@@ -198,14 +259,60 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
     }
 }
 
+// A list's sizes in the order written, each with the list's depth; whatever
+// is wrong with one size or with the list is told with the whole value.
+TEST(CliArguments, SizeListsAndTheirMistakes)
+{
+    const BadCase cases[] = {
+        {{L"16,,32@32"}, L"bad format \"16,,32@32\": one of its sizes is empty"},
+        {{L",16@32"}, L"bad format \",16@32\": one of its sizes is empty"},
+        {{L"16,@32"}, L"bad format \"16,@32\": one of its sizes is empty"},
+        {{L"16,3.5@32"}, L"bad format \"16,3.5@32\": \"3.5\" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16,x32@32"}, L"bad format \"16,x32@32\": \"x32\" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16 ,24@32"}, L"bad format \"16 ,24@32\": \"16 \" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16,24x24x2@32"},
+         L"bad format \"16,24x24x2@32\": \"24x24x2\" is not a size: give N or WxH, such as 48 or 48x32"},
+        {{L"16,32"}, L"bad format \"16,32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16,32@"}, L"bad format \"16,32@\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16,32@32,8"}, L"bad format \"16,32@32,8\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16@32,24@32"}, L"bad format \"16@32,24@32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"},
+        {{L"16,0@32"}, L"bad format \"16,0@32\": width and height must be whole numbers from 1 to 2147483647"},
+        {{L"16,2147483648@32"},
+         L"bad format \"16,2147483648@32\": width and height must be whole numbers from 1 to 2147483647"},
+        {{L"16,32@2"}, L"bad format \"16,32@2\": bits must be 1, 4, 8, 16, 24 or 32"},
+        {{L"16,24,16@32"}, L"format 16@32 is given twice"},
+        {{L"16,16x16@32"}, L"format 16x16@32 is given twice"},
+        {{L"16x16@32", L"-f", L"24,16@32"}, L"format 16@32 is given twice"},
+        {{L"16,24@32", L"-f", L"24X24@32"}, L"format 24X24@32 is given twice"},
+        // The same size at two depths is two formats.
+        {{L"16,24@32", L"-f", L"16,24@8", L"-f", L"8,16@8"}, L"format 16@8 is given twice"},
+    };
+    for (const BadCase &c : cases) {
+        std::vector<std::wstring> args = {L"in.png", L"out.ico", L"-f"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(ParseCliArguments(args).error, c.error);
+    }
+}
+
 TEST(CliArguments, FormatAndColourTexts)
 {
-    ASSERT_TRUE(ParseCliFormat(L"256x256@32"));
-    EXPECT_EQ(ParseCliFormat(L"256x256@32")->width, 256);
-    EXPECT_EQ(ParseCliFormat(L"2147483647x1@1")->width, 2147483647);
-    for (int bits : {1, 4, 8, 16, 24, 32}) EXPECT_TRUE(ParseCliFormat(L"8x8@" + std::to_wstring(bits))) << bits;
-    for (const wchar_t *bad : {L"", L"8x8", L"8x8@3", L"8x8@-8", L"-8x8@8", L"8x8x8@8", L"8x8@8@8"})
-        EXPECT_FALSE(ParseCliFormat(bad)) << Narrow(bad);
+    const auto one = [](std::wstring_view text) {
+        const std::optional<std::vector<IconFormat>> formats = ParseCliFormats(text);
+        return formats && formats->size() == 1 ? std::optional<IconFormat>(formats->front()) : std::nullopt;
+    };
+    ASSERT_TRUE(one(L"256x256@32"));
+    EXPECT_EQ(one(L"256x256@32")->width, 256);
+    EXPECT_EQ(one(L"2147483647x1@1")->width, 2147483647);
+    EXPECT_EQ(one(L"2147483647x1@1")->height, 1);
+    EXPECT_EQ(one(L"48@8")->height, 48);
+    for (int bits : {1, 4, 8, 16, 24, 32}) EXPECT_TRUE(one(L"8x8@" + std::to_wstring(bits))) << bits;
+    for (const wchar_t *bad : {L"", L"8x8", L"8x8@3", L"8x8@-8", L"-8x8@8", L"8x8x8@8", L"8x8@8@8", L"8,8x@8"})
+        EXPECT_FALSE(ParseCliFormats(bad)) << Narrow(bad);
+    const std::optional<std::vector<IconFormat>> list = ParseCliFormats(L"16,32X24,1@4");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_TRUE((*list)[1].SameFormat({32, 24, 4}));
+    EXPECT_TRUE((*list)[2].SameFormat({1, 1, 4}));
 
     EXPECT_EQ(ParseCliColor(L"FF0000"), RGB(255, 0, 0));
     EXPECT_EQ(ParseCliColor(L"0000ff"), RGB(0, 0, 255));
@@ -468,7 +575,9 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
     // The help as a user reads it, written out here: the program's own text is what is checked.
     const std::wstring help =
         L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
-        L"                     [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]\n"
+        L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
+        L"                     [--smooth] [--png-256]\n"
+        L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
         L"       glyphmint-cli --module <module> --list\n"
         L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
         L"\n"
@@ -479,7 +588,14 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"\n"
         L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
         L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
-        L"                          The file holds them in the order given.\n"
+        L"                          The file holds them in the order given. Sizes\n"
+        L"                          may share one depth in a list, N for NxN:\n"
+        L"                          16,48x32@32 is 16x16@32 then 48x32@32\n"
+        L"  --windows-sizes         the 32-bit sizes Windows shows most, 16, 20, 24,\n"
+        L"                          32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
+        L"                          Windows Sizes: first in the file, then the -f\n"
+        L"                          formats (a size also given with -f comes with\n"
+        L"                          them); turns on --smooth and --png-256\n"
         L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
         L"                          (default FF00FF, magenta)\n"
         L"  --no-transparent        no colour becomes transparent\n"
@@ -492,17 +608,22 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
         L"                          MAINICON); repeat for more groups, written in the\n"
         L"                          order given\n"
+        L"  --timings               print how long each stage took on standard error,\n"
+        L"                          as the environment variable GLYPHMINT_TIMINGS does\n"
         L"  -h, --help              show this help\n"
         L"  --                      what follows are paths, even when they start with -\n"
+        L"  -                       as <output.ico>: the icon goes to standard output,\n"
+        L"                          to pipe it on (a file named - is .\\-)\n"
         L"\n"
         L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+        L"          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
         L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
         L"\n"
         L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
         L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-        L"file could not be written (a file already there is left as it was); 6 the\n"
-        L"module could not be read; 7 a group is not in the module, cannot be read or\n"
-        L"holds no image (nothing is written).\n";
+        L"file could not be written (a file already there is left as it was), or\n"
+        L"standard output could not take it; 6 the module could not be read; 7 a group\n"
+        L"is not in the module, cannot be read or holds no image (nothing is written).\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
@@ -568,6 +689,176 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
     }
 }
 
+// The whole file through the real program, read back; empty when it failed.
+std::string IconBytes(const std::vector<std::wstring> &args, const std::wstring &output)
+{
+    DeleteFileW(output.c_str());
+    const gmtest::ProgramRun run = RunCliProgram(args);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_EQ(run.err, L"");
+    return run.finished && run.exitCode == 0 ? gmtest::ReadFileBytes(output) : std::string();
+}
+
+// "-f" before each format.
+std::vector<std::wstring> FormatArgs(std::initializer_list<const wchar_t *> formats)
+{
+    std::vector<std::wstring> args;
+    for (const wchar_t *format : formats) args.insert(args.end(), {L"-f", format});
+    return args;
+}
+
+// --windows-sizes: the ten 32-bit sizes, 16 on top, the 256 stored as PNG, both
+// choices on; the same bytes as the long form written out by hand.
+TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes)
+{
+    const std::wstring picture = temp.File(L"gradient.png");
+    ASSERT_TRUE(gmtest::WritePicture(picture, 300, 220, [](int x, int y) {
+        return 0xFF000000u | static_cast<uint32_t>(x * 255 / 299) << 16 | static_cast<uint32_t>(y * 255 / 219) << 8 |
+               ((x / 20 + y / 20) % 2 ? 0xFFu : 0x40u);
+    }));
+    const std::wstring shortFile = temp.File(L"short.ico"), longFile = temp.File(L"long.ico");
+    const std::vector<std::wstring> both = {L"--smooth", L"--png-256"};
+    struct Case {
+        const char *name;
+        std::vector<std::wstring> options, longForm;
+    };
+    const auto join = [](std::vector<std::wstring> a, const std::vector<std::wstring> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"alone",
+         {L"--windows-sizes"},
+         join(FormatArgs({L"16x16@32", L"20x20@32", L"24x24@32", L"32x32@32", L"40x40@32", L"48x48@32", L"64x64@32",
+                          L"96x96@32", L"128x128@32", L"256x256@32"}),
+              both)},
+        {"the -f formats after them, wherever given",
+         join(FormatArgs({L"32x32@8"}), {L"--windows-sizes", L"-f", L"20x30@24"}),
+         join(FormatArgs({L"16x16@32", L"20x20@32", L"24x24@32", L"32x32@32", L"40x40@32", L"48x48@32", L"64x64@32",
+                          L"96x96@32", L"128x128@32", L"256x256@32", L"32x32@8", L"20x30@24"}),
+              both)},
+        {"a Windows size given with -f comes with the -f formats",
+         join(FormatArgs({L"48x48@32", L"16x16@4"}), {L"--smooth", L"--windows-sizes", L"--no-transparent"}),
+         join(FormatArgs({L"16x16@32", L"20x20@32", L"24x24@32", L"32x32@32", L"40x40@32", L"64x64@32", L"96x96@32",
+                          L"128x128@32", L"256x256@32", L"48x48@32", L"16x16@4"}),
+              join(both, {L"--no-transparent"}))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shortBytes = IconBytes(join({picture, shortFile}, c.options), shortFile);
+        const std::string longBytes = IconBytes(join({picture, longFile}, c.longForm), longFile);
+        ASSERT_FALSE(shortBytes.empty());
+        EXPECT_EQ(shortBytes.size(), longBytes.size());
+        EXPECT_TRUE(shortBytes == longBytes) << "the two files differ";
+    }
+
+    // The file itself, read as the format says.
+    const std::vector<gmtest::IcoEntry> entries =
+        gmtest::ReadIcoDirectory(IconBytes({picture, shortFile, L"--windows-sizes"}, shortFile));
+    const int sides[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+    ASSERT_EQ(entries.size(), std::size(sides));
+    const std::vector<uint8_t> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(sides[i]);
+        EXPECT_EQ(entries[i].width, sides[i]);
+        EXPECT_EQ(entries[i].height, sides[i]);
+        EXPECT_EQ(entries[i].bitCount, 32);
+        ASSERT_GE(entries[i].image.size(), pngSignature.size());
+        const bool png = std::equal(pngSignature.begin(), pngSignature.end(), entries[i].image.begin());
+        EXPECT_EQ(png, sides[i] == 256) << "only the 256 is stored as PNG";
+    }
+    // The platform reads each size back.
+    for (int side : sides) {
+        const PlatformIcon icon = LoadFromFile(shortFile, side);
+        EXPECT_EQ(icon.width, side);
+        EXPECT_FALSE(icon.color.empty()) << side;
+    }
+}
+
+// A size list is the long form in one argument: the same file, byte for byte.
+TEST_F(CliProgram, SizeListsGiveTheLongFormsBytes)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    const std::wstring listFile = temp.File(L"list.ico"), longFile = temp.File(L"long.ico");
+    struct Case {
+        std::vector<std::wstring> list, longForm;
+    } cases[] = {
+        {{L"-f", L"16,24,32,48,256@32", L"--png-256"},
+         {L"-f", L"16x16@32", L"-f", L"24x24@32", L"-f", L"32x32@32", L"-f", L"48x48@32", L"-f", L"256x256@32",
+          L"--png-256"}},
+        {{L"-f", L"20,32x24@8", L"-f", L"48@4", L"--format=16,20X30@24", L"--smooth"},
+         {L"-f", L"20x20@8", L"-f", L"32x24@8", L"-f", L"48x48@4", L"-f", L"16x16@24", L"-f", L"20x30@24",
+          L"--smooth"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Narrow(c.list[1]));
+        std::vector<std::wstring> listArgs = {picture, listFile}, longArgs = {picture, longFile};
+        listArgs.insert(listArgs.end(), c.list.begin(), c.list.end());
+        longArgs.insert(longArgs.end(), c.longForm.begin(), c.longForm.end());
+        const std::string fromList = IconBytes(listArgs, listFile), fromLong = IconBytes(longArgs, longFile);
+        ASSERT_FALSE(fromList.empty());
+        EXPECT_EQ(gmtest::ReadIcoDirectory(fromList).size(),
+                  static_cast<size_t>(std::count(c.longForm.begin(), c.longForm.end(), L"-f")));
+        EXPECT_TRUE(fromList == fromLong) << "the two files differ";
+    }
+}
+
+// --timings and GLYPHMINT_TIMINGS print one line of stage times on standard
+// error; the file and standard output are as without them.
+TEST_F(CliProgram, TimingsGoToStandardErrorWhenAskedFor)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    const std::wstring output = temp.File(L"timed.ico");
+    gmtest::ScopedEnvironmentVariable none(L"GLYPHMINT_TIMINGS", nullptr);
+    const std::string plain = IconBytes({picture, output, L"-f", L"16,32@32"}, output);
+    ASSERT_FALSE(plain.empty());
+    // The stages of this run, in order, each followed by its figure.
+    const wchar_t *stages[] = {L"start", L"GDI+", L"decode", L"read", L"16x16@32", L"32x32@32", L"write", L"total"};
+    const struct {
+        const char *name;
+        bool option;
+        const wchar_t *variable;
+    } cases[] = {{"neither", false, nullptr}, {"--timings", true, nullptr}, {"the variable", false, L"1"},
+                 {"both", true, L"1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gmtest::ScopedEnvironmentVariable variable(L"GLYPHMINT_TIMINGS", c.variable);
+        std::vector<std::wstring> args = {picture, output, L"-f", L"16,32@32"};
+        if (c.option) args.insert(args.begin() + 1, L"--timings");
+        DeleteFileW(output.c_str());
+        const gmtest::ProgramRun run = RunCliProgram(args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.out, L"");
+        EXPECT_TRUE(gmtest::ReadFileBytes(output) == plain) << "the same file";
+        if (!c.option && !c.variable) {
+            EXPECT_EQ(run.err, L"");
+            continue;
+        }
+        const std::wstring lead = L"glyphmint-cli: timings (ms): ";
+        ASSERT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
+        EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+        size_t at = lead.size();
+        for (const wchar_t *stage : stages) {
+            const size_t found = run.err.find(std::wstring(stage) + L" ", at);
+            ASSERT_NE(found, std::wstring::npos) << Narrow(stage) << " after " << at << " in " << Narrow(run.err);
+            at = found + wcslen(stage) + 1;
+            EXPECT_TRUE(iswdigit(run.err[at])) << Narrow(stage) << ": a figure follows";
+        }
+    }
+
+    // The module source too, its listing alone on standard output.
+    const gmtest::ProgramRun listed =
+        RunCliProgram({L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"--list", L"--timings"});
+    ASSERT_TRUE(listed.finished);
+    EXPECT_EQ(listed.exitCode, 0u);
+    EXPECT_EQ(listed.out.substr(0, 6), L"Icon [");
+    const std::wstring start = L"glyphmint-cli: timings (ms): start ";
+    EXPECT_EQ(listed.err.substr(0, start.size()), start) << Narrow(listed.err);
+    EXPECT_NE(listed.err.find(L", GDI+ "), std::wstring::npos) << Narrow(listed.err);
+}
+
 struct ErrorCase {
     const char *name;
     std::vector<std::wstring> args;
@@ -614,6 +905,9 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
         {"bad depth", {picture, output, L"-f", L"16x16@2"}, 2,
          L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32" + hint},
         {"unknown option", {picture, output, L"-f", L"16x16@24", L"--size", L"16"}, 2, L"unknown option \"--size\"" + hint},
+        {"a size twice in a list", {picture, output, L"-f", L"16,32,16@32"}, 2, L"format 16@32 is given twice" + hint},
+        {"a list without its depth", {picture, output, L"-f", L"16,32"}, 2,
+         L"bad format \"16,32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32" + hint},
         {"missing picture", {missing, output, L"-f", L"16x16@24"}, 3,
          L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
         {"not a picture", {broken, output, L"-f", L"16x16@24"}, 3,
@@ -630,6 +924,187 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
     };
     ExpectEachFailure(cases, output);
     EXPECT_FALSE(Exists(noFolder));
+}
+
+// "-" as the output path: through a pipe come the bytes a path would hold, and
+// nothing else; a file named "-" is given with its folder.
+TEST_F(CliProgram, DashSendsTheIconThroughAPipe)
+{
+    const std::wstring picture = MakePicture(L"halves.png");
+    const std::wstring file = temp.File(L"file.ico");
+    const std::vector<std::wstring> cases[] = {
+        {L"-f", L"16x16@24", L"-f", L"48x32@8", L"--no-transparent"},
+        {L"--windows-sizes"},
+        {L"-f", L"32,16@4", L"--timings"},
+    };
+    for (const std::vector<std::wstring> &options : cases) {
+        SCOPED_TRACE(Narrow(options[0] + L" " + options.back()));
+        // The times on standard error leave standard output to the icon.
+        const bool timed = options.back() == L"--timings";
+        std::vector<std::wstring> toFile = {picture, file}, toPipe = {picture, L"-"};
+        toFile.insert(toFile.end(), options.begin(), options.end() - (timed ? 1 : 0));
+        toPipe.insert(toPipe.end(), options.begin(), options.end());
+        const std::string fromFile = IconBytes(toFile, file);
+        ASSERT_FALSE(fromFile.empty());
+        const gmtest::ProgramRun run = RunCliProgram(toPipe);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.outBytes.size(), fromFile.size());
+        EXPECT_TRUE(run.outBytes == fromFile) << "the pipe's bytes differ from the file's";
+        EXPECT_EQ(run.err.substr(0, 29), timed ? L"glyphmint-cli: timings (ms): " : L"");
+        if (timed) EXPECT_NE(run.err.find(L", write "), std::wstring::npos) << Narrow(run.err);
+        if (timed) EXPECT_NE(run.err.find(L", stdout "), std::wstring::npos) << Narrow(run.err);
+    }
+
+    // A module's groups, as a module's file holds them.
+    const std::wstring module = gmtest::SystemModulePath(L"shell32.dll");
+    const std::vector<std::wstring> groups = {L"-g", L"1", L"-g", L"3"};
+    std::vector<std::wstring> toFile = {L"--module", module, file}, toPipe = {L"--module", module, L"-"};
+    toFile.insert(toFile.end(), groups.begin(), groups.end());
+    toPipe.insert(toPipe.end(), groups.begin(), groups.end());
+    const std::string fromFile = IconBytes(toFile, file);
+    ASSERT_FALSE(fromFile.empty());
+    const gmtest::ProgramRun run = RunCliProgram(toPipe);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(run.outBytes == fromFile) << "the pipe's bytes differ from the file's";
+
+    // "-" after "--" is still standard output; a file named "-" has a folder before it.
+    const gmtest::ProgramRun afterDashes = RunCliProgram({L"-f", L"16@24", L"--", picture, L"-"});
+    EXPECT_EQ(afterDashes.exitCode, 0u) << Narrow(afterDashes.err);
+    EXPECT_EQ(gmtest::ReadIcoDirectory(afterDashes.outBytes).size(), 1u);
+    const std::wstring dashFile = temp.File(L"-");
+    const gmtest::ProgramRun named = RunCliProgram({picture, dashFile, L"-f", L"16@24"});
+    EXPECT_EQ(named.exitCode, 0u) << Narrow(named.err);
+    EXPECT_TRUE(named.outBytes.empty());
+    EXPECT_EQ(gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(dashFile)).size(), 1u);
+}
+
+// With "-", a run that fails sends nothing to standard output: its message and
+// exit code are those of any run.
+TEST_F(CliProgram, DashFailuresSendNothing)
+{
+    const std::wstring picture = MakePicture(L"good.png");
+    const std::wstring missing = temp.File(L"missing.png");
+    const std::wstring hint = L" (see glyphmint-cli --help)";
+    const ErrorCase cases[] = {
+        {"bad arguments", {picture, L"-", L"-f", L"16,16@24"}, 2, L"format 16@24 is given twice" + hint},
+        {"missing picture", {missing, L"-", L"-f", L"16x16@24"}, 3,
+         L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
+        {"a format too large, after a good one", {picture, L"-", L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
+         L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
+        {"a group the module does not have",
+         {L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"-", L"-g", L"1", L"-g", L"65535"}, 7,
+         L"the module \"" + gmtest::SystemModulePath(L"shell32.dll") +
+             L"\" has no group \"65535\" (--list shows its groups); nothing was written"},
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const gmtest::ProgramRun run = RunCliProgram(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, L"glyphmint-cli: " + c.message + L"\n");
+        EXPECT_TRUE(run.outBytes.empty()) << run.outBytes.size() << " bytes on standard output";
+    }
+}
+
+// A run whose standard output is a handle of the test's making (null: none,
+// and no console either), standard error a file read when the run is over; or
+// with a console of its own, hidden, for both.
+struct HandedRun {
+    bool finished = false;
+    DWORD exitCode = 0, processId = 0;
+    std::wstring err;
+};
+
+HandedRun RunWithOutput(const std::vector<std::wstring> &args, std::optional<HANDLE> output,
+                        const std::wstring &errorFile)
+{
+    HandedRun run;
+    std::wstring command = L"\"" + CliPath() + L"\"";
+    for (const std::wstring &arg : args) command += L" \"" + arg + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    gm::File errWriter;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (output) {
+        const HANDLE err =
+            CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        if (err == INVALID_HANDLE_VALUE) return run;
+        errWriter.reset(err);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = *output;
+        si.hStdError = errWriter.get();
+    }
+    // Without a handle given, Wine would hand a console program its console in its place.
+    const DWORD flags = output && !*output ? DETACHED_PROCESS : CREATE_NO_WINDOW;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, output.has_value(), flags, nullptr, nullptr, &si,
+                        &pi))
+        return run;
+    const gm::File process(pi.hProcess), thread(pi.hThread);
+    errWriter.reset();
+    run.processId = pi.dwProcessId;
+    if (WaitForSingleObject(process.get(), 120000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 99);
+        WaitForSingleObject(process.get(), 10000);
+        return run;
+    }
+    GetExitCodeProcess(process.get(), &run.exitCode);
+    run.finished = true;
+    if (!output) return run;
+    const std::string bytes = gmtest::ReadFileBytes(errorFile);
+    run.err.resize(bytes.size());
+    run.err.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                           run.err.data(), static_cast<int>(run.err.size()))));
+    return run;
+}
+
+// A pipe whose reader has gone, or no standard output at all: exit code 5 and
+// why, and the program's own folder, where the icon waited, is gone.
+TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes)
+{
+    const std::wstring picture = MakePicture(L"good.png");
+    wchar_t tempFolder[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, tempFolder), 0u);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader = nullptr, writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherit, 0));
+    gm::File pipeWriter(writer);
+    CloseHandle(reader);
+
+    const std::wstring lead = L"glyphmint-cli: cannot write the icon to standard output: ";
+    const struct {
+        const char *name;
+        HANDLE output;
+        const wchar_t *reason; // nullptr: the system's, whatever it is
+        const wchar_t *errorFile;
+    } cases[] = {{"a pipe without a reader", pipeWriter.get(), nullptr, L"no reader.txt"},
+                 {"no standard output", nullptr, L"the program was started without one", L"none.txt"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own: the system may close the ended program's copy of the last one a little later.
+        const HandedRun run =
+            RunWithOutput({picture, L"-", L"-f", L"16,32@32"}, c.output, temp.File(c.errorFile));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 5u) << Narrow(run.err);
+        ASSERT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
+        if (c.reason) EXPECT_EQ(run.err, lead + c.reason + L"\n");
+        EXPECT_GT(run.err.size(), lead.size() + 2) << "a reason follows";
+        EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+        const std::wstring ownFolder = std::wstring(tempFolder) + L"Glyphmint\\" + std::to_wstring(run.processId);
+        EXPECT_FALSE(Exists(ownFolder)) << Narrow(ownFolder);
+    }
+}
+
+// An icon's bytes are no text: a console as standard output is refused before
+// the picture is even read (a missing one would be exit code 3).
+TEST_F(CliProgram, DashRefusesAConsole)
+{
+    const HandedRun run = RunWithOutput({temp.File(L"missing.png"), L"-", L"-f", L"16@24"}, std::nullopt, {});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5u);
 }
 
 TEST_F(CliProgram, APictureAtTheLimitLoads)

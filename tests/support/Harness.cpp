@@ -554,6 +554,7 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
         out.Read();
         err.Read();
     }
+    run.outBytes = out.bytes;
     run.out = FromUtf8(out.bytes);
     run.err = FromUtf8(err.bytes);
     if (!exited) {

@@ -179,6 +179,7 @@ struct ProgramRun {
     bool finished = false; // false: it did not start, or ran past the deadline and was ended
     DWORD exitCode = 0;
     std::wstring out, err;
+    std::string outBytes; // standard output as it came, for a program that writes bytes there
 };
 // Runs a console program as a script runs it, its output read through pipes
 // (taken as UTF-8). timeoutMs covers the run and the reading: a program still
