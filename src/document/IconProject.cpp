@@ -159,8 +159,10 @@ bool IconProject::ChooseFormat(const IconFormat &format, RepeatRule rule)
 
 void IconProject::AddFormat(const IconFormat &format, size_t position, bool built)
 {
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_rows.size())),
-                  FormatListRow{format, built});
+    FormatListRow row;
+    row.format = format;
+    row.built = built;
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_rows.size())), std::move(row));
     m_chosenFormats.push_back(format);
     if (KeyOf(format) == 0) m_keyedFormats.push_back(format);
 }
@@ -324,10 +326,10 @@ Outcome IconProject::BuildRows(const BuildWatcher &watcher)
 
 Outcome IconProject::Save(const BuildWatcher &watcher)
 {
-    if (m_savePath.empty()) return {Problem::NoPath};
+    if (m_savePath.empty()) return Outcome::Of(Problem::NoPath);
     Outcome outcome = BuildRows(watcher);
     if (!outcome.ok()) return outcome;
-    if (m_waitingImages.empty()) return {Problem::NothingToWrite};
+    if (m_waitingImages.empty()) return Outcome::Of(Problem::NothingToWrite);
     const std::vector<IconImage> images = std::move(m_waitingImages);
     m_waitingImages.clear();
     m_sizesOpen = false;
@@ -385,7 +387,7 @@ int IconProject::FindModuleRow(std::wstring_view name) const
 Outcome IconProject::TakeModuleGroup(std::wstring_view name)
 {
     const int row = FindModuleRow(name);
-    Outcome outcome = row >= 0 ? TakeModuleGroup(static_cast<size_t>(row)) : Outcome{Problem::GroupMissing};
+    Outcome outcome = row >= 0 ? TakeModuleGroup(static_cast<size_t>(row)) : Outcome::Of(Problem::GroupMissing);
     outcome.path = m_strModulePath;
     // The name as given, as the rows show names: 10 for "#10".
     outcome.group = !name.empty() && name[0] == L'#' ? std::wstring(name.substr(1)) : std::wstring(name);

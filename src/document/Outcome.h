@@ -40,6 +40,14 @@ struct Outcome {
     std::wstring detail;
 
     bool ok() const { return problem == Problem::None; }
+    // An outcome of this problem about this file, nothing more to say.
+    static Outcome Of(Problem problem, std::wstring path = {})
+    {
+        Outcome outcome;
+        outcome.problem = problem;
+        outcome.path = std::move(path);
+        return outcome;
+    }
 };
 
 // Who is told: the window in a message box, glyphmint-cli on one line after its name.

@@ -41,7 +41,7 @@ void CGlyphmintDlg::OpenSourceFile(const CString &path)
     // Given without an open dialog, a file that comes to nothing says so: the
     // user could not tell it was not one the dialog would list.
     if (outcome.problem == Problem::PictureNotDecoded || outcome.problem == Problem::NotAModule)
-        ShowOutcome({Problem::NotAPictureOrModule, std::wstring(path)});
+        ShowOutcome(Outcome::Of(Problem::NotAPictureOrModule, path));
 }
 
 void CGlyphmintDlg::OnDropFiles(HDROP drop)
