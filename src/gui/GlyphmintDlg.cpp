@@ -85,7 +85,8 @@ BOOL CGlyphmintDlg::OnInitDialog()
     EnableSizeChecks(m_project.SizesOpen());
     // Files dropped from Explorer (or the desktop, under Wine) come as WM_DROPFILES.
     DragAcceptFiles(m_hWnd, TRUE);
-    if (!m_strStartFile.empty()) OpenSourceFile(m_strStartFile);
+    // Once the window shows: a message about the file then has a window to stand on.
+    if (!m_strStartFile.empty()) PostMessageW(m_hWnd, kOpenStartFile, 0, 0);
     return TRUE;
 }
 
@@ -141,6 +142,10 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
         if (header && header->idFrom == IDC_FORMAT_LIST && header->code == LVN_ITEMCHANGED) ShowPictureForSize();
         break;
     }
+    case kOpenStartFile:
+        OpenSourceFile(m_strStartFile);
+        result = 0;
+        return true;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wp));
         result = 0;

@@ -41,6 +41,9 @@
 
 class CGlyphmintDlg : public CDialog {
 public:
+    // Posted by WM_INITDIALOG when a file was named on the command line.
+    static constexpr UINT kOpenStartFile = WM_APP + 1;
+
     explicit CGlyphmintDlg(CWnd *parent = nullptr);
     ~CGlyphmintDlg() override;
 
@@ -58,7 +61,7 @@ public:
     // A file dropped on the window or named on the command line: the same
     // sequence as choosing it in the open dialog of its kind.
     void OpenSourceFile(const CString &path);
-    // The command line's file, opened once the dialog is set up.
+    // The command line's file, opened once the dialog shows (kOpenStartFile).
     void OpenAtStart(const CString &path) { m_strStartFile = path; }
     // From Clipboard once the clipboard has lent its bitmap: a copy becomes the source.
     void UseClipboardBitmap(HBITMAP shared);

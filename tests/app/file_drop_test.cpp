@@ -207,10 +207,12 @@ protected:
     void ExpectNeitherMessage(const std::wstring &path)
     {
         HWND box = nullptr;
-        ASSERT_TRUE(gmtest::WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 10000)) << "no message came";
-        wchar_t text[1024] = {};
-        GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
-        EXPECT_EQ(std::wstring(text),
+        // The box's text is set as it starts: wait for that, not only for the window.
+        std::wstring text;
+        ASSERT_TRUE(gmtest::WaitFor([&] { return (box = OwnedDialog()) && !(text = gmtest::MessageBoxText(box)).empty(); },
+                                    10000))
+            << "no message came";
+        EXPECT_EQ(text,
                   L"Cannot open\n" + path + L"\nbecause it is neither a picture nor a module Glyphmint can read.");
         PostMessageW(box, WM_CLOSE, 0, 0);
         EXPECT_TRUE(gmtest::WaitFor([&] { return !IsWindow(box); }, 10000)) << "the message stays";

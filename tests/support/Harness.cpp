@@ -339,19 +339,29 @@ DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *capt
                                                               HICON *icon) {
     return [caption, text, icon](HWND dialog) {
         if (caption) *caption = WindowText(dialog);
-        // The text and the icon are statics; their ids differ between systems, their styles do not.
-        for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-            if (ClassNameOf(child) != L"Static") continue;
-            const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
-            if ((style & SS_TYPEMASK) == SS_ICON) {
-                if (icon) *icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
-            } else if (text) {
-                const std::wstring t = WindowText(child);
-                if (!t.empty()) *text = t;
-            }
-        }
+        if (text) *text = MessageBoxText(dialog);
+        if (icon) *icon = MessageBoxIcon(dialog);
         return ClickButton(dialog, ::GetDlgItem(dialog, IDOK) ? IDOK : IDCANCEL);
     };
+}
+
+// The text and the icon of a message box are statics; their ids differ between
+// systems, their styles do not.
+std::wstring MessageBoxText(HWND box) {
+    std::wstring text;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassNameOf(child) != L"Static" || (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+        const std::wstring t = WindowText(child);
+        if (!t.empty()) text = t;
+    }
+    return text;
+}
+
+HICON MessageBoxIcon(HWND box) {
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (ClassNameOf(child) == L"Static" && (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+    return nullptr;
 }
 
 MessageWatch::MessageWatch(const wchar_t *caption) {

@@ -305,6 +305,9 @@ bool WriteSolidPicture(const std::wstring &path, int width, int height, uint32_t
 // Writes bytes as they are (for files that are not pictures).
 bool WriteBytes(const std::wstring &path, const std::string &bytes);
 // A file's bytes; empty when it cannot be read.
+// The text and the icon a message box shows (of this process or another).
+std::wstring MessageBoxText(HWND box);
+HICON MessageBoxIcon(HWND box);
 std::string ReadFileBytes(const std::wstring &path);
 // The names in a folder, sorted.
 std::vector<std::wstring> FolderEntries(const std::wstring &folder);
