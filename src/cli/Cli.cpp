@@ -82,6 +82,14 @@ Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, Stag
     // "Windows Sizes" last: its sizes not chosen yet go on top, 16 first, and
     // it turns both build choices on.
     if (options.windowsSizes) project.ChooseWindowsSizes();
+    // The formats given are the bottom rows, in the order given; a picture of a
+    // row's own is read now, and one that cannot be read says why.
+    const size_t firstGiven = project.Rows().size() - options.formats.size();
+    for (size_t i = 0; i < options.formatPictures.size(); ++i) {
+        if (options.formatPictures[i].empty()) continue;
+        outcome = project.SetRowPicture(firstGiven + i, options.formatPictures[i]);
+        if (!outcome.ok()) return outcome;
+    }
     project.SetSavePath(savePath);
     BuildWatcher watcher;
     watcher.pictureRead = [&] { stages.Mark(L"read"); };

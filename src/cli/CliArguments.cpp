@@ -216,10 +216,11 @@ private:
 };
 
 const char kDescription[] =
-    "Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
-    "Save Icon does: the same picture and formats give the same file. Or takes the\n"
-    "icon groups of an exe, dll or ocx module as they are, as choosing them in\n"
-    "Glyphmint's module icon list does. The module is read as data, never run.\n";
+    "Turns a picture (jpg, bmp, gif, png, tif, or an ico's largest image) into a\n"
+    "Windows icon file, as Glyphmint's Save Icon does: the same picture and formats\n"
+    "give the same file. Or takes the icon groups of an exe, dll or ocx module as\n"
+    "they are, as choosing them in Glyphmint's module icon list does. The module is\n"
+    "read as data, never run.\n";
 
 const char kFooter[] =
     "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
@@ -299,7 +300,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
                        "(1, 4, 8, 16, 24 or 32); repeat for more images.\n"
                        "The file holds them in the order given. Sizes\n"
                        "may share one depth in a list, N for NxN:\n"
-                       "16,48x32@32 is 16x16@32 then 48x32@32",
+                       "16,48x32@32 is 16x16@32 then 48x32@32. With\n"
+                       "=PICTURE their images come from that picture:\n"
+                       "16x16@32=small.png",
                        &CliTable::TakeFormat);
     format_->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     windowsSizes_ = AddFlag(*pictureMode_, "--windows-sizes",
@@ -580,14 +583,21 @@ std::wstring CliTable::ModeMistake()
 
 std::wstring CliTable::TakeFormat(const std::wstring &value)
 {
+    // FORMAT=PICTURE: the formats' images come from a picture of their own.
+    const size_t equals = value.find(L'=');
+    const std::wstring formatText = value.substr(0, equals);
+    const std::wstring picture = equals == std::wstring::npos ? std::wstring() : value.substr(equals + 1);
+    if (equals != std::wstring::npos && picture.empty())
+        return L"bad format \"" + value + L"\": give the picture's path after =, such as 16x16@32=small.png";
     std::vector<GivenFormat> formats;
-    std::wstring problem = FormatProblem(value, formats);
+    std::wstring problem = FormatProblem(formatText, formats);
     if (!problem.empty()) return problem;
     // Within a list as between two -f.
     for (const GivenFormat &given : formats) {
         for (const IconFormat &f : options_.formats)
             if (f.SameFormat(given.format)) return L"format " + given.text + L" is given twice";
         options_.formats.push_back(given.format);
+        options_.formatPictures.push_back(picture);
     }
     return {};
 }

@@ -24,6 +24,8 @@ struct CliOptions {
     bool ToStandardOutput() const { return outputPath == L"-"; }
     // In file order; transparentColor of each is transparency.Chosen().
     std::vector<IconFormat> formats;
+    // One for each format: the picture of its own it is built from (-f FORMAT=PICTURE), or empty for the picture's.
+    std::vector<std::wstring> formatPictures;
     // --windows-sizes: the window's "Windows Sizes" after the formats above are
     // chosen, so its sizes not among them come first in the file, 16 to 256.
     bool windowsSizes = false;

@@ -128,6 +128,21 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
+TEST(CliArguments, AFormatMayNameAPictureOfItsOwn)
+{
+    const CliParseResult r = ParseCliArguments(
+        {L"in.png", L"out.ico", L"-f", L"16,24@32=C:\\art\\small=1.png", L"-f", L"48x48@8", L"--format=32x32@24=b.bmp"});
+    ASSERT_TRUE(r.ok()) << Narrow(r.error);
+    ASSERT_EQ(r.options.formats.size(), 4u);
+    EXPECT_EQ(r.options.formatPictures,
+              (std::vector<std::wstring>{L"C:\\art\\small=1.png", L"C:\\art\\small=1.png", L"", L"b.bmp"}));
+    EXPECT_EQ(r.options.formats[3].width, 32);
+    EXPECT_EQ(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16x16@32="}).error,
+              L"bad format \"16x16@32=\": give the picture's path after =, such as 16x16@32=small.png");
+    EXPECT_EQ(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16x16@3=a.png"}).error,
+              L"bad format \"16x16@3\": bits must be 1, 4, 8, 16, 24 or 32");
+}
+
 TEST(CliArguments, WindowsSizesAloneOrWithFormats)
 {
     const CliParseResult alone = ParseCliArguments({L"in.png", L"out.ico", L"--windows-sizes"});
@@ -581,16 +596,19 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"       glyphmint-cli --module <module> --list\n"
         L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
         L"\n"
-        L"Turns a picture (jpg, bmp, gif or png) into a Windows icon file, as Glyphmint's\n"
-        L"Save Icon does: the same picture and formats give the same file. Or takes the\n"
-        L"icon groups of an exe, dll or ocx module as they are, as choosing them in\n"
-        L"Glyphmint's module icon list does. The module is read as data, never run.\n"
+        L"Turns a picture (jpg, bmp, gif, png, tif, or an ico's largest image) into a\n"
+        L"Windows icon file, as Glyphmint's Save Icon does: the same picture and formats\n"
+        L"give the same file. Or takes the icon groups of an exe, dll or ocx module as\n"
+        L"they are, as choosing them in Glyphmint's module icon list does. The module is\n"
+        L"read as data, never run.\n"
         L"\n"
         L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
         L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
         L"                          The file holds them in the order given. Sizes\n"
         L"                          may share one depth in a list, N for NxN:\n"
-        L"                          16,48x32@32 is 16x16@32 then 48x32@32\n"
+        L"                          16,48x32@32 is 16x16@32 then 48x32@32. With\n"
+        L"                          =PICTURE their images come from that picture:\n"
+        L"                          16x16@32=small.png\n"
         L"  --windows-sizes         the 32-bit sizes Windows shows most, 16, 20, 24,\n"
         L"                          32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
         L"                          Windows Sizes: first in the file, then the -f\n"
@@ -1314,6 +1332,50 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
         EXPECT_TRUE(fromCli == fromWindow) << "the two files differ";
         EXPECT_EQ(fromWindow.find(pngSignature) != std::string::npos, c.png256) << "a 256x256 image stored as PNG";
     }
+}
+
+TEST_F(CliAndWindow, WindowsSizesAndARowsOwnPictureGiveTheSameBytes)
+{
+    const std::wstring picture = temp.File(L"bands.png"), own = temp.File(L"own.png");
+    ASSERT_TRUE(gmtest::WritePicture(picture, 150, 110, Bands));
+    ASSERT_TRUE(gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x * y) % 7 ? 0xFF3060C0u : 0x80FFFF00u; }));
+
+    // The window: 24x24 at 8 bits from a picture of its own, then Windows Sizes.
+    dlg.ChangeSource([&](CImage &image) { image.Load(picture.c_str()); });
+    ASSERT_FALSE(dlg.SourceImage().IsNull());
+    Choose({8, 24, 24});
+    ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_WINDOWS_SIZES));
+    HWND list = Item(IDC_FORMAT_LIST);
+    const int last = ListView_GetItemCount(list) - 1;
+    ASSERT_EQ(last, 10);
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(last), reinterpret_cast<LPARAM>(&state));
+    {
+        gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerOpenFile(own));
+        SendMessageW(Item(IDC_PICTURE_FOR_SIZE), BM_CLICK, 0, 0);
+        ASSERT_TRUE(answer.Finish());
+    }
+    const std::wstring windowFile = temp.File(L"window.ico");
+    gmtest::TypeText(Item(IDC_SAVE_PATH), windowFile);
+    ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SAVE_ICON));
+    ASSERT_TRUE(gmtest::WaitFor([&] { return Exists(windowFile); }));
+
+    const std::wstring cliFile = temp.File(L"cli.ico");
+    const gmtest::ProgramRun run = RunCliProgram({picture, cliFile, L"--windows-sizes", L"-f", L"24x24@8=" + own});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    const std::string fromWindow = gmtest::ReadFileBytes(windowFile), fromCli = gmtest::ReadFileBytes(cliFile);
+    ASSERT_EQ(gmtest::ReadIcoDirectory(fromWindow).size(), 11u);
+    EXPECT_TRUE(fromCli == fromWindow) << "the two files differ";
+
+    // A picture of a format's own that cannot be read is the picture's error.
+    const std::wstring missing = temp.File(L"missing.png");
+    const gmtest::ProgramRun bad = RunCliProgram({picture, cliFile, L"-f", L"16x16@32=" + missing});
+    ASSERT_TRUE(bad.finished);
+    EXPECT_EQ(bad.exitCode, 3u);
+    EXPECT_EQ(bad.err, L"glyphmint-cli: cannot read the picture \"" + missing + L"\": " +
+                           gmtest::SystemText(ERROR_FILE_NOT_FOUND) + L"\n");
 }
 
 // FNV-1a over the whole file: a short, stable name for its exact bytes.
