@@ -245,7 +245,7 @@ private:
     std::wstring mistake_;
     CLI::App app_;
     CLI::App *pictureMode_, *moduleMode_;
-    CLI::Option *format_, *transparent_, *noTransparent_, *smooth_, *png256_;
+    CLI::Option *format_, *transparent_, *noTransparent_, *smooth_, *png256_, *keepProportions_;
     CLI::Option *module_, *list_, *group_;
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
@@ -271,6 +271,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
                       "smooth scaling: each pixel averages the area it\n"
                       "covers, and 1- to 16-bit colours are dithered");
     png256_ = AddFlag(*pictureMode_, "--png-256", "store 256x256 images at 32 bits as PNG");
+    keepProportions_ = AddFlag(*pictureMode_, "--keep-proportions",
+                               "each image holds the whole picture, its proportions\n"
+                               "kept, centred on a transparent margin");
 
     // A module's images are taken as they are: nothing of the picture mode applies.
     moduleMode_ = AddMode("module");
@@ -294,6 +297,7 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
         {false, "<picture> <output.ico> " + Usage(format_) + " [" + Usage(format_) + " ...]"},
         {true, "[" + Usage(transparent_) + " | " + Usage(noTransparent_) + "] [" + Usage(smooth_) + "] [" +
                    Usage(png256_) + "]"},
+        {true, "[" + Usage(keepProportions_) + "]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -460,7 +464,9 @@ std::wstring CliTable::BrokenRule() const
     if (module_->count()) {
         // The first picture option of the table given, but of the build choices the one given last.
         const CLI::Option *named = nullptr;
-        const auto isChoice = [this](const CLI::Option *option) { return option == smooth_ || option == png256_; };
+        const auto isChoice = [this](const CLI::Option *option) {
+            return option == smooth_ || option == png256_ || option == keepProportions_;
+        };
         for (const CLI::Option *option : pictureMode_->get_options())
             if (option->count() &&
                 (!named || (isChoice(named) && isChoice(option) && givenAt_.at(option) > givenAt_.at(named))))
@@ -518,6 +524,7 @@ std::wstring CliTable::ModeMistake()
     if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
+    options_.choices.keepProportions = keepProportions_->count() > 0;
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }
