@@ -284,7 +284,7 @@ private:
     std::wstring mistake_;
     CLI::App app_;
     CLI::App *pictureMode_, *moduleMode_;
-    CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_;
+    CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_, *keepProportions_;
     CLI::Option *module_, *list_, *group_;
     CLI::Option *timings_;
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
@@ -321,6 +321,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
                       "smooth scaling: each pixel averages the area it\n"
                       "covers, and 1- to 16-bit colours are dithered");
     png256_ = AddFlag(*pictureMode_, "--png-256", "store 256x256 images at 32 bits as PNG");
+    keepProportions_ = AddFlag(*pictureMode_, "--keep-proportions",
+                               "each image holds the whole picture, its proportions\n"
+                               "kept, centred on a transparent margin");
 
     // A module's images are taken as they are: nothing of the picture mode applies.
     moduleMode_ = AddMode("module");
@@ -348,7 +351,7 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
         {false, "<picture> <output.ico> " + Usage(format_) + " [" + Usage(format_) + " ...]"},
         {true, "[" + Usage(windowsSizes_) + "] [" + Usage(transparent_) + " | " + Usage(noTransparent_) + "]"},
-        {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "]"},
+        {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "] [" + Usage(keepProportions_) + "]"},
         {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
@@ -516,7 +519,9 @@ std::wstring CliTable::BrokenRule() const
     if (module_->count()) {
         // The first picture option of the table given, but of the build choices the one given last.
         const CLI::Option *named = nullptr;
-        const auto isChoice = [this](const CLI::Option *option) { return option == smooth_ || option == png256_; };
+        const auto isChoice = [this](const CLI::Option *option) {
+            return option == smooth_ || option == png256_ || option == keepProportions_;
+        };
         for (const CLI::Option *option : pictureMode_->get_options())
             if (option->count() &&
                 (!named || (isChoice(named) && isChoice(option) && givenAt_.at(option) > givenAt_.at(named))))
@@ -577,6 +582,7 @@ std::wstring CliTable::ModeMistake()
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
     options_.windowsSizes = windowsSizes_->count() > 0;
+    options_.choices.keepProportions = keepProportions_->count() > 0;
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }

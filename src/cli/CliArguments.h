@@ -31,7 +31,8 @@ struct CliOptions {
     bool windowsSizes = false;
     // --transparent's colour (magenta when not given), off with --no-transparent.
     TransparentChoice transparency;
-    // --smooth and --png-256, as the window's "Smooth scaling" and "PNG for 256×256".
+    // --smooth, --png-256 and --keep-proportions, as the window's "Smooth
+    // scaling", "PNG for 256×256" and "Keep proportions".
     BuildChoices choices;
 
     // The module source (--module): its groups listed (--list) or written, in

@@ -119,7 +119,7 @@ public:
     void SetTransparentOn(bool on) { m_transparency.on = on; }
     COLORREF ChosenTransparentColor() const { return m_transparency.Chosen(); }
 
-    // "Smooth scaling" and "PNG for 256×256". The preview goes back to the
+    // "Smooth scaling", "PNG for 256×256" and "Keep proportions". The preview goes back to the
     // picture's, which shows what Save would build.
     const BuildChoices &Choices() const { return m_choices; }
     void SetChoices(const BuildChoices &choices);

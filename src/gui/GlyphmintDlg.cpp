@@ -30,6 +30,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     Bind(m_btnTransparent, IDC_TRANSPARENT);
     Bind(m_btnSmoothScaling, IDC_SMOOTH_SCALING);
     Bind(m_btnPng256, IDC_PNG_256);
+    Bind(m_btnKeepProportions, IDC_KEEP_PROPORTIONS);
     Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
     Bind(m_btnAddSize, IDC_ADD_SIZE);
     Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
@@ -79,6 +80,7 @@ BOOL CGlyphmintDlg::OnInitDialog()
     m_btnTransparent.SetCheck(m_project.TransparentOn() ? BST_CHECKED : BST_UNCHECKED);
     m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
     m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
+    m_btnKeepProportions.SetCheck(m_project.Choices().keepProportions ? BST_CHECKED : BST_UNCHECKED);
     m_stcIconPreview.SetIcon(m_hAppIcon.get());
     ResetSelection();
     SetUpIconButtons();
@@ -206,6 +208,7 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     case IDC_TRANSPARENT: OnTransparentCheck(); return true;
     case IDC_PNG_256: OnPng256Check(); return true;
     case IDC_SMOOTH_SCALING: OnSmoothScalingCheck(); return true;
+    case IDC_KEEP_PROPORTIONS: OnKeepProportionsCheck(); return true;
     }
     return CDialog::OnButtonClicked(id);
 }
@@ -288,6 +291,15 @@ void CGlyphmintDlg::OnSmoothScalingCheck()
 {
     BuildChoices choices = m_project.Choices();
     choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
+    m_project.SetChoices(choices);
+    // The preview shows what Save would build.
+    UpdateIconPreview();
+}
+
+void CGlyphmintDlg::OnKeepProportionsCheck()
+{
+    BuildChoices choices = m_project.Choices();
+    choices.keepProportions = m_btnKeepProportions.GetCheck() == BST_CHECKED;
     m_project.SetChoices(choices);
     // The preview shows what Save would build.
     UpdateIconPreview();

@@ -131,9 +131,11 @@ private:
     // source picture again for a row that has one.
     void OnPictureForSize();
     void SetRowPicture(int row, const std::wstring &path);
-    // "Transparent Color", "Smooth scaling" and "PNG for 256×256" as each is checked, into the document.
+    // "Transparent Color", "Smooth scaling", "PNG for 256×256" and "Keep
+    // proportions" as each is checked, into the document.
     void OnTransparentCheck();
     void OnSmoothScalingCheck();
+    void OnKeepProportionsCheck();
     void OnPng256Check();
     // Shows what an action came to, when the window tells of it.
     void ShowOutcome(const Outcome &outcome);
@@ -154,7 +156,7 @@ private:
     CEdit m_editCustomWidth;
     RECT m_rcColorSwatch = {};
     CButton m_btnTransparent;
-    CButton m_btnSmoothScaling, m_btnPng256;
+    CButton m_btnSmoothScaling, m_btnPng256, m_btnKeepProportions;
     CComboBox m_cmbCustomSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
     CButton m_btnWindowsSizes;

@@ -263,6 +263,24 @@ std::vector<AveragedImage> AreaAverage(const SourcePixels &source, std::span<con
     return images;
 }
 
+AveragedImage PlaceAveraged(const AveragedImage &scaled, ImageSize canvas, Placement placed) {
+    AveragedImage image;
+    if (scaled.size.width != placed.width || scaled.size.height != placed.height ||
+        scaled.pixels.size() != size_t{placed.width} * placed.height || placed.x > canvas.width ||
+        canvas.width - placed.x < placed.width || placed.y > canvas.height || canvas.height - placed.y < placed.height)
+        return image;
+    try {
+        image.pixels.assign(size_t{canvas.width} * canvas.height, Rgba{0, 0, 0, 0});
+    } catch (const std::bad_alloc &) {
+        return image;
+    }
+    image.size = canvas;
+    for (uint32_t y = 0; y < placed.height; ++y)
+        std::copy_n(scaled.pixels.begin() + static_cast<std::ptrdiff_t>(size_t{y} * placed.width), placed.width,
+                    image.pixels.begin() + static_cast<std::ptrdiff_t>(size_t{placed.y + y} * canvas.width + placed.x));
+    return image;
+}
+
 void PutAveragedPixels(const AveragedImage &image, const TargetPixels &target, uint8_t *andRows, uint32_t andStride) {
     const uint32_t width = target.width, height = target.height;
     const bool indexed = target.bitCount <= 8;

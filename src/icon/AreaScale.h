@@ -20,11 +20,6 @@ namespace iconpixels {
 float SrgbToLinear(uint8_t code);
 uint8_t LinearToSrgb(float linear);
 
-struct ImageSize {
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-
 // One smoothly scaled image: width x height sRGB colours with straight
 // (not premultiplied) alpha, top row first. Where alpha is 0 the colour is black.
 struct AveragedImage {
@@ -42,6 +37,11 @@ struct AveragedImage {
 // when memory runs out.
 std::vector<AveragedImage> AreaAverage(const SourcePixels &source, std::span<const ImageSize> sizes,
                                        uint32_t transparentColor);
+
+// An image of canvas size holding scaled at placed (of scaled's size, inside
+// the canvas), every other pixel fully transparent black. Empty (no pixels,
+// size 0 by 0) when memory runs out or scaled does not fit there.
+AveragedImage PlaceAveraged(const AveragedImage &scaled, ImageSize canvas, Placement placed);
 
 // Writes averaged pixels (of target's size) into target and its AND rows
 // (bottom-up, andStride bytes apart, padding bits 0). A pixel whose alpha is

@@ -6,6 +6,7 @@
 #include "icon/IconPng.h"
 
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -30,33 +31,48 @@ bool Is256Png(const IconFormat &format, const BuildChoices &choices) {
     return choices.pngFor256 && format.colorBits == 32 && format.width == 256 && format.height == 256;
 }
 
-// One averaged image per distinct size, in the order sizes first appear.
+// Where the picture goes in the format's image: the whole image, or with its
+// proportions kept the part FitInside gives. The format's sizes are taken as
+// they are; one that cannot be built fails later whatever its placement.
+iconpixels::Placement PlacementOf(const IconSource &source, const IconFormat &format, const BuildChoices &choices) {
+    const iconpixels::ImageSize image{static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height)};
+    if (!choices.keepProportions) return iconpixels::WholeOf(image);
+    return iconpixels::FitInside({static_cast<uint32_t>(source.width()), static_cast<uint32_t>(source.height())},
+                                 image);
+}
+
+bool FillsImage(const iconpixels::Placement &placed, const IconFormat &format) {
+    return placed.width == static_cast<uint32_t>(format.width) && placed.height == static_cast<uint32_t>(format.height);
+}
+
+// One averaged image per distinct size the picture is scaled to, in the order
+// sizes first appear.
 struct SmoothSizes {
     std::vector<iconpixels::ImageSize> sizes;
     std::vector<iconpixels::AveragedImage> images;
 
-    // The index of the format's size; sizes.size() when it has none.
-    size_t IndexOf(const IconFormat &format) const {
+    // The index of the size; sizes.size() when it has none.
+    size_t IndexOf(const iconpixels::ImageSize &size) const {
         size_t i = 0;
-        while (i < sizes.size() && (sizes[i].width != static_cast<uint32_t>(format.width) ||
-                                    sizes[i].height != static_cast<uint32_t>(format.height)))
-            ++i;
+        while (i < sizes.size() && (sizes[i].width != size.width || sizes[i].height != size.height)) ++i;
         return i;
     }
-    const iconpixels::AveragedImage *Find(const IconFormat &format) const {
-        const size_t i = IndexOf(format);
+    const iconpixels::AveragedImage *Find(const iconpixels::ImageSize &size) const {
+        const size_t i = IndexOf(size);
         return i < images.size() ? &images[i] : nullptr;
     }
 };
 
-// Every size of the formats, which must all be valid, averaged in one pass.
-// False when memory runs out.
+// The picture averaged to every size its formats, which must all be valid,
+// place it at, in one pass. False when memory runs out.
 bool AverageSizes(const IconSource &source, std::span<const IconFormat> formats, COLORREF transparentColor,
-                  SmoothSizes &smooth) {
+                  const BuildChoices &choices, SmoothSizes &smooth) {
     try {
-        for (const IconFormat &format : formats)
-            if (smooth.IndexOf(format) == smooth.sizes.size())
-                smooth.sizes.push_back({static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height)});
+        for (const IconFormat &format : formats) {
+            const iconpixels::Placement placed = PlacementOf(source, format, choices);
+            const iconpixels::ImageSize size{placed.width, placed.height};
+            if (smooth.IndexOf(size) == smooth.sizes.size()) smooth.sizes.push_back(size);
+        }
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -84,16 +100,29 @@ BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> fo
         for (size_t i = 0; i < formats.size(); ++i)
             if (!iconlayout::IconImageLayoutFor(formats[i].width, formats[i].height, formats[i].colorBits))
                 return Failed(WhyNotBuilt(formats[i]), i);
-        if (!formats.empty() && !AverageSizes(source, formats, transparentColor, smooth))
+        if (!formats.empty() && !AverageSizes(source, formats, transparentColor, choices, smooth))
             return Failed(BuildFailure::OutOfResources, 0);
     }
     built.images.reserve(formats.size());
     for (size_t i = 0; i < formats.size(); ++i) {
         const IconFormat &format = formats[i];
         IconImage image(format.width, format.height, format.colorBits);
-        const iconpixels::AveragedImage *averaged = choices.smoothScaling ? smooth.Find(format) : nullptr;
-        const bool made = averaged ? engine.MakeSmoothIconImage(source, *averaged, image)
-                                   : engine.MakeIconImage(source, transparentColor, image);
+        const iconpixels::Placement placed = PlacementOf(source, format, choices);
+        // A picture that fills its image takes the road it takes without the choice: the same bytes.
+        const bool fills = FillsImage(placed, format);
+        const iconpixels::AveragedImage *averaged =
+            choices.smoothScaling ? smooth.Find({placed.width, placed.height}) : nullptr;
+        bool made;
+        if (averaged && !fills) {
+            const iconpixels::AveragedImage whole = iconpixels::PlaceAveraged(
+                *averaged, {static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height)}, placed);
+            made = engine.MakeSmoothIconImage(source, whole, image);
+        } else if (averaged) {
+            made = engine.MakeSmoothIconImage(source, *averaged, image);
+        } else {
+            made = engine.MakeIconImage(source, transparentColor, image,
+                                        fills ? std::nullopt : std::optional<iconpixels::Placement>(placed));
+        }
         // A half-built set must never reach a file.
         if (!made) return Failed(WhyNotBuilt(format), i);
         if (Is256Png(format, choices) && !StoreAsPng(image)) return Failed(BuildFailure::OutOfResources, i);

@@ -24,14 +24,19 @@ enum class BuildFailure {
     OutOfResources,  // memory or GDI objects ran out
 };
 
-// Choices beyond the default build, both off at start. With both off every
-// image is built by the nearest-pixel rules and stored as a bitmap.
+// Choices beyond the default build, all off at start. With all off every
+// image is built by the nearest-pixel rules from the whole picture stretched
+// to its size and stored as a bitmap.
 struct BuildChoices {
     // Reducing averages the covered area in linear light (AreaScale.h) and
     // 1- to 16-bit colours are dithered; enlarging still repeats pixels.
     bool smoothScaling = false;
     // 32-bit 256x256 images are stored as PNG (IconPng.h).
     bool pngFor256 = false;
+    // Each image holds the whole picture with its proportions kept, centred
+    // (iconpixels::FitInside); the margins are transparent: alpha 0 at 32 bits,
+    // masked and black at every depth.
+    bool keepProportions = false;
 };
 
 struct BuiltImages {
@@ -42,7 +47,7 @@ struct BuiltImages {
 };
 
 // Builds one image per format from the whole picture, read once, scaled
-// without keeping its aspect ratio; pixels of exactly transparentColor
+// without keeping its aspect ratio unless choices.keepProportions; pixels of exactly transparentColor
 // (CLR_INVALID: none) become transparent, and so do those the picture's own
 // alpha makes transparent. All or nothing: a format that fails drops the
 // images built before it. The formats' own transparentColor is not read.

@@ -118,7 +118,8 @@ bool CIconEngine::MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconI
     return MakeIconImage(source, transparentColor, image);
 }
 
-bool CIconEngine::MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image) {
+bool CIconEngine::MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image,
+                                std::optional<iconpixels::Placement> placed) {
     // Custom sizes are not bounded by the dialog: a size whose bytes do not fit
     // is refused before anything is allocated.
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
@@ -126,7 +127,7 @@ bool CIconEngine::MakeIconImage(const IconSource &source, COLORREF transparentCo
         image.ReleaseBytes();
         return false;
     }
-    const ResampledDib target = ResampleDib(source, image.width, image.height, image.colorBits);
+    const ResampledDib target = ResampleDib(source, image.width, image.height, image.colorBits, placed);
     if (!target.dib || !image.AllocateBytes(layout->imageSize)) {
         image.ReleaseBytes();
         return false;
@@ -289,7 +290,8 @@ bool CIconEngine::FillColorTable(const IconSource &source, BITMAPINFOHEADER *tar
     }
 }
 
-ResampledDib CIconEngine::ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount) {
+ResampledDib CIconEngine::ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount,
+                                      std::optional<iconpixels::Placement> placed) {
     ResampledDib result;
     const auto layout = iconlayout::PackedDibLayout(width, height, static_cast<uint32_t>(bitCount));
     const auto andStride = DibStride(static_cast<uint32_t>(width), 1);
@@ -299,7 +301,15 @@ ResampledDib CIconEngine::ResampleDib(const IconSource &source, int32_t width, i
     if (!target) return result;
     FillHeader(*target.header(), width, height, bitCount);
     if (!FillColorTable(source, target.header())) return result;
-    if (source.hasAlpha()) {
+    const iconpixels::Placement whole =
+        iconpixels::WholeOf({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+    const iconpixels::Placement part = placed.value_or(whole);
+    if (part.x > whole.width || whole.width - part.x < part.width || part.y > whole.height ||
+        whole.height - part.y < part.height)
+        return result;
+    // A margin is marked in the same rows as the picture's own clear pixels.
+    const bool margins = part.width != whole.width || part.height != whole.height;
+    if (source.hasAlpha() || margins) {
         result.clearRows.reset(new (std::nothrow) BYTE[size_t{*andStride} * static_cast<size_t>(height)]());
         if (!result.clearRows) return result;
     }
@@ -312,7 +322,7 @@ ResampledDib CIconEngine::ResampleDib(const IconSource &source, int32_t width, i
     pixels.bitCount = static_cast<uint32_t>(bitCount);
     pixels.table = reinterpret_cast<const iconpixels::Quad *>(TableOf(target.header()));
     pixels.tableEntries = layout->tableEntries;
-    iconpixels::Resample(source.pixels(), pixels, result.clearRows.get(), *andStride);
+    iconpixels::Resample(source.pixels(), pixels, part, result.clearRows.get(), *andStride);
     result.dib = std::move(target);
     return result;
 }

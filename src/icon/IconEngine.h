@@ -17,9 +17,11 @@
 //   resampled DIB  ResampleDib: scaled to one format's size and depth
 //   icon image     MakeIconImage: XOR rows and the AND mask (IconImage)
 //   icon set       BuildImages (IconBuild.h): one image per format, all or none
-// With "Smooth scaling" chosen, AreaAverage (AreaScale.h) scales the source to
-// every size in one pass and MakeSmoothIconImage takes the place of the two
-// stages above it; with "PNG for 256x256", StoreAsPng (IconPng.h) turns each
+// With "Keep proportions" chosen, FitInside (IconPixels.h) gives each image the
+// part the picture fills; the rest stays transparent. With "Smooth scaling"
+// chosen, AreaAverage (AreaScale.h) scales the source to every size in one pass
+// (PlaceAveraged puts a fitted one in its image) and MakeSmoothIconImage takes
+// the place of the two stages above it; with "PNG for 256x256", StoreAsPng (IconPng.h) turns each
 // 32-bit 256x256 image into a PNG before it joins the set.
 //   file           SaveIconFile, through WriteIconFile: directory, entries, images
 // The window's Save and preview and glyphmint-cli all enter at BuildImages.
@@ -37,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 // A bottom-up packed DIB (header, colour table, rows) in one heap block.
@@ -104,7 +107,11 @@ public:
     // picture without), 0 where transparent.
     bool MakeIconImage(HBITMAP bitmap, COLORREF transparentColor, IconImage &image);
     // The same from a picture already read: a save of several images reads once.
-    bool MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image);
+    // With placed, the whole picture goes to that part of the image only (for
+    // a picture fitted with its proportions kept, iconpixels::FitInside) and
+    // the rest of the image is transparent.
+    bool MakeIconImage(const IconSource &source, COLORREF transparentColor, IconImage &image,
+                       std::optional<iconpixels::Placement> placed = std::nullopt);
     // The same from the picture smoothly scaled to the image's size (AreaAverage,
     // which took the transparent colour into account): colours diffused toward
     // the depth's table, pixels of alpha below 128 transparent, 32-bit images
@@ -120,9 +127,11 @@ public:
     IconSource ReadSource(HBITMAP bitmap);
     // The bitmap as a packed DIB at the screen's depth (1, 4, 8, 24 or 32 bits).
     PackedDib ReadScreenDib(HBITMAP bitmap);
-    // source mapped onto a width x height DIB of bitCount bits, nearest pixel;
-    // the target's colour table comes from FillColorTable.
-    ResampledDib ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount);
+    // source mapped onto a width x height DIB of bitCount bits, nearest pixel,
+    // or onto its placed part only, the rest marked in clearRows; the target's
+    // colour table comes from FillColorTable.
+    ResampledDib ResampleDib(const IconSource &source, int32_t width, int32_t height, int32_t bitCount,
+                             std::optional<iconpixels::Placement> placed = std::nullopt);
     // Writes the colour table of target (behind its header) for its bit count.
     bool FillColorTable(const IconSource &source, BITMAPINFOHEADER *target);
     // Sets the AND rows and blackens the XOR pixels that match transparentColor

@@ -176,14 +176,44 @@ uint32_t BuiltColor(const TargetPixels &target, uint32_t x, uint32_t y) {
     }
 }
 
+Placement FitInside(ImageSize picture, ImageSize image) {
+    if (picture.width == 0 || picture.height == 0 || image.width == 0 || image.height == 0) return WholeOf(image);
+    const uint64_t pw = picture.width, ph = picture.height, iw = image.width, ih = image.height;
+    // side * other / by, rounded half up; the products of 32-bit sides fit in 64 bits.
+    const auto scaled = [](uint64_t side, uint64_t other, uint64_t by) {
+        const uint64_t product = side * other;
+        const uint64_t whole = product / by;
+        const uint64_t rounded = 2 * (product % by) >= by ? whole + 1 : whole;
+        return static_cast<uint32_t>(rounded < 1 ? 1 : rounded);
+    };
+    Placement placed = WholeOf(image);
+    // Compared crosswise, so that equal proportions fill the image exactly; the
+    // rounded side never passes the image's, as its exact value does not.
+    if (pw * ih >= ph * iw)
+        placed.height = scaled(iw, ph, pw);
+    else
+        placed.width = scaled(ih, pw, ph);
+    placed.x = (image.width - placed.width) / 2;
+    placed.y = (image.height - placed.height) / 2;
+    return placed;
+}
+
 void Resample(const SourcePixels &source, const TargetPixels &target, uint8_t *clearRows, uint32_t andStride) {
+    Resample(source, target, WholeOf({target.width, target.height}), clearRows, andStride);
+}
+
+void Resample(const SourcePixels &source, const TargetPixels &target, Placement placed, uint8_t *clearRows,
+              uint32_t andStride) {
     NearestCache nearest(target.table, target.tableEntries);
     for (uint32_t y = 0; y < target.height; ++y) {
-        const uint32_t sy = SampleIndex(y, target.height, source.height);
+        const bool placedRow = y >= placed.y && y - placed.y < placed.height;
+        const uint32_t sy = placedRow ? SampleIndex(y - placed.y, placed.height, source.height) : 0;
         uint8_t *row = TargetRow(target, y);
         uint8_t *clear = clearRows ? clearRows + static_cast<size_t>(target.height - 1 - y) * andStride : nullptr;
         for (uint32_t x = 0; x < target.width; ++x) {
-            const Rgba c = ReadSourcePixel(source, SampleIndex(x, target.width, source.width), sy);
+            const bool inside = placedRow && x >= placed.x && x - placed.x < placed.width;
+            const Rgba c = inside ? ReadSourcePixel(source, SampleIndex(x - placed.x, placed.width, source.width), sy)
+                                  : Rgba{0, 0, 0, 0};
             if (clear && c.alpha < kAlphaThreshold) clear[x / 8] = static_cast<uint8_t>(clear[x / 8] | (0x80u >> (x % 8)));
             uint32_t value;
             switch (target.bitCount) {

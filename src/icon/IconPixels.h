@@ -50,6 +50,28 @@ struct TargetPixels {
     uint32_t tableEntries = 0;
 };
 
+struct ImageSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The part of an image a scaled picture covers: its top-left pixel and size.
+struct Placement {
+    uint32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+};
+
+// The whole image.
+inline Placement WholeOf(ImageSize image) { return {0, 0, image.width, image.height}; }
+
+// A picture scaled to fit inside the image with its proportions kept, centred.
+// The side that is relatively longer fills the image; the other is the
+// picture's scaled by the same factor, rounded to the nearest pixel (halves
+// up), at least 1. Of an odd number of spare pixels the extra one goes to the
+// right or the bottom. A picture of the image's own proportions fills it, and
+// so does an empty picture or image.
+Placement FitInside(ImageSize picture, ImageSize image);
+
 // The source index that target index i of targetSize takes when sourceSize
 // pixels are mapped onto targetSize: the pixel under the target pixel's centre.
 // Enlarging repeats pixels, reducing drops whole rows and columns.
@@ -91,6 +113,11 @@ uint32_t BuiltColor(const TargetPixels &target, uint32_t x, uint32_t y);
 // size (laid out as AND rows, andStride bytes apart) with bit 1 where the source
 // alpha is below kAlphaThreshold; its bytes must be zero on entry.
 void Resample(const SourcePixels &source, const TargetPixels &target, uint8_t *clearRows, uint32_t andStride);
+// The same with the whole source mapped onto the placed part of the target
+// only (which must lie inside it). Pixels outside it are black, alpha 0 at 32
+// bits, and set in clearRows, which must then be given.
+void Resample(const SourcePixels &source, const TargetPixels &target, Placement placed, uint8_t *clearRows,
+              uint32_t andStride);
 
 // Sets the AND rows (bottom-up, andStride bytes apart, padding bits 0): a pixel
 // is transparent when its built colour equals transparentColor (0x00BBGGRR;

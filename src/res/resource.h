@@ -76,6 +76,7 @@
 #define IDC_PNG_256               1060
 #define IDC_WINDOWS_SIZES         1061
 #define IDC_PICTURE_FOR_SIZE      1062
+#define IDC_KEEP_PROPORTIONS      1063
 
 // Capture toolbar buttons (dialog IDD_CAPTURE_TOOLBAR)
 #define IDC_TOOL_PEN              1006

@@ -103,18 +103,21 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
 {
     struct Case {
         std::vector<std::wstring> args;
-        bool smooth, png;
+        bool smooth, png, keep;
     } cases[] = {
-        {{L"in.png", L"out.ico", L"-f", L"16x16@24"}, false, false},
-        {{L"in.png", L"out.ico", L"--smooth", L"-f", L"16x16@24"}, true, false},
-        {{L"--png-256", L"in.png", L"out.ico", L"-f", L"256x256@32"}, false, true},
-        {{L"in.png", L"--png-256", L"out.ico", L"-f", L"256x256@32", L"--smooth"}, true, true},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24"}, false, false, false},
+        {{L"in.png", L"out.ico", L"--smooth", L"-f", L"16x16@24"}, true, false, false},
+        {{L"--png-256", L"in.png", L"out.ico", L"-f", L"256x256@32"}, false, true, false},
+        {{L"in.png", L"--png-256", L"out.ico", L"-f", L"256x256@32", L"--smooth"}, true, true, false},
+        {{L"in.png", L"out.ico", L"--keep-proportions", L"-f", L"16x16@24"}, false, false, true},
+        {{L"in.png", L"out.ico", L"-f", L"32x32@32", L"--smooth", L"--keep-proportions"}, true, false, true},
     };
     for (const Case &c : cases) {
         const CliParseResult r = ParseCliArguments(c.args);
         ASSERT_TRUE(r.ok()) << Narrow(r.error);
         EXPECT_EQ(r.options.choices.smoothScaling, c.smooth);
         EXPECT_EQ(r.options.choices.pngFor256, c.png);
+        EXPECT_EQ(r.options.choices.keepProportions, c.keep);
         EXPECT_EQ(r.options.outputPath, L"out.ico");
     }
     const BadCase bad[] = {
@@ -124,6 +127,10 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
          L"--smooth cannot be used with --module: a module's images are taken as they are"},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--png-256"},
          L"--png-256 cannot be used with --module: a module's images are taken as they are"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--keep-proportions=1"},
+         L"option --keep-proportions takes no value"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--keep-proportions"},
+         L"--keep-proportions cannot be used with --module: a module's images are taken as they are"},
     };
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
@@ -486,6 +493,8 @@ TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold)
         {{L"--module", L"a.dll", L"--list", L"-g", L"1", L"--smooth"}, L"--smooth" + asTheyAre},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--smooth", L"--png-256"}, L"--png-256" + asTheyAre},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--png-256", L"--smooth"}, L"--smooth" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--smooth", L"--keep-proportions"},
+         L"--keep-proportions" + asTheyAre},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"-f", L"16x16@24", L"--smooth"}, L"-f" + asTheyAre},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--no-transparent", L"--png-256"},
          L"--no-transparent" + asTheyAre},
@@ -591,7 +600,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
     const std::wstring help =
         L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
         L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
-        L"                     [--smooth] [--png-256]\n"
+        L"                     [--smooth] [--png-256] [--keep-proportions]\n"
         L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
         L"       glyphmint-cli --module <module> --list\n"
         L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
@@ -620,6 +629,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
         L"  --smooth                smooth scaling: each pixel averages the area it\n"
         L"                          covers, and 1- to 16-bit colours are dithered\n"
         L"  --png-256               store 256x256 images at 32 bits as PNG\n"
+        L"  --keep-proportions      each image holds the whole picture, its proportions\n"
+        L"                          kept, centred on a transparent margin\n"
         L"  --module PATH           take icon groups from this module instead of a picture\n"
         L"  --list                  print the module's groups, one row a line, as\n"
         L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
@@ -1191,6 +1202,7 @@ struct SameFileCase {
     Transparency transparency;
     bool smooth = false; // "Smooth scaling", --smooth
     bool png256 = false; // "PNG for 256×256", --png-256
+    bool keep = false;   // "Keep proportions", --keep-proportions
 };
 
 class CliAndWindow : public MainDialogTest {
@@ -1258,12 +1270,14 @@ protected:
             PickColour(RGB(255, 0, 255));
         }
 
-        // The two build choices keep their state from case to case.
+        // The build choices keep their state from case to case.
         const struct {
             int id;
             bool wanted;
             const wchar_t *option;
-        } boxes[] = {{IDC_SMOOTH_SCALING, c.smooth, L"--smooth"}, {IDC_PNG_256, c.png256, L"--png-256"}};
+        } boxes[] = {{IDC_SMOOTH_SCALING, c.smooth, L"--smooth"},
+                     {IDC_PNG_256, c.png256, L"--png-256"},
+                     {IDC_KEEP_PROPORTIONS, c.keep, L"--keep-proportions"}};
         for (const auto &box : boxes) {
             if (Checked(box.id) != box.wanted) {
                 ASSERT_TRUE(gmtest::ClickButton(wnd, box.id));
@@ -1319,6 +1333,11 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
         {"PNG for 256x256", L"bands.png", {{24, 32, 32}, {32, 256, 256}}, Transparency::Default, false, true},
         {"both choices, a colour picked", L"bands.jpg", {{32, 256, 256}, {8, 24, 24}, {32, 16, 16}},
          Transparency::Chosen, true, true},
+        {"proportions kept at every depth, wide and tall sizes", L"bands.png",
+         {{1, 16, 16}, {4, 24, 24}, {8, 20, 30}, {16, 32, 32}, {24, 48, 16}, {32, 64, 64}}, Transparency::Default,
+         false, false, true},
+        {"proportions kept, smooth, PNG for 256x256, a colour picked", L"bands.bmp",
+         {{32, 256, 256}, {8, 24, 24}, {32, 37, 23}, {16, 32, 32}}, Transparency::Chosen, true, true, true},
     };
     const std::string pngSignature = "\x89PNG\r\n\x1a\n";
     for (const SameFileCase &c : cases) {

@@ -96,7 +96,7 @@ TEST_F(MainDialog, StartsWithTheDefaults)
     EXPECT_TRUE(Checked(IDC_BITS_24));
     EXPECT_TRUE(Checked(IDC_TRANSPARENT));
     // The choices beyond the default build start off, and can be changed at once.
-    for (int id : {IDC_SMOOTH_SCALING, IDC_PNG_256}) {
+    for (int id : {IDC_SMOOTH_SCALING, IDC_PNG_256, IDC_KEEP_PROPORTIONS}) {
         EXPECT_FALSE(Checked(id)) << id;
         EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
     }
@@ -244,6 +244,34 @@ TEST_F(MainDialog, ThePreviewFollowsSmoothScaling)
     EXPECT_EQ(greyPixels(), 32 * 32);
     ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_SMOOTH_SCALING));
     EXPECT_EQ(greyPixels(), 0);
+}
+
+TEST_F(MainDialog, ThePreviewFollowsKeepProportions)
+{
+    // A red 2:1 picture: stretched it fills the 32x32 preview; with its
+    // proportions kept it fills rows 8 to 23 and white shows above and below.
+    std::wstring path = temp.File(L"wide.png");
+    ASSERT_TRUE(gmtest::WritePicture(path, 64, 32, [](int, int) { return 0xFFFF0000u; }));
+    ASSERT_TRUE(OpenPicture(path));
+    auto whiteRows = [&] {
+        std::vector<int> rows;
+        for (int y = 0; y < 32; ++y) {
+            int white = 0;
+            for (int x = 0; x < 32; ++x)
+                if (IconPixel(dlg.PreviewIcon(), x, y) == RGB(255, 255, 255)) ++white;
+            if (white == 32) rows.push_back(y);
+            else EXPECT_EQ(white, 0) << "row " << y;
+        }
+        return rows;
+    };
+    ASSERT_NE(dlg.PreviewIcon(), nullptr);
+    EXPECT_TRUE(whiteRows().empty());
+    ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_KEEP_PROPORTIONS));
+    ASSERT_TRUE(Checked(IDC_KEEP_PROPORTIONS));
+    const std::vector<int> margins = {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, 28, 29, 30, 31};
+    EXPECT_EQ(whiteRows(), margins);
+    ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_KEEP_PROPORTIONS));
+    EXPECT_TRUE(whiteRows().empty());
 }
 
 TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)

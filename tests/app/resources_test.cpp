@@ -453,6 +453,7 @@ TEST_F(Dialogs, MainDialogHasEveryControlOfItsLayout) {
         {IDC_PNG_256, L"Button", L"PNG for 256\u00d7256", 306, 230, 70, 10, BS_AUTOCHECKBOX},
         {IDC_WINDOWS_SIZES, L"Button", L"Windows Sizes", 143, 242, 62, 12, BS_PUSHBUTTON},
         {IDC_PICTURE_FOR_SIZE, L"Button", L"Picture for Size...", 209, 242, 72, 12, BS_PUSHBUTTON},
+        {IDC_KEEP_PROPORTIONS, L"Button", L"Keep proportions", 285, 243, 80, 10, BS_AUTOCHECKBOX},
         {IDC_BUILD_ICON, L"Button", L"Build Icon", 338, 227, 50, 16, BS_PUSHBUTTON, 0, WS_VISIBLE},
         // The doubled ampersand shows as one.
         {kNoId, L"Static", L"Build && Save icon", 129, 254, 58, 8, SS_LEFT, 0, SS_NOPREFIX},
