@@ -158,7 +158,9 @@ int main(int argc, char **argv) {
         std::printf("peak working set %.1f MB, peak pagefile usage %.1f MB\n",
                     static_cast<double>(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0),
                     static_cast<double>(pmc.PeakPagefileUsage) / (1024.0 * 1024.0));
-    if (argc > 1) std::printf("written to %ls\n", path.c_str());
-    else DeleteFileW(path.c_str());
+    if (argc > 1)
+        std::printf("written to %ls\n", path.c_str());
+    else
+        DeleteFileW(path.c_str());
     return 0;
 }

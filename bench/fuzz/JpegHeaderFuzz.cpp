@@ -18,7 +18,8 @@ bool FrameHeaderAt(const std::vector<uint8_t> &b, size_t at, const JpegFrameSize
     if (at + 9 > b.size() || b[at] != 0xFF) return false;
     const uint8_t code = b[at + 1];
     if (code < 0xC0 || code > 0xCF || code == 0xC4 || code == 0xC8 || code == 0xCC) return false;
-    return (uint32_t{b[at + 5]} << 8 | b[at + 6]) == size.height && (uint32_t{b[at + 7]} << 8 | b[at + 8]) == size.width;
+    return (uint32_t{b[at + 5]} << 8 | b[at + 6]) == size.height &&
+           (uint32_t{b[at + 7]} << 8 | b[at + 8]) == size.width;
 }
 
 } // namespace

@@ -24,7 +24,8 @@ uint32_t Le16(const std::vector<uint8_t> &b, size_t at) { return b[at] | uint32_
 uint32_t Le32(const std::vector<uint8_t> &b, size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
 
 void CheckPng(const std::vector<uint8_t> &b, PictureSize s) {
-    Require(b.size() >= 24 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(&b[12], "IHDR", 4) == 0);
+    Require(b.size() >= 24 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0 &&
+            std::memcmp(&b[12], "IHDR", 4) == 0);
     Require(Be32(b, 16) == s.width && Be32(b, 20) == s.height && s.width && s.height);
 }
 

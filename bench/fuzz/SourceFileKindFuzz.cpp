@@ -14,13 +14,11 @@
 
 namespace {
 
-void Require(bool condition)
-{
+void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-bool IsPictureName(std::wstring_view path)
-{
+bool IsPictureName(std::wstring_view path) {
     const size_t slash = path.find_last_of(L"\\/");
     const std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind(L'.');
@@ -33,8 +31,7 @@ bool IsPictureName(std::wstring_view path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::wstring input;
     for (size_t i = 0; i + 1 < size; i += 2) input.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
 

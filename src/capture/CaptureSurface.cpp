@@ -17,17 +17,10 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 std::unique_ptr<CDrawBase> MakeToolObject(UINT tool, CWnd *owner, UINT *brushStyle) {
     switch (tool) {
-    case TOOL_PEN:
-        *brushStyle = BS_SOLID;
-        return std::make_unique<CFreehandPen>(owner);
-    case TOOL_RECTANGLE:
-        *brushStyle = BS_HOLLOW;
-        return std::make_unique<CRectangle>(owner);
-    case TOOL_ELLIPSE:
-        *brushStyle = BS_HOLLOW;
-        return std::make_unique<CCircle>(owner);
-    default:
-        return nullptr;
+    case TOOL_PEN: *brushStyle = BS_SOLID; return std::make_unique<CFreehandPen>(owner);
+    case TOOL_RECTANGLE: *brushStyle = BS_HOLLOW; return std::make_unique<CRectangle>(owner);
+    case TOOL_ELLIPSE: *brushStyle = BS_HOLLOW; return std::make_unique<CCircle>(owner);
+    default: return nullptr;
     }
 }
 
@@ -55,18 +48,10 @@ bool CCaptureSurface::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
         Paint(reinterpret_cast<HDC>(wp));
         result = TRUE;
         return true;
-    case WM_LBUTTONDBLCLK:
-        m_pCaptureOwner->Accept();
-        break;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wp), PointOf(lp));
-        break;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wp), PointOf(lp));
-        break;
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wp), PointOf(lp));
-        break;
+    case WM_LBUTTONDBLCLK: m_pCaptureOwner->Accept(); break;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wp), PointOf(lp)); break;
+    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wp), PointOf(lp)); break;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wp), PointOf(lp)); break;
     case WM_SHOWWINDOW:
         // Every way of hiding the surface throws the drawings away.
         if (!wp) {

@@ -65,12 +65,12 @@ private:
     void MoveToolbar() const;
     void ClearObjects();
 
-    CaptureOwner *m_pCaptureOwner;  // the capture window's session; not owned
+    CaptureOwner *m_pCaptureOwner; // the capture window's session; not owned
     std::unique_ptr<CCaptureToolbar> m_pBar;
     // Keyed by id; std::wstring compares by code unit, so the order is the ids' (the addresses').
     std::map<std::wstring, std::unique_ptr<CDrawBase>> m_objects;
     std::unique_ptr<CDrawBase> m_pCurrent;
     bool m_bDrawing = false;
     UINT m_nTool = 0;
-    HCURSOR m_hCursor = nullptr;  // the shared system cross: borrowed, never destroyed
+    HCURSOR m_hCursor = nullptr; // the shared system cross: borrowed, never destroyed
 };

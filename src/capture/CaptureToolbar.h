@@ -29,8 +29,8 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    CCaptureSurface *m_pSurface;    // the annotation surface; not owned
-    CaptureOwner *m_pCaptureOwner;  // the capture window's session; not owned
+    CCaptureSurface *m_pSurface;   // the annotation surface; not owned
+    CaptureOwner *m_pCaptureOwner; // the capture window's session; not owned
     CButtonST m_btnPen;
     CButtonST m_btnEllipse;
     CButtonST m_btnRect;

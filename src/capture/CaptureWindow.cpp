@@ -59,9 +59,9 @@ BOOL CCaptureWindow::OnInitDialog() {
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     if (!m_hCursor)
-        m_hCursor.reset(static_cast<HCURSOR>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                          MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR), IMAGE_CURSOR, 0, 0,
-                                                          LR_DEFAULTSIZE)));
+        m_hCursor.reset(
+            static_cast<HCURSOR>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR),
+                                              IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
 
     m_pSurface = std::make_unique<CCaptureSurface>(*this);
     m_pSurface->Create(IDD_CAPTURE_SURFACE, this);
@@ -83,21 +83,11 @@ bool CCaptureWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) 
         ::SetCursor(m_hCursor.get());
         result = TRUE;
         return true;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(PointOf(lp));
-        break;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wp), PointOf(lp));
-        break;
-    case WM_LBUTTONUP:
-        EndSelection(PointOf(lp));
-        break;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(PointOf(lp));
-        break;
-    case WM_DESTROY:
-        OnDestroy();
-        break;
+    case WM_LBUTTONDOWN: OnLButtonDown(PointOf(lp)); break;
+    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wp), PointOf(lp)); break;
+    case WM_LBUTTONUP: EndSelection(PointOf(lp)); break;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(PointOf(lp)); break;
+    case WM_DESTROY: OnDestroy(); break;
     }
     return CDialog::OnMessage(msg, wp, lp, result);
 }

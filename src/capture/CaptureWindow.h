@@ -81,7 +81,7 @@ private:
     POINT m_ptStart{};
     POINT m_ptEnd{};
     RECT m_rcSel{};
-    gm::Bitmap m_bmpScreen;  // the frozen screen, screen coordinates from (0, 0)
+    gm::Bitmap m_bmpScreen; // the frozen screen, screen coordinates from (0, 0)
     gm::Cursor m_hCursor;
     HRESULT m_hrSave = S_OK;
 };

@@ -2,8 +2,10 @@
 
 bool CScreenGrabber::CaptureRect(const RECT *rect, gm::Bitmap *bitmap, const CWnd *window) {
     RECT grab{};
-    if (rect && !::IsRectEmpty(rect)) grab = *rect;
-    else window->GetClientRect(&grab);
+    if (rect && !::IsRectEmpty(rect))
+        grab = *rect;
+    else
+        window->GetClientRect(&grab);
     const int width = grab.right - grab.left;
     const int height = grab.bottom - grab.top;
 

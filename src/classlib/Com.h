@@ -9,7 +9,9 @@ namespace gm {
 template <typename T> class ComRef {
 public:
     ComRef() = default;
-    ~ComRef() { if (p_) p_->Release(); }
+    ~ComRef() {
+        if (p_) p_->Release();
+    }
     ComRef(const ComRef &) = delete;
     ComRef &operator=(const ComRef &) = delete;
     T *get() const { return p_; }
@@ -26,7 +28,9 @@ private:
 class ComScope {
 public:
     ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() { if (SUCCEEDED(hr_)) CoUninitialize(); }
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
     ComScope(const ComScope &) = delete;
     ComScope &operator=(const ComScope &) = delete;
     // RPC_E_CHANGED_MODE: COM runs in the other mode, which serves as well.

@@ -14,8 +14,8 @@ std::wstring FilterFromPipes(std::wstring_view filter) {
     return out;
 }
 
-CFileDialog::CFileDialog(bool open, const wchar_t *defExt, const wchar_t *fileName, DWORD flags,
-                         const wchar_t *filter, CWnd *parent)
+CFileDialog::CFileDialog(bool open, const wchar_t *defExt, const wchar_t *fileName, DWORD flags, const wchar_t *filter,
+                         CWnd *parent)
     : m_open(open), m_defExt(defExt ? defExt : L""), m_filter(filter ? FilterFromPipes(filter) : std::wstring()),
       m_flags(flags), m_pParent(parent), m_path(fileName) {}
 
@@ -43,11 +43,10 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd *parent)
 
 INT_PTR CColorDialog::DoModal() {
     // The custom colours the user defines last for the run, as in the system's own dialogs.
-    static COLORREF customColors[16] = {
-        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+    static COLORREF customColors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof(cc);
     cc.hwndOwner = m_pParent ? m_pParent->GetSafeHwnd() : nullptr;

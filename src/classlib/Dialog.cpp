@@ -16,10 +16,8 @@ bool ReturnsAnswerDirectly(UINT msg) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return true;
-    default:
-        return false;
+    case WM_CTLCOLORSTATIC: return true;
+    default: return false;
     }
 }
 
@@ -60,8 +58,7 @@ public:
 
 CDialog::CDialog(UINT templateId, CWnd *parent) : m_templateId(templateId), m_pParent(parent) {}
 
-CDialog::CDialog(const DLGTEMPLATE *dialogTemplate, CWnd *parent)
-    : m_template(dialogTemplate), m_pParent(parent) {}
+CDialog::CDialog(const DLGTEMPLATE *dialogTemplate, CWnd *parent) : m_template(dialogTemplate), m_pParent(parent) {}
 
 CDialog::~CDialog() {
     if (m_hWnd) {
@@ -88,8 +85,8 @@ bool CDialog::Create(UINT templateId, CWnd *parent) {
     m_template = nullptr;
     m_pParent = parent;
     m_modal = false;
-    return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), ParentHandle(),
-                                DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+    return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), ParentHandle(), DialogProc,
+                                reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
 bool CDialog::CreateIndirect(const DLGTEMPLATE *dialogTemplate, CWnd *parent) {
@@ -145,16 +142,13 @@ bool CDialog::ReflectToChild(HWND child, UINT msg, WPARAM wp, LPARAM lp, LRESULT
 
 bool CDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     switch (msg) {
-    case WM_INITDIALOG:
-        result = OnInitDialog();
-        return true;
+    case WM_INITDIALOG: result = OnInitDialog(); return true;
     case WM_COMMAND:
         if (lp && ReflectToChild(reinterpret_cast<HWND>(lp), msg, wp, lp, result)) return true;
         if (!OnCommand(HIWORD(wp), LOWORD(wp), lp)) return false;
         result = 0;
         return true;
-    case WM_NOTIFY:
-        return ReflectToChild(reinterpret_cast<const NMHDR *>(lp)->hwndFrom, msg, wp, lp, result);
+    case WM_NOTIFY: return ReflectToChild(reinterpret_cast<const NMHDR *>(lp)->hwndFrom, msg, wp, lp, result);
     case WM_DRAWITEM: {
         const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lp);
         return item->CtlType != ODT_MENU && ReflectToChild(item->hwndItem, msg, wp, lp, result);
@@ -164,13 +158,9 @@ bool CDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return ReflectToChild(reinterpret_cast<HWND>(lp), msg, wp, lp, result);
-    case WM_NCDESTROY:
-        UnbindPermanent();
-        return false;
-    default:
-        return false;
+    case WM_CTLCOLORSTATIC: return ReflectToChild(reinterpret_cast<HWND>(lp), msg, wp, lp, result);
+    case WM_NCDESTROY: UnbindPermanent(); return false;
+    default: return false;
     }
 }
 
@@ -182,14 +172,9 @@ bool CDialog::OnCommand(UINT code, UINT id, LPARAM lp) {
 
 bool CDialog::OnButtonClicked(UINT id) {
     switch (id) {
-    case IDOK:
-        OnOK();
-        return true;
-    case IDCANCEL:
-        OnCancel();
-        return true;
-    default:
-        return false;
+    case IDOK: OnOK(); return true;
+    case IDCANCEL: OnCancel(); return true;
+    default: return false;
     }
 }
 

@@ -38,8 +38,7 @@ gm::Bitmap gm::CreateDibSection(int width, int height, int bitsPerPixel, void **
     return dib;
 }
 
-gm::File gm::OpenForReading(const wchar_t *path)
-{
+gm::File gm::OpenForReading(const wchar_t *path) {
     const HANDLE raw = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return File(raw == INVALID_HANDLE_VALUE ? nullptr : raw);

@@ -14,7 +14,22 @@
 
 namespace gm {
 
-enum class HandleKind { Bitmap, Pen, Brush, Font, Palette, Icon, Cursor, MemoryDC, WindowDC, ImageList, File, Internet, Module, Count };
+enum class HandleKind {
+    Bitmap,
+    Pen,
+    Brush,
+    Font,
+    Palette,
+    Icon,
+    Cursor,
+    MemoryDC,
+    WindowDC,
+    ImageList,
+    File,
+    Internet,
+    Module,
+    Count
+};
 
 // Live handles of one kind (or of all kinds) held by owner types right now.
 long LiveHandles(HandleKind kind);
@@ -24,15 +39,19 @@ namespace detail {
 void CountHandle(HandleKind kind, int delta);
 }
 
-template <typename H, HandleKind K, BOOL(WINAPI *Free)(H)>
-class UniqueHandle {
+template <typename H, HandleKind K, BOOL(WINAPI *Free)(H)> class UniqueHandle {
 public:
     UniqueHandle() = default;
-    explicit UniqueHandle(H h) : h_(h) { if (h_) detail::CountHandle(K, +1); }
+    explicit UniqueHandle(H h) : h_(h) {
+        if (h_) detail::CountHandle(K, +1);
+    }
     ~UniqueHandle() { reset(); }
     UniqueHandle(UniqueHandle &&o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
     UniqueHandle &operator=(UniqueHandle &&o) noexcept {
-        if (this != &o) { reset(); h_ = std::exchange(o.h_, nullptr); }
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, nullptr);
+        }
         return *this;
     }
     UniqueHandle(const UniqueHandle &) = delete;
@@ -47,7 +66,10 @@ public:
     }
     void reset(H h = nullptr) {
         if (h_ == h) return;
-        if (h_) { Free(h_); detail::CountHandle(K, -1); }
+        if (h_) {
+            Free(h_);
+            detail::CountHandle(K, -1);
+        }
         h_ = h;
         if (h_) detail::CountHandle(K, +1);
     }
@@ -58,19 +80,19 @@ private:
 
 namespace detail {
 template <typename T> BOOL WINAPI DeleteTyped(T h) { return DeleteObject(h); }
-}
+} // namespace detail
 
-using Bitmap   = UniqueHandle<HBITMAP,  HandleKind::Bitmap,   detail::DeleteTyped<HBITMAP>>;
-using Pen      = UniqueHandle<HPEN,     HandleKind::Pen,      detail::DeleteTyped<HPEN>>;
-using Brush    = UniqueHandle<HBRUSH,   HandleKind::Brush,    detail::DeleteTyped<HBRUSH>>;
-using Font     = UniqueHandle<HFONT,    HandleKind::Font,     detail::DeleteTyped<HFONT>>;
-using Palette  = UniqueHandle<HPALETTE, HandleKind::Palette,  detail::DeleteTyped<HPALETTE>>;
-using Icon     = UniqueHandle<HICON,    HandleKind::Icon,     DestroyIcon>;
-using Cursor   = UniqueHandle<HCURSOR,  HandleKind::Cursor,   DestroyCursor>;
-using MemoryDC = UniqueHandle<HDC,      HandleKind::MemoryDC, DeleteDC>;
+using Bitmap = UniqueHandle<HBITMAP, HandleKind::Bitmap, detail::DeleteTyped<HBITMAP>>;
+using Pen = UniqueHandle<HPEN, HandleKind::Pen, detail::DeleteTyped<HPEN>>;
+using Brush = UniqueHandle<HBRUSH, HandleKind::Brush, detail::DeleteTyped<HBRUSH>>;
+using Font = UniqueHandle<HFONT, HandleKind::Font, detail::DeleteTyped<HFONT>>;
+using Palette = UniqueHandle<HPALETTE, HandleKind::Palette, detail::DeleteTyped<HPALETTE>>;
+using Icon = UniqueHandle<HICON, HandleKind::Icon, DestroyIcon>;
+using Cursor = UniqueHandle<HCURSOR, HandleKind::Cursor, DestroyCursor>;
+using MemoryDC = UniqueHandle<HDC, HandleKind::MemoryDC, DeleteDC>;
 // A kernel object handle; CreateFileW's INVALID_HANDLE_VALUE must not be wrapped.
-using File     = UniqueHandle<HANDLE,   HandleKind::File,     CloseHandle>;
-using Module   = UniqueHandle<HMODULE,  HandleKind::Module,   FreeLibrary>;
+using File = UniqueHandle<HANDLE, HandleKind::File, CloseHandle>;
+using Module = UniqueHandle<HMODULE, HandleKind::Module, FreeLibrary>;
 
 // GetDC/ReleaseDC for a window (null: the whole screen) for one scope.
 class WindowDC {
@@ -79,7 +101,10 @@ public:
         if (dc_) detail::CountHandle(HandleKind::WindowDC, +1);
     }
     ~WindowDC() {
-        if (dc_) { ReleaseDC(wnd_, dc_); detail::CountHandle(HandleKind::WindowDC, -1); }
+        if (dc_) {
+            ReleaseDC(wnd_, dc_);
+            detail::CountHandle(HandleKind::WindowDC, -1);
+        }
     }
     WindowDC(const WindowDC &) = delete;
     WindowDC &operator=(const WindowDC &) = delete;
@@ -113,7 +138,9 @@ private:
 class SelectScope {
 public:
     SelectScope(HDC dc, HGDIOBJ obj) : dc_(dc), old_(dc && obj ? SelectObject(dc, obj) : nullptr) {}
-    ~SelectScope() { if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_); }
+    ~SelectScope() {
+        if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+    }
     SelectScope(const SelectScope &) = delete;
     SelectScope &operator=(const SelectScope &) = delete;
     bool ok() const { return old_ && old_ != HGDI_ERROR; }
@@ -129,7 +156,10 @@ public:
     PaletteScope(HDC dc, HPALETTE pal, BOOL background)
         : dc_(dc), old_(dc && pal ? SelectPalette(dc, pal, background) : nullptr) {}
     ~PaletteScope() {
-        if (old_) { SelectPalette(dc_, old_, TRUE); RealizePalette(dc_); }
+        if (old_) {
+            SelectPalette(dc_, old_, TRUE);
+            RealizePalette(dc_);
+        }
     }
     PaletteScope(const PaletteScope &) = delete;
     PaletteScope &operator=(const PaletteScope &) = delete;

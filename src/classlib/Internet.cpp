@@ -4,8 +4,7 @@
 
 #include <vector>
 
-bool ParseUrl(const wchar_t *url, ParsedUrl &parsed)
-{
+bool ParseUrl(const wchar_t *url, ParsedUrl &parsed) {
     if (!url || !*url) return false;
     // Lengths of 1 with no buffers ask for pointers into the address itself.
     URL_COMPONENTSW parts{};
@@ -24,13 +23,9 @@ bool ParseUrl(const wchar_t *url, ParsedUrl &parsed)
     return true;
 }
 
-bool CHttpFile::SendRequest()
-{
-    return m_request && HttpSendRequestW(m_request.get(), nullptr, 0, nullptr, 0);
-}
+bool CHttpFile::SendRequest() { return m_request && HttpSendRequestW(m_request.get(), nullptr, 0, nullptr, 0); }
 
-bool CHttpFile::QueryInfo(DWORD level, CString &text) const
-{
+bool CHttpFile::QueryInfo(DWORD level, CString &text) const {
     text.clear();
     if (!m_request) return false;
     DWORD bytes = 64 * sizeof(wchar_t);
@@ -49,8 +44,7 @@ bool CHttpFile::QueryInfo(DWORD level, CString &text) const
 }
 
 std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const wchar_t *server, INTERNET_PORT port,
-                                                                     const wchar_t *user, const wchar_t *password)
-{
+                                                                     const wchar_t *user, const wchar_t *password) {
     if (!m_session) return nullptr;
     gm::InternetHandle connection(
         InternetConnectW(m_session.get(), server, port, user, password, INTERNET_SERVICE_HTTP, 0, m_context));
@@ -61,8 +55,7 @@ std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const wchar
 std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(const wchar_t *verb, const wchar_t *object,
                                                         const wchar_t *referrer, DWORD_PTR context,
                                                         const wchar_t **acceptTypes, const wchar_t *version,
-                                                        DWORD flags)
-{
+                                                        DWORD flags) {
     if (!m_connection) return nullptr;
     gm::InternetHandle request(
         HttpOpenRequestW(m_connection.get(), verb, object, version, referrer, acceptTypes, flags, context));
@@ -70,15 +63,13 @@ std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(const wchar_t *verb, con
     return std::make_unique<CHttpFile>(std::move(request));
 }
 
-CInternetSession::CInternetSession(const wchar_t *agent, DWORD_PTR context, DWORD accessType,
-                                   const wchar_t *proxyName, const wchar_t *proxyBypass, DWORD flags)
-    : m_context(context)
-{
+CInternetSession::CInternetSession(const wchar_t *agent, DWORD_PTR context, DWORD accessType, const wchar_t *proxyName,
+                                   const wchar_t *proxyBypass, DWORD flags)
+    : m_context(context) {
     if (!agent) agent = CWinApp::Current() ? CWinApp::Current()->GetAppName() : L"Glyphmint";
     m_session.reset(InternetOpenW(agent, accessType, proxyName, proxyBypass, flags));
 }
 
-bool CInternetSession::SetOption(DWORD option, DWORD value)
-{
+bool CInternetSession::SetOption(DWORD option, DWORD value) {
     return m_session && InternetSetOptionW(m_session.get(), option, &value, sizeof(value));
 }

@@ -44,10 +44,10 @@ bool CString::LoadString(UINT id) {
     return true;
 }
 
-CString SystemErrorText(DWORD error)
-{
+CString SystemErrorText(DWORD error) {
     wchar_t *text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     CString reason = n && text ? CString(text) : CString::Formatted(L"Error %lu.", error);
     if (text) LocalFree(text);

@@ -13,7 +13,7 @@ namespace {
 const wchar_t kObjectProp[] = L"Glyphmint.CWnd";
 // Our one entry in a window's subclass chain; the object comes as its reference data.
 constexpr UINT_PTR kSubclassId = 0x474D; // "GM"
-}
+} // namespace
 
 CWnd::~CWnd() {
     if (m_subclassed) UnsubclassWindow();
@@ -29,9 +29,7 @@ HWND CWnd::Detach() {
     return std::exchange(m_hWnd, nullptr);
 }
 
-CWnd *CWnd::FromHandlePermanent(HWND wnd) {
-    return wnd ? static_cast<CWnd *>(::GetPropW(wnd, kObjectProp)) : nullptr;
-}
+CWnd *CWnd::FromHandlePermanent(HWND wnd) { return wnd ? static_cast<CWnd *>(::GetPropW(wnd, kObjectProp)) : nullptr; }
 
 void CWnd::BindPermanent(HWND wnd) {
     m_hWnd = wnd;

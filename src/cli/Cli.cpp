@@ -17,8 +17,7 @@ namespace {
 const wchar_t kProgramName[] = L"glyphmint-cli";
 
 // A console gets the text as it is; a pipe or file gets UTF-8, which scripts read.
-void WriteText(DWORD stdHandle, const std::wstring &text)
-{
+void WriteText(DWORD stdHandle, const std::wstring &text) {
     HANDLE out = GetStdHandle(stdHandle);
     if (!out || out == INVALID_HANDLE_VALUE || text.empty()) return;
     DWORD mode = 0, written = 0;
@@ -26,22 +25,20 @@ void WriteText(DWORD stdHandle, const std::wstring &text)
         WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         return;
     }
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                          nullptr);
     if (bytes <= 0) return;
     std::string utf8(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
     WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
-void WriteError(const std::wstring &line)
-{
+void WriteError(const std::wstring &line) {
     WriteText(STD_ERROR_HANDLE, std::wstring(kProgramName) + L": " + line + L"\n");
 }
 
 // Each kind of failure has its own exit code, so scripts can tell them apart.
-int ExitCodeOf(const Outcome &outcome)
-{
+int ExitCodeOf(const Outcome &outcome) {
     switch (outcome.problem) {
     case Problem::None:
     case Problem::NoPath: return kCliOk;
@@ -64,8 +61,7 @@ int ExitCodeOf(const Outcome &outcome)
 // The window's calls on its document, in the order a user makes them: the
 // picture, the choices, the formats, Windows Sizes, Save. Every image is built
 // before the file is touched: a failure writes nothing.
-Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, StageTimes *times)
-{
+Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, StageTimes *times) {
     StageTimes off(false);
     StageTimes &stages = times ? *times : off;
     IconProject project;
@@ -102,8 +98,7 @@ Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, Stag
 
 // Lists the module's groups or writes the groups given, each group's images as
 // the module holds them, in the order given.
-Outcome RunModule(const CliOptions &options, const std::wstring &savePath, std::wstring &output)
-{
+Outcome RunModule(const CliOptions &options, const std::wstring &savePath, std::wstring &output) {
     IconProject project;
     const Outcome opened = project.OpenModule(options.modulePath);
     if (!opened.ok()) return opened;
@@ -120,8 +115,7 @@ Outcome RunModule(const CliOptions &options, const std::wstring &savePath, std::
 }
 
 // The icon did not reach standard output, and why.
-Outcome NotSent(std::wstring why)
-{
+Outcome NotSent(std::wstring why) {
     Outcome outcome;
     outcome.problem = Problem::NotSentToOutput;
     outcome.detail = std::move(why);
@@ -129,8 +123,7 @@ Outcome NotSent(std::wstring why)
 }
 
 // The whole file's bytes to out, as they are: no text conversion.
-Outcome CopyToOutput(const std::wstring &path, HANDLE out)
-{
+Outcome CopyToOutput(const std::wstring &path, HANDLE out) {
     const auto unreadable = [&path] {
         return NotSent(L"its temporary file \"" + path + L"\" could not be read: " +
                        std::wstring(SystemErrorText(GetLastError())));
@@ -142,7 +135,8 @@ Outcome CopyToOutput(const std::wstring &path, HANDLE out)
     std::vector<char> buffer(1 << 16);
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return unreadable();
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            return unreadable();
         if (read == 0) return {};
         for (DWORD sent = 0; sent < read;) {
             DWORD written = 0;
@@ -158,8 +152,7 @@ Outcome CopyToOutput(const std::wstring &path, HANDLE out)
 // run that fails (a picture that does not load, an image that cannot be
 // built) writes nothing there. A console is refused before any work: an icon's
 // bytes are no text.
-Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> &save, StageTimes *times)
-{
+Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> &save, StageTimes *times) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (!out || out == INVALID_HANDLE_VALUE) return NotSent(L"the program was started without one");
@@ -180,8 +173,7 @@ Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> 
 
 } // namespace
 
-int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times)
-{
+int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times) {
     const auto save = [&](const std::wstring &path) {
         return options.modulePath.empty() ? RunPicture(options, path, times) : RunModule(options, path, output);
     };
@@ -190,8 +182,7 @@ int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error,
     return ExitCodeOf(outcome);
 }
 
-int CliMain(int argc, wchar_t **argv)
-{
+int CliMain(int argc, wchar_t **argv) {
     StageTimes times;
     // A script must never be stopped by a system dialog (a drive that is not ready).
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -26,7 +26,7 @@
 // Exit codes; each kind of failure has its own so scripts can tell them apart.
 enum CliExitCode : int {
     kCliOk = 0,
-    kCliNoGdiplus = 1,      // GDI+ could not be started
+    kCliNoGdiplus = 1, // GDI+ could not be started
     kCliBadArguments = 2,
     kCliBadPicture = 3,     // the picture could not be read or decoded
     kCliFormatNotBuilt = 4, // an image could not be built; nothing was written

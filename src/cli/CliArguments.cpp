@@ -17,8 +17,7 @@
 
 namespace {
 
-bool AllDigits(std::wstring_view text)
-{
+bool AllDigits(std::wstring_view text) {
     if (text.empty()) return false;
     for (wchar_t c : text)
         if (c < L'0' || c > L'9') return false;
@@ -38,8 +37,7 @@ struct GivenFormat {
 // Why text is not a -f value (empty when it is one, then its formats are stored
 // in formats, in order): SIZE[,SIZE...]@BITS, each SIZE WxH, or N for NxN.
 // A value without commas is told of as the one format it was before lists.
-std::wstring FormatProblem(std::wstring_view text, std::vector<GivenFormat> &formats)
-{
+std::wstring FormatProblem(std::wstring_view text, std::vector<GivenFormat> &formats) {
     const std::wstring bad = L"bad format \"" + std::wstring(text) + L"\": ";
     const bool list = text.find(L',') != std::wstring_view::npos;
     const std::wstring shape = bad + (list ? L"expected SIZE,SIZE...@BITS, such as 16,24,48x32@32"
@@ -83,14 +81,10 @@ std::wstring FormatProblem(std::wstring_view text, std::vector<GivenFormat> &for
     return {};
 }
 
-bool StartsWith(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Why text is not a group name (empty when it is one, then stored in name).
-std::wstring GroupProblem(std::wstring_view text, std::wstring &name)
-{
+std::wstring GroupProblem(std::wstring_view text, std::wstring &name) {
     const std::wstring quoted = L"\"" + std::wstring(text) + L"\"";
     std::wstring_view inner = text;
     if (StartsWith(inner, L"Icon [") && inner.size() >= 7 && inner.back() == L']')
@@ -113,19 +107,18 @@ std::wstring GroupProblem(std::wstring_view text, std::wstring &name)
 
 // Option names reach CLI11 as UTF-8. A lone surrogate (a Windows argument may
 // hold one, UTF-8 cannot) gives nullopt rather than a different text.
-std::optional<std::string> Utf8(std::wstring_view text)
-{
+std::optional<std::string> Utf8(std::wstring_view text) {
     if (text.empty()) return std::string();
     const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr,
+                                          nullptr);
     if (bytes <= 0) return std::nullopt;
     std::string utf8(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
     return utf8;
 }
 
-std::wstring Wide(std::string_view utf8)
-{
+std::wstring Wide(std::string_view utf8) {
     if (utf8.empty()) return {};
     const int length = static_cast<int>(utf8.size());
     const int chars = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
@@ -139,16 +132,14 @@ std::wstring Wide(std::string_view utf8)
 bool LooksLikeOption(std::wstring_view arg) { return arg.size() > 1 && arg[0] == L'-'; }
 
 // An option as the help and the messages name it: its short name when it has one.
-std::string ShownName(const CLI::Option *option)
-{
+std::string ShownName(const CLI::Option *option) {
     const std::vector<std::string> &shortNames = option->get_snames();
     return shortNames.empty() ? "--" + option->get_lnames().front() : "-" + shortNames.front();
 }
 
 // An option as the synopsis shows it: "-f WxH@BITS", "--smooth"; value in place
 // of the value's name when given.
-std::string Usage(const CLI::Option *option, std::string value = {})
-{
+std::string Usage(const CLI::Option *option, std::string value = {}) {
     if (value.empty() && option->get_type_size() != 0) value = option->get_type_name();
     return value.empty() ? ShownName(option) : ShownName(option) + " " + value;
 }
@@ -166,8 +157,7 @@ public:
 
     explicit HelpLayout(std::vector<SynopsisLine> synopsis) : synopsis_(std::move(synopsis)) { column_width(26); }
 
-    std::string make_help(const CLI::App *app, std::string name, CLI::AppFormatMode) const override
-    {
+    std::string make_help(const CLI::App *app, std::string name, CLI::AppFormatMode) const override {
         std::ostringstream out;
         out << make_usage(app, name) << '\n' << app->get_description() << '\n';
         // The modes' options in the table's order, then the program's own, help last. With
@@ -186,8 +176,7 @@ public:
         return out.str();
     }
 
-    std::string make_usage(const CLI::App *, std::string name) const override
-    {
+    std::string make_usage(const CLI::App *, std::string name) const override {
         std::string usage;
         const std::string command = name + " ";
         for (size_t i = 0; i < synopsis_.size(); ++i) {
@@ -198,16 +187,14 @@ public:
         return usage;
     }
 
-    std::string make_option_name(const CLI::Option *option, bool) const override
-    {
+    std::string make_option_name(const CLI::Option *option, bool) const override {
         std::string names;
         for (const std::string &name : option->get_snames()) names += (names.empty() ? "-" : ", -") + name;
         for (const std::string &name : option->get_lnames()) names += (names.empty() ? "--" : ", --") + name;
         return names;
     }
 
-    std::string make_option_opts(const CLI::Option *option) const override
-    {
+    std::string make_option_opts(const CLI::Option *option) const override {
         return option->get_type_size() != 0 ? " " + option->get_type_name() : std::string();
     }
 
@@ -215,23 +202,21 @@ private:
     std::vector<SynopsisLine> synopsis_;
 };
 
-const char kDescription[] =
-    "Turns a picture (jpg, bmp, gif, png, tif, or an ico's largest image) into a\n"
-    "Windows icon file, as Glyphmint's Save Icon does: the same picture and formats\n"
-    "give the same file. Or takes the icon groups of an exe, dll or ocx module as\n"
-    "they are, as choosing them in Glyphmint's module icon list does. The module is\n"
-    "read as data, never run.\n";
+const char kDescription[] = "Turns a picture (jpg, bmp, gif, png, tif, or an ico's largest image) into a\n"
+                            "Windows icon file, as Glyphmint's Save Icon does: the same picture and formats\n"
+                            "give the same file. Or takes the icon groups of an exe, dll or ocx module as\n"
+                            "they are, as choosing them in Glyphmint's module icon list does. The module is\n"
+                            "read as data, never run.\n";
 
-const char kFooter[] =
-    "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
-    "          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
-    "          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
-    "\n"
-    "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
-    "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-    "file could not be written (a file already there is left as it was), or\n"
-    "standard output could not take it; 6 the module could not be read; 7 a group\n"
-    "is not in the module, cannot be read or holds no image (nothing is written).\n";
+const char kFooter[] = "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+                       "          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
+                       "          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
+                       "\n"
+                       "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
+                       "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
+                       "file could not be written (a file already there is left as it was), or\n"
+                       "standard output could not take it; 6 the module could not be read; 7 a group\n"
+                       "is not in the module, cannot be read or holds no image (nothing is written).\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
@@ -277,10 +262,10 @@ private:
     };
 
     CliOptions &options_;
-    std::vector<std::wstring> paths_; // in the order given
-    std::vector<GivenValue> values_;  // CLI11 gets each one's index here
+    std::vector<std::wstring> paths_;               // in the order given
+    std::vector<GivenValue> values_;                // CLI11 gets each one's index here
     std::map<const CLI::Option *, size_t> givenAt_; // where each option given stands, the last time
-    size_t mistakeAt_ = SIZE_MAX;                    // where the first mistake noted stands
+    size_t mistakeAt_ = SIZE_MAX;                   // where the first mistake noted stands
     std::wstring mistake_;
     CLI::App app_;
     CLI::App *pictureMode_, *moduleMode_;
@@ -290,8 +275,7 @@ private:
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
-CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, "glyphmint-cli")
-{
+CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, "glyphmint-cli") {
     app_.set_help_flag("-h,--help", "show this help");
 
     pictureMode_ = AddMode("picture");
@@ -361,8 +345,7 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
 
 // A mode is an option group; CLI11 gives each group a help option of its own,
 // which would be a row of the help: the program's one is enough.
-CLI::App *CliTable::AddMode(const char *name)
-{
+CLI::App *CliTable::AddMode(const char *name) {
     CLI::App *mode = app_.add_option_group(name);
     mode->set_help_flag();
     return mode;
@@ -372,8 +355,7 @@ CLI::App *CliTable::AddMode(const char *name)
 // through take, which stores it or gives its mistake, noted where it stands.
 // CLI11 runs the rules option by option, not in the order given.
 CLI::Option *CliTable::AddValue(CLI::App &mode, const char *names, const char *valueName, const wchar_t *example,
-                                const char *description, ValueRule take)
-{
+                                const char *description, ValueRule take) {
     CLI::Option *option = mode.add_option(names)
                               ->description(description)
                               ->type_name(valueName)
@@ -386,13 +368,11 @@ CLI::Option *CliTable::AddValue(CLI::App &mode, const char *names, const char *v
     return option;
 }
 
-CLI::Option *CliTable::AddFlag(CLI::App &mode, const char *name, const char *description)
-{
+CLI::Option *CliTable::AddFlag(CLI::App &mode, const char *name, const char *description) {
     return mode.add_flag(name)->description(description)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
-bool CliTable::AsksForHelp(const std::vector<std::wstring> &args) const
-{
+bool CliTable::AsksForHelp(const std::vector<std::wstring> &args) const {
     for (const std::wstring &arg : args) {
         if (arg == L"--") return false;
         // "/?" is help as Windows programs take it.
@@ -403,22 +383,19 @@ bool CliTable::AsksForHelp(const std::vector<std::wstring> &args) const
 }
 
 // The option a name given on the command line stands for; nullptr for none.
-const CLI::Option *CliTable::Named(std::wstring_view name) const
-{
+const CLI::Option *CliTable::Named(std::wstring_view name) const {
     const std::optional<std::string> utf8 = Utf8(name);
     const CLI::Option *option = utf8 ? app_.get_option_no_throw(*utf8) : nullptr;
     // Help was looked for first: with a value ("--help=x") it is no option.
     return option == app_.get_help_ptr() ? nullptr : option;
 }
 
-std::wstring CliTable::NeedsAValue(std::wstring_view name, const CLI::Option *option) const
-{
+std::wstring CliTable::NeedsAValue(std::wstring_view name, const CLI::Option *option) const {
     return L"option " + std::wstring(name) + L" needs a value, such as " + examples_.at(option);
 }
 
 // Keeps the mistake that stands first among the arguments.
-void CliTable::Note(size_t at, std::wstring mistake)
-{
+void CliTable::Note(size_t at, std::wstring mistake) {
     if (mistake.empty() || at >= mistakeAt_) return;
     mistakeAt_ = at;
     mistake_ = std::move(mistake);
@@ -432,8 +409,7 @@ void CliTable::Note(size_t at, std::wstring mistake)
 // followed by its value's index in values_ (a value may hold what UTF-8
 // cannot: it reaches its rule as given). A mistake in an option ends the
 // sorting there: it is noted, and what follows it is not read.
-void CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser)
-{
+void CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<std::string> &forParser) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring &arg = args[i];
         if (arg == L"--") {
@@ -461,8 +437,10 @@ void CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<
             if (value) mistake = L"option " + std::wstring(name) + L" takes no value";
         } else if (!value) {
             // Nothing valid starts with '-': a following option means the value was left out.
-            if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) mistake = NeedsAValue(name, option);
-            else value = args[++i];
+            if (i + 1 >= args.size() || LooksLikeOption(args[i + 1]))
+                mistake = NeedsAValue(name, option);
+            else
+                value = args[++i];
         }
         // What is wrong with the option itself comes before what is wrong with its value.
         if (mistake.empty()) mistake = GivenAgain(option);
@@ -479,8 +457,7 @@ void CliTable::SortArguments(const std::vector<std::wstring> &args, std::vector<
     }
 }
 
-std::wstring CliTable::Read(const std::vector<std::wstring> &args)
-{
+std::wstring CliTable::Read(const std::vector<std::wstring> &args) {
     std::vector<std::string> forParser;
     SortArguments(args, forParser);
     // CLI11 takes the arguments last first.
@@ -501,20 +478,19 @@ std::wstring CliTable::Read(const std::vector<std::wstring> &args)
 // Why option, given once more, is a mistake where it stands (empty when it is
 // none): an option taken once given again, or the transparent colour, one
 // choice with two options, given both ways.
-std::wstring CliTable::GivenAgain(const CLI::Option *option) const
-{
+std::wstring CliTable::GivenAgain(const CLI::Option *option) const {
     if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw && givenAt_.count(option))
         return L"option " + Wide(ShownName(option)) + L" is given twice";
-    const CLI::Option *other =
-        option == transparent_ ? noTransparent_ : option == noTransparent_ ? transparent_ : nullptr;
+    const CLI::Option *other = option == transparent_     ? noTransparent_
+                               : option == noTransparent_ ? transparent_
+                                                          : nullptr;
     if (other && givenAt_.count(other))
         return Wide(ShownName(transparent_)) + L" and " + Wide(ShownName(noTransparent_)) + L" cannot be combined";
     return {};
 }
 
 // The first of the table's needs and excludes the command line breaks.
-std::wstring CliTable::BrokenRule() const
-{
+std::wstring CliTable::BrokenRule() const {
     const std::wstring module = Wide(ShownName(module_));
     if (module_->count()) {
         // The first picture option of the table given, but of the build choices the one given last.
@@ -546,8 +522,7 @@ std::wstring CliTable::BrokenRule() const
 }
 
 // What each mode asks of the paths and of the options it needs at least once.
-std::wstring CliTable::ModeMistake()
-{
+std::wstring CliTable::ModeMistake() {
     const auto unexpected = [](const std::wstring &path, const std::wstring &why) {
         return L"unexpected argument \"" + path + L"\": " + why;
     };
@@ -561,9 +536,8 @@ std::wstring CliTable::ModeMistake()
         } else if (paths_.size() > 1) {
             return unexpected(paths_[1], L"give one output path");
         } else if (options_.groups.empty()) {
-            return L"no group given: add one or more " + Wide(Usage(group_)) + L", such as " +
-                   Wide(ShownName(group_)) + L" " + examples_.at(group_) + L" (" + Wide(ShownName(list_)) +
-                   L" shows the names)";
+            return L"no group given: add one or more " + Wide(Usage(group_)) + L", such as " + Wide(ShownName(group_)) +
+                   L" " + examples_.at(group_) + L" (" + Wide(ShownName(list_)) + L" shows the names)";
         }
         options_.listGroups = listGroups;
         if (!listGroups) options_.outputPath = paths_[0];
@@ -587,8 +561,7 @@ std::wstring CliTable::ModeMistake()
     return {};
 }
 
-std::wstring CliTable::TakeFormat(const std::wstring &value)
-{
+std::wstring CliTable::TakeFormat(const std::wstring &value) {
     // FORMAT=PICTURE: the formats' images come from a picture of their own.
     const size_t equals = value.find(L'=');
     const std::wstring formatText = value.substr(0, equals);
@@ -608,24 +581,21 @@ std::wstring CliTable::TakeFormat(const std::wstring &value)
     return {};
 }
 
-std::wstring CliTable::TakeColour(const std::wstring &value)
-{
+std::wstring CliTable::TakeColour(const std::wstring &value) {
     const std::optional<COLORREF> colour = ParseCliColor(value);
     if (!colour) return L"bad colour \"" + value + L"\": expected RRGGBB in hex, such as FF00FF";
     options_.transparency.color = *colour;
     return {};
 }
 
-std::wstring CliTable::TakeModule(const std::wstring &value)
-{
+std::wstring CliTable::TakeModule(const std::wstring &value) {
     // "--module=" names no module.
     if (value.empty()) return NeedsAValue(Wide(ShownName(module_)), module_);
     options_.modulePath = value;
     return {};
 }
 
-std::wstring CliTable::TakeGroup(const std::wstring &value)
-{
+std::wstring CliTable::TakeGroup(const std::wstring &value) {
     std::wstring name;
     std::wstring problem = GroupProblem(value, name);
     if (!problem.empty()) return problem;
@@ -636,14 +606,12 @@ std::wstring CliTable::TakeGroup(const std::wstring &value)
 
 } // namespace
 
-std::wstring CliUsageText()
-{
+std::wstring CliUsageText() {
     CliOptions unused;
     return CliTable(unused).Help();
 }
 
-std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text)
-{
+std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text) {
     std::vector<GivenFormat> given;
     if (!FormatProblem(text, given).empty()) return std::nullopt;
     std::vector<IconFormat> formats;
@@ -651,32 +619,33 @@ std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text)
     return formats;
 }
 
-std::optional<std::wstring> ParseCliGroup(std::wstring_view text)
-{
+std::optional<std::wstring> ParseCliGroup(std::wstring_view text) {
     std::wstring name;
     if (!GroupProblem(text, name).empty()) return std::nullopt;
     return name;
 }
 
-std::optional<COLORREF> ParseCliColor(std::wstring_view text)
-{
+std::optional<COLORREF> ParseCliColor(std::wstring_view text) {
     if (!text.empty() && text[0] == L'#') text.remove_prefix(1);
     if (text.size() != 6) return std::nullopt;
     uint32_t rgb = 0;
     for (wchar_t c : text) {
         uint32_t digit;
-        if (c >= L'0' && c <= L'9') digit = static_cast<uint32_t>(c - L'0');
-        else if (c >= L'a' && c <= L'f') digit = static_cast<uint32_t>(c - L'a' + 10);
-        else if (c >= L'A' && c <= L'F') digit = static_cast<uint32_t>(c - L'A' + 10);
-        else return std::nullopt;
+        if (c >= L'0' && c <= L'9')
+            digit = static_cast<uint32_t>(c - L'0');
+        else if (c >= L'a' && c <= L'f')
+            digit = static_cast<uint32_t>(c - L'a' + 10);
+        else if (c >= L'A' && c <= L'F')
+            digit = static_cast<uint32_t>(c - L'A' + 10);
+        else
+            return std::nullopt;
         rgb = rgb << 4 | digit;
     }
     // Written red first as people write colours; a COLORREF keeps red in its low byte.
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-CliParseResult ParseCliArguments(const std::vector<std::wstring> &args)
-{
+CliParseResult ParseCliArguments(const std::vector<std::wstring> &args) {
     CliParseResult result;
     CliTable table(result.options);
     // --help wins over every mistake.

@@ -37,10 +37,8 @@ void Draw3dRect(HDC dc, const RECT &rc, COLORREF topLeft, COLORREF bottomRight) 
 } // namespace
 
 CButtonST::CButtonST()
-    : m_faceActive(::GetSysColor(COLOR_BTNFACE)),
-      m_textActive(::GetSysColor(COLOR_BTNTEXT)),
-      m_faceNormal(::GetSysColor(COLOR_BTNFACE)),
-      m_textNormal(::GetSysColor(COLOR_BTNTEXT)) {}
+    : m_faceActive(::GetSysColor(COLOR_BTNFACE)), m_textActive(::GetSysColor(COLOR_BTNTEXT)),
+      m_faceNormal(::GetSysColor(COLOR_BTNFACE)), m_textNormal(::GetSysColor(COLOR_BTNTEXT)) {}
 
 CButtonST::~CButtonST() {
     // The window may outlive us: it must stop calling into an object whose icons are gone.
@@ -105,8 +103,7 @@ void CButtonST::OnMouseMove(WPARAM keys, LPARAM point) {
     const bool leftDown = (keys & MK_LBUTTON) != 0;
     if ((leftDown && !m_hover) || !m_flat) return;
 
-    if (::GetCapture() != m_hWnd && ::GetActiveWindow() &&
-        (::GetWindow(m_hWnd, GW_OWNER) || ::GetParent(m_hWnd))) {
+    if (::GetCapture() != m_hWnd && ::GetActiveWindow() && (::GetWindow(m_hWnd, GW_OWNER) || ::GetParent(m_hWnd))) {
         m_hover = true;
         ::SetCapture(m_hWnd);
         Invalidate(TRUE);
@@ -160,8 +157,7 @@ LRESULT CButtonST::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         // The button's own space-bar press never starts.
         if (wp == VK_SPACE) return 0;
         return Default();
-    default:
-        return Default();
+    default: return Default();
     }
 }
 

@@ -122,8 +122,8 @@ void CHyperLink::FitToText() {
 
     const RECT fitted = gm::FitLinkRect(window, {client.right - client.left, client.bottom - client.top}, extent,
                                         GetStyle());
-    ::SetWindowPos(m_hWnd, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
-                   fitted.bottom - fitted.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The hand cursor of the Windows help program, where the system has one.
@@ -215,8 +215,8 @@ void CHyperLink::OnMouseLeave() {
 }
 
 INT_PTR CHyperLink::OpenTarget() const {
-    const INT_PTR shell =
-        reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", m_target.c_str(), nullptr, nullptr, SW_SHOW));
+    const INT_PTR shell = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", m_target.c_str(), nullptr, nullptr, SW_SHOW));
     if (static_cast<UINT_PTR>(shell) > 32) return shell;
 
     std::wstring fileType;
@@ -243,27 +243,16 @@ void CHyperLink::OnClicked() {
 
 LRESULT CHyperLink::WindowProc(UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        PaintParentBackground(reinterpret_cast<HDC>(wp));
-        return TRUE;
+    case WM_ERASEBKGND: PaintParentBackground(reinterpret_cast<HDC>(wp)); return TRUE;
     case WM_SETCURSOR:
         if (!m_handCursor) return FALSE;
         ::SetCursor(m_handCursor.get());
         return TRUE;
-    case WM_MOUSEMOVE:
-        OnMouseMove();
-        return Default();
-    case WM_TIMER:
-        OnTimer();
-        return Default();
-    case WM_MOUSELEAVE:
-        OnMouseLeave();
-        return 1;
-    case WM_DESTROY:
-        m_tip.DestroyWindow();
-        return Default();
-    default:
-        return Default();
+    case WM_MOUSEMOVE: OnMouseMove(); return Default();
+    case WM_TIMER: OnTimer(); return Default();
+    case WM_MOUSELEAVE: OnMouseLeave(); return 1;
+    case WM_DESTROY: m_tip.DestroyWindow(); return Default();
+    default: return Default();
     }
 }
 

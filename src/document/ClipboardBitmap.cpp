@@ -8,8 +8,7 @@ namespace {
 // A 24-bit DIB section with the pixels of a bitmap we do not own. GetDIBits
 // reads it without selecting it into a DC, so the owner's use is undisturbed.
 // Empty on failure, with the system's reason in error.
-gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error)
-{
+gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error) {
     // GDI does not always set a reason; the handle's own fault is the likeliest then.
     const auto failed = [&error](DWORD fallback) {
         const DWORD last = GetLastError();
@@ -18,7 +17,8 @@ gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error)
     };
     SetLastError(ERROR_SUCCESS);
     BITMAP bm{};
-    if (!GetObjectW(shared, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) return failed(ERROR_INVALID_HANDLE);
+    if (!GetObjectW(shared, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0)
+        return failed(ERROR_INVALID_HANDLE);
     const int width = bm.bmWidth;
     const int height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
     BITMAPINFO bmi{};
@@ -39,8 +39,7 @@ gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error)
 
 } // namespace
 
-Fetched<gm::Bitmap> CopyClipboardBitmap(HBITMAP shared)
-{
+Fetched<gm::Bitmap> CopyClipboardBitmap(HBITMAP shared) {
     DWORD error = ERROR_SUCCESS;
     gm::Bitmap copy = CopyBitmap(shared, error);
     if (!copy)

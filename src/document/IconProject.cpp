@@ -22,8 +22,7 @@ class SortedGroupRows : public IconGroupRows {
 public:
     explicit SortedGroupRows(std::vector<ModuleGroupRow> &rows) : m_rows(rows) {}
 
-    void AddRow(const wchar_t *name) override
-    {
+    void AddRow(const wchar_t *name) override {
         if (!name) return;
         ModuleGroupRow row = ModuleGroupRow::Of(name);
         size_t at = 0;
@@ -38,13 +37,12 @@ private:
 };
 
 // Reads a picture file into picture; the outcome says why no picture came of it.
-Outcome LoadPictureFile(CImage &picture, const std::wstring &path)
-{
+Outcome LoadPictureFile(CImage &picture, const std::wstring &path) {
     Outcome outcome;
     outcome.path = path;
     // An icon file is its largest image; anything else is for the platform's decoders.
     const HRESULT loaded = IsIcoFileAt(path.c_str()) ? LoadIcoPicture(path.c_str(), picture, &outcome.pictureSize)
-                                                      : picture.Load(path.c_str(), &outcome.pictureSize);
+                                                     : picture.Load(path.c_str(), &outcome.pictureSize);
     if (loaded == kPictureTooLarge) {
         outcome.problem = Problem::PictureTooLarge;
     } else if (FAILED(loaded) || picture.IsNull()) {
@@ -63,8 +61,7 @@ Outcome LoadPictureFile(CImage &picture, const std::wstring &path)
 
 } // namespace
 
-int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule)
-{
+int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule) {
     const bool wholeText = rule == SizeTextRule::WholeText;
     size_t at = 0;
     bool negative = false;
@@ -84,8 +81,7 @@ int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule)
     return value >= 1 ? static_cast<int32_t>(value) : 0;
 }
 
-ModuleGroupRow ModuleGroupRow::Of(const wchar_t *resourceName)
-{
+ModuleGroupRow ModuleGroupRow::Of(const wchar_t *resourceName) {
     ModuleGroupRow row;
     row.text = ModuleRowText(resourceName);
     if (IS_INTRESOURCE(resourceName))
@@ -95,47 +91,40 @@ ModuleGroupRow ModuleGroupRow::Of(const wchar_t *resourceName)
     return row;
 }
 
-bool ModuleGroupRow::IsNamed(std::wstring_view given) const
-{
+bool ModuleGroupRow::IsNamed(std::wstring_view given) const {
     const std::wstring own = id ? L"#" + std::to_wstring(id) : name;
     return CompareStringOrdinal(own.c_str(), static_cast<int>(own.size()), given.data(), static_cast<int>(given.size()),
                                 TRUE) == CSTR_EQUAL;
 }
 
-void IconProject::SetBitCount(int32_t bits)
-{
+void IconProject::SetBitCount(int32_t bits) {
     m_bitCount = iconlayout::IsIconBitCount(bits) ? bits : kDefaultBitCount;
     m_shownSizesBits = bits;
 }
 
-void IconProject::SetChoices(const BuildChoices &choices)
-{
+void IconProject::SetChoices(const BuildChoices &choices) {
     m_choices = choices;
     m_previewGroupFirst.reset();
 }
 
-void IconProject::ChangeSource()
-{
+void IconProject::ChangeSource() {
     ResetSelection();
     m_sizesOpen = true;
 }
 
-void IconProject::ChangeSource(const std::function<void(CImage &)> &load)
-{
+void IconProject::ChangeSource(const std::function<void(CImage &)> &load) {
     ChangeSource();
     m_picture.Destroy();
     load(m_picture);
 }
 
-Outcome IconProject::ChangeSourceToFile(const std::wstring &path)
-{
+Outcome IconProject::ChangeSourceToFile(const std::wstring &path) {
     Outcome outcome;
     ChangeSource([&](CImage &picture) { outcome = LoadPictureFile(picture, path); });
     return outcome;
 }
 
-void IconProject::ResetSelection()
-{
+void IconProject::ResetSelection() {
     m_chosenFormats.clear();
     m_keyedFormats.clear();
     m_waitingImages.clear();
@@ -144,21 +133,18 @@ void IconProject::ResetSelection()
     m_previewGroupFirst.reset();
 }
 
-bool IconProject::IsChosen(const IconFormat &format) const
-{
+bool IconProject::IsChosen(const IconFormat &format) const {
     return std::any_of(m_chosenFormats.begin(), m_chosenFormats.end(),
                        [&](const IconFormat &f) { return f.SameFormat(format); });
 }
 
-bool IconProject::ChooseFormat(const IconFormat &format, RepeatRule rule)
-{
+bool IconProject::ChooseFormat(const IconFormat &format, RepeatRule rule) {
     if (rule == RepeatRule::Refuse && IsChosen(format)) return false;
     AddFormat(format, 0, false);
     return true;
 }
 
-void IconProject::AddFormat(const IconFormat &format, size_t position, bool built)
-{
+void IconProject::AddFormat(const IconFormat &format, size_t position, bool built) {
     FormatListRow row;
     row.format = format;
     row.built = built;
@@ -167,8 +153,7 @@ void IconProject::AddFormat(const IconFormat &format, size_t position, bool buil
     if (KeyOf(format) == 0) m_keyedFormats.push_back(format);
 }
 
-void IconProject::RemoveFormat(const IconFormat &format)
-{
+void IconProject::RemoveFormat(const IconFormat &format) {
     auto row = std::find_if(m_rows.begin(), m_rows.end(),
                             [&](const FormatListRow &r) { return r.format.SameFormat(format); });
     if (row != m_rows.end()) m_rows.erase(row);
@@ -177,8 +162,7 @@ void IconProject::RemoveFormat(const IconFormat &format)
     if (chosen != m_chosenFormats.end()) m_chosenFormats.erase(chosen);
 }
 
-void IconProject::ToggleSquareSize(int32_t side, bool ticked)
-{
+void IconProject::ToggleSquareSize(int32_t side, bool ticked) {
     const IconFormat format{side, side, m_bitCount};
     if (ticked)
         ChooseFormat(format, RepeatRule::ChooseAgain);
@@ -186,8 +170,7 @@ void IconProject::ToggleSquareSize(int32_t side, bool ticked)
         RemoveFormat(format);
 }
 
-void IconProject::ChooseWindowsSizes()
-{
+void IconProject::ChooseWindowsSizes() {
     SetBitCount(32);
     // Each new row goes on top: the largest first.
     for (auto side = std::rbegin(kWindowsSizes); side != std::rend(kWindowsSizes); ++side)
@@ -198,8 +181,7 @@ void IconProject::ChooseWindowsSizes()
     SetChoices(choices);
 }
 
-CustomSizeAdded IconProject::AddCustomSize(std::wstring_view widthText, std::wstring_view heightText)
-{
+CustomSizeAdded IconProject::AddCustomSize(std::wstring_view widthText, std::wstring_view heightText) {
     const IconFormat format{ReadCustomSize(widthText, SizeTextRule::LeadingNumber),
                             ReadCustomSize(heightText, SizeTextRule::LeadingNumber), m_bitCount};
     if (format.width <= 0) return CustomSizeAdded::BadWidth;
@@ -207,37 +189,32 @@ CustomSizeAdded IconProject::AddCustomSize(std::wstring_view widthText, std::wst
     return ChooseFormat(format, RepeatRule::Refuse) ? CustomSizeAdded::Added : CustomSizeAdded::AlreadyChosen;
 }
 
-bool IconProject::DeleteCustomSize(int32_t width, int32_t height)
-{
+bool IconProject::DeleteCustomSize(int32_t width, int32_t height) {
     const IconFormat format{width, height, m_bitCount};
     if (!IsChosen(format)) return false;
     RemoveFormat(format);
     return true;
 }
 
-bool IconProject::DeleteCustomSize(uintptr_t key)
-{
+bool IconProject::DeleteCustomSize(uintptr_t key) {
     const std::optional<IconFormat> format = FormatOfKey(key);
     if (!format || !IsChosen(*format)) return false;
     RemoveFormat(*format);
     return true;
 }
 
-uintptr_t IconProject::KeyOf(const IconFormat &format) const
-{
+uintptr_t IconProject::KeyOf(const IconFormat &format) const {
     for (size_t at = 0; at < m_keyedFormats.size(); ++at)
         if (m_keyedFormats[at].SameFormat(format)) return at + 1;
     return 0;
 }
 
-std::optional<IconFormat> IconProject::FormatOfKey(uintptr_t key) const
-{
+std::optional<IconFormat> IconProject::FormatOfKey(uintptr_t key) const {
     if (key == 0 || key > m_keyedFormats.size()) return std::nullopt;
     return m_keyedFormats[key - 1];
 }
 
-SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSides) const
-{
+SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSides) const {
     SizesAtDepth sizes;
     for (const IconFormat &format : m_chosenFormats) {
         if (format.colorBits != bits) continue;
@@ -251,8 +228,7 @@ SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSide
     return sizes;
 }
 
-Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher &watcher)
-{
+Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher &watcher) {
     const COLORREF transparent = ChosenTransparentColor();
     // The rows built from the source go as one batch, the picture read once;
     // a row with a picture of its own is built from that alone.
@@ -297,8 +273,7 @@ Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher 
     return {};
 }
 
-Outcome IconProject::SetRowPicture(size_t row, const std::wstring &path)
-{
+Outcome IconProject::SetRowPicture(size_t row, const std::wstring &path) {
     if (!RowTakesPicture(row)) return {};
     auto picture = std::make_shared<CImage>();
     Outcome outcome = LoadPictureFile(*picture, path);
@@ -308,15 +283,13 @@ Outcome IconProject::SetRowPicture(size_t row, const std::wstring &path)
     return outcome;
 }
 
-void IconProject::ClearRowPicture(size_t row)
-{
+void IconProject::ClearRowPicture(size_t row) {
     if (row >= m_rows.size()) return;
     m_rows[row].picturePath.clear();
     m_rows[row].picture.reset();
 }
 
-Outcome IconProject::BuildRows(const BuildWatcher &watcher)
-{
+Outcome IconProject::BuildRows(const BuildWatcher &watcher) {
     if (m_picture.IsNull() || m_rows.empty()) return {};
     // Read once for every image.
     const IconSource source = CIconEngine().ReadSource(m_picture.GetHandle());
@@ -324,8 +297,7 @@ Outcome IconProject::BuildRows(const BuildWatcher &watcher)
     return BuildRowsWith(source, watcher);
 }
 
-Outcome IconProject::Save(const BuildWatcher &watcher)
-{
+Outcome IconProject::Save(const BuildWatcher &watcher) {
     if (m_savePath.empty()) return Outcome::Of(Problem::NoPath);
     Outcome outcome = BuildRows(watcher);
     if (!outcome.ok()) return outcome;
@@ -342,8 +314,7 @@ Outcome IconProject::Save(const BuildWatcher &watcher)
     return outcome;
 }
 
-gm::Icon IconProject::PreviewIcon() const
-{
+gm::Icon IconProject::PreviewIcon() const {
     if (m_previewGroupFirst) {
         gm::Icon icon;
         for (size_t i = *m_previewGroupFirst; i < m_waitingImages.size() && !icon; ++i)
@@ -355,8 +326,7 @@ gm::Icon IconProject::PreviewIcon() const
     return built.ok() ? IconFromImage(built.images.front()) : gm::Icon();
 }
 
-Outcome IconProject::OpenModule(const std::wstring &path)
-{
+Outcome IconProject::OpenModule(const std::wstring &path) {
     ResetSelection();
     // The picture stays; only what was chosen for it goes.
     m_sizesOpen = false;
@@ -377,15 +347,13 @@ Outcome IconProject::OpenModule(const std::wstring &path)
     return outcome;
 }
 
-int IconProject::FindModuleRow(std::wstring_view name) const
-{
+int IconProject::FindModuleRow(std::wstring_view name) const {
     for (size_t row = 0; row < m_moduleRows.size(); ++row)
         if (m_moduleRows[row].IsNamed(name)) return static_cast<int>(row);
     return -1;
 }
 
-Outcome IconProject::TakeModuleGroup(std::wstring_view name)
-{
+Outcome IconProject::TakeModuleGroup(std::wstring_view name) {
     const int row = FindModuleRow(name);
     Outcome outcome = row >= 0 ? TakeModuleGroup(static_cast<size_t>(row)) : Outcome::Of(Problem::GroupMissing);
     outcome.path = m_strModulePath;
@@ -394,8 +362,7 @@ Outcome IconProject::TakeModuleGroup(std::wstring_view name)
     return outcome;
 }
 
-Outcome IconProject::TakeModuleGroup(size_t row, size_t *first)
-{
+Outcome IconProject::TakeModuleGroup(size_t row, size_t *first) {
     Outcome outcome;
     outcome.path = m_strModulePath;
     if (row >= m_moduleRows.size()) {

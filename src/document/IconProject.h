@@ -90,16 +90,16 @@ struct ModuleGroupRow {
 
 // What the size controls show at one depth.
 struct SizesAtDepth {
-    std::vector<int32_t> squareSides;     // sides of ticked boxes, in chosen order
-    std::vector<IconFormat> customSizes;  // the custom size entries, in chosen order
+    std::vector<int32_t> squareSides;    // sides of ticked boxes, in chosen order
+    std::vector<IconFormat> customSizes; // the custom size entries, in chosen order
     bool customTicked() const { return !customSizes.empty(); }
 };
 
 // Whoever follows a build or a save stage by stage (glyphmint-cli's times).
 struct BuildWatcher {
-    std::function<void()> pictureRead;                     // the picture's pixels are read, once for every image
-    std::function<void(const IconFormat &)> imageBuilt;    // one image is built
-    std::function<void()> fileWritten;                     // the icon file is written, or failed to be
+    std::function<void()> pictureRead;                  // the picture's pixels are read, once for every image
+    std::function<void(const IconFormat &)> imageBuilt; // one image is built
+    std::function<void()> fileWritten;                  // the icon file is written, or failed to be
 };
 
 enum class CustomSizeAdded { Added, BadWidth, BadHeight, AlreadyChosen };

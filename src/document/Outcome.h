@@ -13,18 +13,18 @@
 
 enum class Problem {
     None,
-    NoPath,            // Save without a path: nothing happened
-    PictureUnreadable, // the picture's file cannot be read (systemError; 0: it is a folder)
-    PictureNotDecoded, // read, but no picture came of it (outOfMemory says why)
-    PictureTooLarge,   // pictureSize is beyond what may be opened
-    ImageNotBuilt,     // format could not be built (failure); nothing of that build is kept
-    NothingToWrite,    // no picture or no rows, and no waiting image
-    NotWritten,        // the icon file could not be written (detail); the images are gone all the same
-    NotSentToOutput,   // glyphmint-cli's "-": the icon could not go to standard output (detail)
-    ModuleUnreadable,  // the module's file cannot be read (systemError; 0: it is a folder)
-    NotAModule,        // the file cannot be read as a module
-    GroupMissing,      // the module has no group of that name
-    GroupDamaged,      // the group or one of its images cannot be read
+    NoPath,              // Save without a path: nothing happened
+    PictureUnreadable,   // the picture's file cannot be read (systemError; 0: it is a folder)
+    PictureNotDecoded,   // read, but no picture came of it (outOfMemory says why)
+    PictureTooLarge,     // pictureSize is beyond what may be opened
+    ImageNotBuilt,       // format could not be built (failure); nothing of that build is kept
+    NothingToWrite,      // no picture or no rows, and no waiting image
+    NotWritten,          // the icon file could not be written (detail); the images are gone all the same
+    NotSentToOutput,     // glyphmint-cli's "-": the icon could not go to standard output (detail)
+    ModuleUnreadable,    // the module's file cannot be read (systemError; 0: it is a folder)
+    NotAModule,          // the file cannot be read as a module
+    GroupMissing,        // the module has no group of that name
+    GroupDamaged,        // the group or one of its images cannot be read
     NotAPictureOrModule, // a file given without an open dialog is neither a picture nor a module that can be read
 };
 
@@ -41,8 +41,7 @@ struct Outcome {
 
     bool ok() const { return problem == Problem::None; }
     // An outcome of this problem about this file, nothing more to say.
-    static Outcome Of(Problem problem, std::wstring path = {})
-    {
+    static Outcome Of(Problem problem, std::wstring path = {}) {
         Outcome outcome;
         outcome.problem = problem;
         outcome.path = std::move(path);

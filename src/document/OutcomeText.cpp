@@ -5,13 +5,11 @@
 namespace {
 
 // Why a file cannot be read: the system's reason, or that it is a folder.
-std::wstring UnreadableReason(const Outcome &outcome)
-{
+std::wstring UnreadableReason(const Outcome &outcome) {
     return outcome.systemError ? SystemErrorText(outcome.systemError) : std::wstring(L"it is a folder");
 }
 
-std::wstring WindowText(const Outcome &o)
-{
+std::wstring WindowText(const Outcome &o) {
     switch (o.problem) {
     case Problem::PictureTooLarge:
         return CString::Formatted(L"Cannot open\n%s\nbecause %s.", o.path.c_str(),
@@ -29,8 +27,7 @@ std::wstring WindowText(const Outcome &o)
     }
 }
 
-std::wstring CommandLineText(const Outcome &o)
-{
+std::wstring CommandLineText(const Outcome &o) {
     const wchar_t *path = o.path.c_str();
     switch (o.problem) {
     case Problem::None:
@@ -54,11 +51,12 @@ std::wstring CommandLineText(const Outcome &o)
     case Problem::ModuleUnreadable:
         return CString::Formatted(L"cannot read the module \"%s\": %s", path, UnreadableReason(o).c_str());
     case Problem::NotAModule:
-        return CString::Formatted(L"cannot read the module \"%s\": it is not an exe, dll or ocx module that can be read",
-                                  path);
+        return CString::Formatted(
+            L"cannot read the module \"%s\": it is not an exe, dll or ocx module that can be read", path);
     case Problem::GroupMissing:
-        return CString::Formatted(L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written",
-                                  path, o.group.c_str());
+        return CString::Formatted(
+            L"the module \"%s\" has no group \"%s\" (--list shows its groups); nothing was written", path,
+            o.group.c_str());
     case Problem::NotAPictureOrModule:
         return CString::Formatted(L"cannot open \"%s\": it is neither a picture nor a module that can be read", path);
     case Problem::GroupDamaged:
@@ -71,7 +69,6 @@ std::wstring CommandLineText(const Outcome &o)
 
 } // namespace
 
-std::wstring OutcomeText(const Outcome &outcome, OutcomeReader reader)
-{
+std::wstring OutcomeText(const Outcome &outcome, OutcomeReader reader) {
     return reader == OutcomeReader::Window ? WindowText(outcome) : CommandLineText(outcome);
 }

@@ -3,8 +3,7 @@
 namespace {
 
 // Made now or made before, as a folder: a file of that name is in the way.
-DWORD MakeFolder(const std::wstring &path)
-{
+DWORD MakeFolder(const std::wstring &path) {
     if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) return error;
@@ -12,8 +11,7 @@ DWORD MakeFolder(const std::wstring &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : error;
 }
 
-std::wstring TempFolder()
-{
+std::wstring TempFolder() {
     wchar_t temp[MAX_PATH + 1] = {};
     const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
     return n > 0 && n <= MAX_PATH ? std::wstring(temp, n) : std::wstring();
@@ -23,11 +21,8 @@ std::wstring TempFolder()
 class FolderSearch {
 public:
     FolderSearch(const std::wstring &pattern, WIN32_FIND_DATAW &found)
-        : m_search(FindFirstFileW(pattern.c_str(), &found))
-    {
-    }
-    ~FolderSearch()
-    {
+        : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
+    ~FolderSearch() {
         if (m_search != INVALID_HANDLE_VALUE) FindClose(m_search);
     }
     FolderSearch(const FolderSearch &) = delete;
@@ -39,23 +34,20 @@ private:
     HANDLE m_search;
 };
 
-bool SamePath(const std::wstring &a, const std::wstring &b)
-{
+bool SamePath(const std::wstring &a, const std::wstring &b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }
 
 } // namespace
 
-std::wstring OwnFolderPath(std::wstring_view tempFolder, DWORD processId)
-{
+std::wstring OwnFolderPath(std::wstring_view tempFolder, DWORD processId) {
     std::wstring path(tempFolder);
     if (!path.empty() && path.back() != L'\\') path += L'\\';
     return path + L"Glyphmint\\" + std::to_wstring(processId);
 }
 
-OwnFilePath OwnFolder::Place(std::wstring_view name)
-{
+OwnFilePath OwnFolder::Place(std::wstring_view name) {
     std::wstring folder = m_path;
     if (folder.empty()) {
         const std::wstring temp = TempFolder();
@@ -72,8 +64,7 @@ OwnFilePath OwnFolder::Place(std::wstring_view name)
     return file;
 }
 
-void OwnFolder::Remove()
-{
+void OwnFolder::Remove() {
     if (m_path.empty()) return;
     WIN32_FIND_DATAW found{};
     const FolderSearch search(m_path + L"\\*", found);
@@ -91,8 +82,7 @@ void OwnFolder::Remove()
     m_path.clear();
 }
 
-OwnFile &OwnFile::operator=(OwnFile &&other) noexcept
-{
+OwnFile &OwnFile::operator=(OwnFile &&other) noexcept {
     if (this != &other) {
         reset(std::move(other.m_path));
         other.m_path.clear();
@@ -100,8 +90,7 @@ OwnFile &OwnFile::operator=(OwnFile &&other) noexcept
     return *this;
 }
 
-void OwnFile::reset(std::wstring path)
-{
+void OwnFile::reset(std::wstring path) {
     if (!m_path.empty() && !SamePath(m_path, path)) DeleteFileW(m_path.c_str());
     m_path = std::move(path);
 }

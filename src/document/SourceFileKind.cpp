@@ -4,23 +4,20 @@ namespace {
 
 wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-bool SameIgnoringAsciiCase(std::wstring_view a, std::wstring_view b)
-{
+bool SameIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
 }
 
-std::wstring_view Trimmed(std::wstring_view text)
-{
+std::wstring_view Trimmed(std::wstring_view text) {
     while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
     return text;
 }
 
-bool PatternListsName(std::wstring_view pattern, std::wstring_view name)
-{
+bool PatternListsName(std::wstring_view pattern, std::wstring_view name) {
     if (pattern == L"*.*") return true;
     if (pattern.size() < 3 || pattern.substr(0, 2) != L"*.") return false;
     const std::wstring_view extension = pattern.substr(1);
@@ -30,8 +27,7 @@ bool PatternListsName(std::wstring_view pattern, std::wstring_view name)
 
 } // namespace
 
-bool FilterListsFile(std::wstring_view filter, std::wstring_view path)
-{
+bool FilterListsFile(std::wstring_view filter, std::wstring_view path) {
     const size_t bar = filter.find(L'|');
     if (bar == std::wstring_view::npos) return false;
     std::wstring_view patterns = filter.substr(bar + 1);
@@ -48,7 +44,6 @@ bool FilterListsFile(std::wstring_view filter, std::wstring_view path)
     return false;
 }
 
-SourceFileKind SourceFileKindOf(std::wstring_view path)
-{
+SourceFileKind SourceFileKindOf(std::wstring_view path) {
     return FilterListsFile(kPictureFilter, path) ? SourceFileKind::Picture : SourceFileKind::Module;
 }

@@ -6,8 +6,7 @@ namespace {
 
 wchar_t ToUpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
@@ -16,8 +15,7 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 
 // Windows opens the device, not a file, for these names whatever extension
 // follows, and also when spaces stand between the name and the extension.
-bool IsDeviceName(std::wstring_view name)
-{
+bool IsDeviceName(std::wstring_view name) {
     std::wstring_view base = name.substr(0, name.find(L'.'));
     while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
     static constexpr std::array<std::wstring_view, 4> kPlain = {L"CON", L"PRN", L"AUX", L"NUL"};
@@ -31,23 +29,25 @@ bool IsDeviceName(std::wstring_view name)
     return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
-UrlNameRefusal CharacterRefusal(wchar_t c)
-{
+UrlNameRefusal CharacterRefusal(wchar_t c) {
     if (static_cast<unsigned long>(c) < 0x20 || c == 0x7F) return UrlNameRefusal::Control;
     switch (c) {
     case L':': return UrlNameRefusal::Colon;
-    case L'/': case L'\\': return UrlNameRefusal::Separator;
+    case L'/':
+    case L'\\': return UrlNameRefusal::Separator;
     case L'*': return UrlNameRefusal::Wildcard;
     case L'?': return UrlNameRefusal::Query;
-    case L'"': case L'<': case L'>': case L'|': return UrlNameRefusal::Reserved;
+    case L'"':
+    case L'<':
+    case L'>':
+    case L'|': return UrlNameRefusal::Reserved;
     default: return UrlNameRefusal::None;
     }
 }
 
 } // namespace
 
-UrlFileName LocalFileNameFromUrl(std::wstring_view url)
-{
+UrlFileName LocalFileNameFromUrl(std::wstring_view url) {
     std::wstring_view name = url;
     if (size_t slash = name.rfind(L'/'); slash != std::wstring_view::npos) name.remove_prefix(slash + 1);
     if (size_t backslash = name.rfind(L'\\'); backslash != std::wstring_view::npos) name.remove_prefix(backslash + 1);
@@ -74,8 +74,7 @@ UrlFileName LocalFileNameFromUrl(std::wstring_view url)
     return file;
 }
 
-std::wstring DescribeRefusal(const UrlFileName &file)
-{
+std::wstring DescribeRefusal(const UrlFileName &file) {
     switch (file.refusal) {
     case UrlNameRefusal::None: return {};
     case UrlNameRefusal::Empty: return L"it has no file name after its last \"/\"";

@@ -10,22 +10,22 @@
 
 enum class UrlNameRefusal {
     None,
-    Empty,           // nothing after the last "/" (or backslash)
-    DotName,         // "." or ".."
-    Colon,           // a drive or a stream ("C:x.png", "a.png:x")
-    Separator,       // "/" or "\" left in the name
-    Wildcard,        // "*"
-    Query,           // "?", the start of a query string
-    Reserved,        // one of " < > |
-    Control,         // a control character
+    Empty,     // nothing after the last "/" (or backslash)
+    DotName,   // "." or ".."
+    Colon,     // a drive or a stream ("C:x.png", "a.png:x")
+    Separator, // "/" or "\" left in the name
+    Wildcard,  // "*"
+    Query,     // "?", the start of a query string
+    Reserved,  // one of " < > |
+    Control,   // a control character
     TrailingDotOrSpace,
-    DeviceName,      // CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension
+    DeviceName, // CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension
 };
 
 struct UrlFileName {
-    std::wstring name;                        // the name after the cut, refused or not
+    std::wstring name; // the name after the cut, refused or not
     UrlNameRefusal refusal = UrlNameRefusal::None;
-    wchar_t character = 0;                    // the refused character, when one is
+    wchar_t character = 0; // the refused character, when one is
     bool Usable() const { return refusal == UrlNameRefusal::None; }
 };
 

@@ -16,22 +16,19 @@ constexpr DWORD kPieceBytes = 1024;
 
 // The bar's position, 0 to 100. Without a content length the bar still moves,
 // nearing 100 without reaching it; a body longer than announced stops at 100.
-int DownloadPercent(unsigned long long received, unsigned long long contentLength)
-{
+int DownloadPercent(unsigned long long received, unsigned long long contentLength) {
     if (contentLength == 0) return static_cast<int>(received * 100 / (received + 64 * 1024));
     return static_cast<int>(std::min<unsigned long long>(100, received * 100 / contentLength));
 }
 
 // The Content-Length header as a number; 0 when it is missing or not a number.
-unsigned long long ParseContentLength(const CString &text)
-{
+unsigned long long ParseContentLength(const CString &text) {
     if (text.empty() || text.find_first_not_of(L"0123456789") != CString::npos || text.size() > 18) return 0;
     return std::wcstoull(text.c_str(), nullptr, 10);
 }
 
 // The file of the download, named by its full path, cannot be made.
-Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWORD error)
-{
+Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWORD error) {
     return Fetched<CString>::Reason(
         CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created: %s", url.c_str(),
                            path.c_str(), SystemErrorText(error).c_str()));
@@ -39,8 +36,7 @@ Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWOR
 
 // The download itself, once the address and the file's place are known good.
 Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std::wstring &path, DWORD requestFlags,
-                          const DownloadProgress &progress)
-{
+                          const DownloadProgress &progress) {
     using Result = Fetched<CString>;
     // Declared parent first, so they close children first: a WinInet handle
     // closed after its parent may already be gone.
@@ -93,8 +89,9 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
         if (!WriteFile(out.get(), piece, got, &written, nullptr) || written != got) {
             const DWORD error = GetLastError();
             out.reset();
-            return Result::Reason(CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s",
-                                                     url.c_str(), path.c_str(), SystemErrorText(error).c_str()));
+            return Result::Reason(
+                CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s", url.c_str(),
+                                   path.c_str(), SystemErrorText(error).c_str()));
         }
     }
     out.reset();
@@ -107,8 +104,7 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
 } // namespace
 
 Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags,
-                                    const DownloadProgress &progress)
-{
+                                    const DownloadProgress &progress) {
     // An address that does not parse (also an empty one, or "http://") is no
     // address at all: that comes first, before its file name is looked at.
     ParsedUrl parsed;

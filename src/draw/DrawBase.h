@@ -24,11 +24,11 @@ enum DrawKind : int {
 // Everything the surface copies from one object to the next as a unit.
 struct DrawRecord {
     int kind;
-    POINT start;    // where the shape was begun, owner client coordinates
-    POINT end;      // where it currently ends
+    POINT start; // where the shape was begun, owner client coordinates
+    POINT end;   // where it currently ends
     LOGPEN logPen;
     LOGBRUSH logBrush;
-    int page;       // always 0: the surface has one page and draws every object
+    int page; // always 0: the surface has one page and draws every object
 };
 
 // A record with every field zero but a pen width of 1: a solid black pen and brush.

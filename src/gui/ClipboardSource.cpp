@@ -10,7 +10,9 @@ namespace {
 class ClipboardOpen {
 public:
     explicit ClipboardOpen(HWND owner) : m_open(OpenClipboard(owner) != FALSE) {}
-    ~ClipboardOpen() { if (m_open) CloseClipboard(); }
+    ~ClipboardOpen() {
+        if (m_open) CloseClipboard();
+    }
     ClipboardOpen(const ClipboardOpen &) = delete;
     ClipboardOpen &operator=(const ClipboardOpen &) = delete;
     bool IsOpen() const { return m_open; }
@@ -21,8 +23,7 @@ private:
 
 } // namespace
 
-void CGlyphmintDlg::OnFromClipboard()
-{
+void CGlyphmintDlg::OnFromClipboard() {
     // Another program holding the clipboard is no error worth a message.
     ClipboardOpen clipboard(m_hWnd);
     if (!clipboard.IsOpen()) return;
@@ -34,8 +35,7 @@ void CGlyphmintDlg::OnFromClipboard()
     }
 }
 
-void CGlyphmintDlg::UseClipboardBitmap(HBITMAP shared)
-{
+void CGlyphmintDlg::UseClipboardBitmap(HBITMAP shared) {
     // Copied before the source changes: a copy that fails keeps the current picture and rows.
     Fetched<gm::Bitmap> copy = CopyClipboardBitmap(shared);
     if (!copy.ok()) {

@@ -19,8 +19,7 @@ public:
     HDROP get() const { return m_drop; }
 
     // The path of the first file; empty when there is none.
-    std::wstring FirstFile() const
-    {
+    std::wstring FirstFile() const {
         const UINT length = DragQueryFileW(m_drop, 0, nullptr, 0);
         if (length == 0) return {};
         std::wstring path(length, L'\0');
@@ -34,18 +33,16 @@ private:
 
 } // namespace
 
-void CGlyphmintDlg::OpenSourceFile(const CString &path)
-{
-    const Outcome outcome =
-        SourceFileKindOf(path) == SourceFileKind::Picture ? ReplaceSourceWithFile(path, {}) : OpenModule(path);
+void CGlyphmintDlg::OpenSourceFile(const CString &path) {
+    const Outcome outcome = SourceFileKindOf(path) == SourceFileKind::Picture ? ReplaceSourceWithFile(path, {})
+                                                                              : OpenModule(path);
     // Given without an open dialog, a file that comes to nothing says so: the
     // user could not tell it was not one the dialog would list.
     if (outcome.problem == Problem::PictureNotDecoded || outcome.problem == Problem::NotAModule)
         ShowOutcome(Outcome::Of(Problem::NotAPictureOrModule, path));
 }
 
-void CGlyphmintDlg::OnDropFiles(HDROP drop)
-{
+void CGlyphmintDlg::OnDropFiles(HDROP drop) {
     const DropScope scope(drop);
     // A modal box of ours is up (a source command runs): its own command
     // finishes first, as Windows refuses a drop on a disabled window.

@@ -7,16 +7,14 @@
 
 #include <commctrl.h>
 
-void CGlyphmintDlg::ShowBitCount()
-{
+void CGlyphmintDlg::ShowBitCount() {
     for (size_t i = 0; i < std::size(kBitCountControls); ++i) {
         const bool checked = kBitCountControls[i].bits == m_project.BitCount();
         m_btnBitCount[i].SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 
-void CGlyphmintDlg::ShowSizes()
-{
+void CGlyphmintDlg::ShowSizes() {
     m_editCustomWidth.SetWindowText(L"");
     m_editCustomHeight.SetWindowText(L"");
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
@@ -36,20 +34,17 @@ void CGlyphmintDlg::ShowSizes()
     m_cmbCustomSizes.SetCurSel(0);
 }
 
-void CGlyphmintDlg::OnSizeCheck(size_t box)
-{
+void CGlyphmintDlg::OnSizeCheck(size_t box) {
     m_project.ToggleSquareSize(kSizeControls[box].side, m_btnSize[box].GetCheck() == BST_CHECKED);
     ShowRows();
 }
 
-void CGlyphmintDlg::OnCustomSizeCheck()
-{
+void CGlyphmintDlg::OnCustomSizeCheck() {
     m_project.SetCustomSizesOn(m_btnCustomSize.GetCheck() == BST_CHECKED);
     ShowCustomSizesOn();
 }
 
-void CGlyphmintDlg::ShowCustomSizesOn()
-{
+void CGlyphmintDlg::ShowCustomSizesOn() {
     const BOOL enable = m_project.CustomSizesOn() ? TRUE : FALSE;
     m_editCustomWidth.EnableWindow(enable);
     m_editCustomHeight.EnableWindow(enable);
@@ -58,8 +53,7 @@ void CGlyphmintDlg::ShowCustomSizesOn()
     m_cmbCustomSizes.EnableWindow(enable);
 }
 
-void CGlyphmintDlg::OnAddSize()
-{
+void CGlyphmintDlg::OnAddSize() {
     std::wstring widthText = m_editCustomWidth.GetWindowText();
     std::wstring heightText = m_editCustomHeight.GetWindowText();
     switch (m_project.AddCustomSize(widthText, heightText)) {
@@ -78,8 +72,7 @@ void CGlyphmintDlg::OnAddSize()
     ShowRows();
 }
 
-void CGlyphmintDlg::OnWindowsSizes()
-{
+void CGlyphmintDlg::OnWindowsSizes() {
     m_project.ChooseWindowsSizes();
     ShowBitCount();
     ShowSizes();
@@ -90,24 +83,20 @@ void CGlyphmintDlg::OnWindowsSizes()
     UpdateIconPreview();
 }
 
-void CGlyphmintDlg::OnDeleteSize()
-{
+void CGlyphmintDlg::OnDeleteSize() {
     int entry = m_cmbCustomSizes.GetCurSel();
     if (entry < 0) return;
-    if (m_project.DeleteCustomSize(static_cast<uintptr_t>(m_cmbCustomSizes.GetItemData(entry))))
-        ShowRows();
+    if (m_project.DeleteCustomSize(static_cast<uintptr_t>(m_cmbCustomSizes.GetItemData(entry)))) ShowRows();
     m_cmbCustomSizes.DeleteString(entry);
     m_cmbCustomSizes.SetCurSel(0);
 }
 
-void CGlyphmintDlg::ShowRows()
-{
+void CGlyphmintDlg::ShowRows() {
     m_lstFormats.Show(m_project.Rows());
     ShowPictureForSize();
 }
 
-void CGlyphmintDlg::ShowPictureForSize()
-{
+void CGlyphmintDlg::ShowPictureForSize() {
     const int row = m_lstFormats.SelectedRow();
     const bool takes = row >= 0 && m_project.RowTakesPicture(static_cast<size_t>(row));
     m_btnPictureForSize.EnableWindow(takes ? TRUE : FALSE);
@@ -115,8 +104,7 @@ void CGlyphmintDlg::ShowPictureForSize()
     m_btnPictureForSize.SetWindowText(own ? L"Source Picture" : L"Picture for Size...");
 }
 
-void CGlyphmintDlg::OnPictureForSize()
-{
+void CGlyphmintDlg::OnPictureForSize() {
     const int row = m_lstFormats.SelectedRow();
     if (row < 0 || !m_project.RowTakesPicture(static_cast<size_t>(row))) return;
     if (m_project.Rows()[static_cast<size_t>(row)].picture) {
@@ -129,8 +117,7 @@ void CGlyphmintDlg::OnPictureForSize()
     SetRowPicture(row, dlg.GetPathName());
 }
 
-void CGlyphmintDlg::SetRowPicture(int row, const std::wstring &path)
-{
+void CGlyphmintDlg::SetRowPicture(int row, const std::wstring &path) {
     // A picture that cannot be read leaves the row as it was, and says why.
     const Outcome outcome = m_project.SetRowPicture(static_cast<size_t>(row), path);
     ShowRows();

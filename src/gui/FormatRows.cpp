@@ -9,16 +9,14 @@ CString SizeText(const IconFormat &format) { return CString::Formatted(L"%dx%d",
 CString BitsText(const IconFormat &format) { return CString::Formatted(L"%d", format.colorBits); }
 
 // The name of a row's own picture file, without its folder; empty for none.
-std::wstring PictureText(const FormatListRow &row)
-{
+std::wstring PictureText(const FormatListRow &row) {
     const size_t slash = row.picturePath.find_last_of(L"\\/");
     return slash == std::wstring::npos ? row.picturePath : row.picturePath.substr(slash + 1);
 }
 
 } // namespace
 
-void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images)
-{
+void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images) {
     dialog.Bind(m_list, id);
     m_list.SetImageList(images, LVSIL_SMALL);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -27,14 +25,12 @@ void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images)
     m_list.InsertColumn(2, L"Picture", LVCFMT_LEFT, 120);
 }
 
-bool CFormatRows::Shows(int row, const FormatListRow &format) const
-{
+bool CFormatRows::Shows(int row, const FormatListRow &format) const {
     return m_list.GetItemText(row, 0) == SizeText(format.format).c_str() &&
            m_list.GetItemText(row, 1) == BitsText(format.format).c_str();
 }
 
-void CFormatRows::Show(const std::vector<FormatListRow> &rows)
-{
+void CFormatRows::Show(const std::vector<FormatListRow> &rows) {
     const int shown = m_list.GetItemCount();
     const int wanted = static_cast<int>(rows.size());
     int same = 0;
@@ -59,13 +55,12 @@ void CFormatRows::Show(const std::vector<FormatListRow> &rows)
     }
 }
 
-int CFormatRows::SelectedRow() const
-{
-    return static_cast<int>(::SendMessageW(m_list.GetSafeHwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+int CFormatRows::SelectedRow() const {
+    return static_cast<int>(
+        ::SendMessageW(m_list.GetSafeHwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-int CFormatRows::RowAt(HWND parent, POINT point) const
-{
+int CFormatRows::RowAt(HWND parent, POINT point) const {
     MapWindowPoints(parent, m_list.GetSafeHwnd(), &point, 1);
     LVHITTESTINFO hit{};
     hit.pt = point;

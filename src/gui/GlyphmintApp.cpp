@@ -12,8 +12,7 @@ namespace {
 // The file named first on the command line ("Open with", a file dropped on the
 // program's icon), made absolute against the folder the program started in:
 // the open dialogs change the current folder later. Empty without one.
-CString StartFileFromCommandLine()
-{
+CString StartFileFromCommandLine() {
     if (__argc < 2 || !__wargv || !__wargv[1] || !*__wargv[1]) return {};
     const wchar_t *named = __wargv[1];
     const DWORD needed = GetFullPathNameW(named, 0, nullptr, nullptr);
@@ -27,8 +26,7 @@ CString StartFileFromCommandLine()
 
 } // namespace
 
-BOOL CGlyphmintApp::InitInstance()
-{
+BOOL CGlyphmintApp::InitInstance() {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
 

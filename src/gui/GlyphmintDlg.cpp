@@ -11,14 +11,11 @@
 #include <windowsx.h>
 
 CGlyphmintDlg::CGlyphmintDlg(CWnd *parent)
-    : CDialog(IDD_GLYPHMINT_DIALOG, parent), m_hAppIcon(gm::LoadIconResource(IDR_MAINFRAME, 32))
-{
-}
+    : CDialog(IDD_GLYPHMINT_DIALOG, parent), m_hAppIcon(gm::LoadIconResource(IDR_MAINFRAME, 32)) {}
 
 CGlyphmintDlg::~CGlyphmintDlg() = default;
 
-BOOL CGlyphmintDlg::OnInitDialog()
-{
+BOOL CGlyphmintDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     Bind(m_editSavePath, IDC_SAVE_PATH);
     Bind(m_stcPreviewFrame, IDC_PREVIEW_FRAME);
@@ -92,17 +89,20 @@ BOOL CGlyphmintDlg::OnInitDialog()
     return TRUE;
 }
 
-void CGlyphmintDlg::SetUpIconButtons()
-{
+void CGlyphmintDlg::SetUpIconButtons() {
     const struct {
         CButtonST *button;
         UINT id;
         UINT icon;
     } buttons[] = {
-        {&m_btnFromFile, IDC_FROM_FILE, IDI_PICTURE_FILE}, {&m_btnFromScreen, IDC_FROM_SCREEN, IDI_SCREEN},
-        {&m_btnFromClipboard, IDC_FROM_CLIPBOARD, IDI_CLIPBOARD}, {&m_btnFromWeb, IDC_FROM_WEB, IDI_WEB},
-        {&m_btnFromModule, IDC_FROM_MODULE, IDI_EXECUTABLE}, {&m_btnAbout, IDC_ABOUT, IDI_ABOUT},
-        {&m_btnSave, IDC_SAVE_ICON, IDI_SAVE}, {&m_btnExit, IDCANCEL, IDI_EXIT},
+        {&m_btnFromFile, IDC_FROM_FILE, IDI_PICTURE_FILE},
+        {&m_btnFromScreen, IDC_FROM_SCREEN, IDI_SCREEN},
+        {&m_btnFromClipboard, IDC_FROM_CLIPBOARD, IDI_CLIPBOARD},
+        {&m_btnFromWeb, IDC_FROM_WEB, IDI_WEB},
+        {&m_btnFromModule, IDC_FROM_MODULE, IDI_EXECUTABLE},
+        {&m_btnAbout, IDC_ABOUT, IDI_ABOUT},
+        {&m_btnSave, IDC_SAVE_ICON, IDI_SAVE},
+        {&m_btnExit, IDCANCEL, IDI_EXIT},
     };
     for (const auto &b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
@@ -112,8 +112,7 @@ void CGlyphmintDlg::SetUpIconButtons()
     for (const auto &b : buttons) b.button->SetFlatLook(false);
 }
 
-bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
-{
+bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     switch (msg) {
     case WM_SYSCOMMAND: {
         UINT id = LOWORD(wp);
@@ -129,12 +128,8 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
         OnPaint();
         result = 0;
         return true;
-    case WM_QUERYDRAGICON:
-        result = reinterpret_cast<LRESULT>(m_hAppIcon.get());
-        return true;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        break;
+    case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(m_hAppIcon.get()); return true;
+    case WM_LBUTTONDOWN: OnLButtonDown({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); break;
     case WM_MOUSEMOVE:
         OnMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         result = 0;
@@ -162,8 +157,7 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result)
     return CDialog::OnMessage(msg, wp, lp, result);
 }
 
-bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp)
-{
+bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp) {
     if (id == IDC_MODULE_ICONS && code == LBN_SELCHANGE) {
         OnModuleIconSelChange();
         return true;
@@ -176,8 +170,7 @@ bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp)
     return CDialog::OnCommand(code, id, lp);
 }
 
-bool CGlyphmintDlg::OnButtonClicked(UINT id)
-{
+bool CGlyphmintDlg::OnButtonClicked(UINT id) {
     for (const BitCountControl &radio : kBitCountControls) {
         if (static_cast<UINT>(radio.id) == id) {
             m_project.SetBitCount(radio.bits);
@@ -213,20 +206,17 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id)
     return CDialog::OnButtonClicked(id);
 }
 
-void CGlyphmintDlg::OnAbout()
-{
+void CGlyphmintDlg::OnAbout() {
     CAboutDlg about(this);
     about.DoModal();
 }
 
-void CGlyphmintDlg::ResetSelection()
-{
+void CGlyphmintDlg::ResetSelection() {
     m_project.ResetSelection();
     ShowSelection();
 }
 
-void CGlyphmintDlg::ShowSelection()
-{
+void CGlyphmintDlg::ShowSelection() {
     for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
     m_btnCustomSize.SetCheck(BST_UNCHECKED);
     m_cmbCustomSizes.ResetContent();
@@ -234,20 +224,17 @@ void CGlyphmintDlg::ShowSelection()
     m_lstModuleIcons.Show(m_project.ModuleRows());
 }
 
-void CGlyphmintDlg::EnableSizeChecks(bool enable)
-{
+void CGlyphmintDlg::EnableSizeChecks(bool enable) {
     for (CButton &box : m_btnSize) box.EnableWindow(enable ? TRUE : FALSE);
     m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
     m_btnWindowsSizes.EnableWindow(enable ? TRUE : FALSE);
 }
 
-void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load)
-{
+void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load) {
     ReplaceSource([&] { m_project.ChangeSource(load); }, {});
 }
 
-void CGlyphmintDlg::ReplaceSource(const std::function<void()> &change, std::wstring ownFile)
-{
+void CGlyphmintDlg::ReplaceSource(const std::function<void()> &change, std::wstring ownFile) {
     change();
     // The picture is read: the program's own file the previous one came from
     // goes, unless the new one was just written over it.
@@ -258,8 +245,7 @@ void CGlyphmintDlg::ReplaceSource(const std::function<void()> &change, std::wstr
     UpdateIconPreview();
 }
 
-void CGlyphmintDlg::OnFromPictureFile()
-{
+void CGlyphmintDlg::OnFromPictureFile() {
     CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPictureFilter, this);
     if (dlg.DoModal() != IDOK) return;
     ChangeSourceToFile(dlg.GetPathName());
@@ -269,8 +255,7 @@ void CGlyphmintDlg::ChangeSourceToFile(const CString &path) { ReplaceSourceWithF
 
 void CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { ReplaceSourceWithFile(path, path); }
 
-Outcome CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile)
-{
+Outcome CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile) {
     Outcome loaded;
     ReplaceSource([&] { loaded = m_project.ChangeSourceToFile(path); }, std::move(ownFile));
     // A file that does not decode leaves the holder empty; that is all. One too
@@ -279,16 +264,14 @@ Outcome CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring o
     return loaded;
 }
 
-void CGlyphmintDlg::ShowOutcome(const Outcome &outcome)
-{
+void CGlyphmintDlg::ShowOutcome(const Outcome &outcome) {
     const std::wstring text = OutcomeText(outcome, OutcomeReader::Window);
     if (!text.empty()) ShowMessage(m_hWnd, text.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
 }
 
 void CGlyphmintDlg::OnTransparentCheck() { m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED); }
 
-void CGlyphmintDlg::OnSmoothScalingCheck()
-{
+void CGlyphmintDlg::OnSmoothScalingCheck() {
     BuildChoices choices = m_project.Choices();
     choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
     m_project.SetChoices(choices);
@@ -296,8 +279,7 @@ void CGlyphmintDlg::OnSmoothScalingCheck()
     UpdateIconPreview();
 }
 
-void CGlyphmintDlg::OnKeepProportionsCheck()
-{
+void CGlyphmintDlg::OnKeepProportionsCheck() {
     BuildChoices choices = m_project.Choices();
     choices.keepProportions = m_btnKeepProportions.GetCheck() == BST_CHECKED;
     m_project.SetChoices(choices);
@@ -305,23 +287,20 @@ void CGlyphmintDlg::OnKeepProportionsCheck()
     UpdateIconPreview();
 }
 
-void CGlyphmintDlg::OnPng256Check()
-{
+void CGlyphmintDlg::OnPng256Check() {
     BuildChoices choices = m_project.Choices();
     choices.pngFor256 = m_btnPng256.GetCheck() == BST_CHECKED;
     m_project.SetChoices(choices);
 }
 
-void CGlyphmintDlg::UpdateIconPreview()
-{
+void CGlyphmintDlg::UpdateIconPreview() {
     gm::Icon icon = m_project.PreviewIcon();
     // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);
 }
 
-void CGlyphmintDlg::OnPaint()
-{
+void CGlyphmintDlg::OnPaint() {
     gm::PaintDC dc(m_hWnd);
     if (IsIconic(m_hWnd)) {
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
@@ -347,8 +326,7 @@ void CGlyphmintDlg::OnPaint()
     }
 }
 
-void CGlyphmintDlg::OnLButtonDown(POINT pt)
-{
+void CGlyphmintDlg::OnLButtonDown(POINT pt) {
     if (!PtInRect(&m_rcColorSwatch, pt)) return;
     CColorDialog dlg(m_project.TransparentColor(), CC_FULLOPEN, this);
     if (dlg.DoModal() == IDOK) {
@@ -357,7 +335,6 @@ void CGlyphmintDlg::OnLButtonDown(POINT pt)
     }
 }
 
-void CGlyphmintDlg::OnMouseMove(POINT pt)
-{
+void CGlyphmintDlg::OnMouseMove(POINT pt) {
     if (PtInRect(&m_rcColorSwatch, pt)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
 }

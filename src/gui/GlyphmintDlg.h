@@ -163,8 +163,8 @@ private:
     CButton m_btnPictureForSize;
     CFormatRows m_lstFormats;
     CModuleIconList m_lstModuleIcons;
-    CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule,
-        m_btnAbout, m_btnSave, m_btnExit;
+    CButtonST m_btnFromFile, m_btnFromScreen, m_btnFromClipboard, m_btnFromWeb, m_btnFromModule, m_btnAbout, m_btnSave,
+        m_btnExit;
     CStatic m_stcIconPreview;
     CProgressCtrl m_progress;
     CHyperLink m_link;

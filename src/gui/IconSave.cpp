@@ -1,8 +1,7 @@
 // Build Icon and Save Icon of the main dialog.
 #include "gui/GlyphmintDlg.h"
 
-bool CGlyphmintDlg::BuildIconImages()
-{
+bool CGlyphmintDlg::BuildIconImages() {
     const Outcome outcome = m_project.BuildRows();
     ShowRows();
     // Nothing of the build is kept: the message says which format failed and why.
@@ -10,8 +9,7 @@ bool CGlyphmintDlg::BuildIconImages()
     return outcome.ok();
 }
 
-void CGlyphmintDlg::OnSaveIcon()
-{
+void CGlyphmintDlg::OnSaveIcon() {
     const Outcome outcome = m_project.Save();
     ShowRows();
     EnableSizeChecks(m_project.SizesOpen());

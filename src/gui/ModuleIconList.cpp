@@ -1,7 +1,6 @@
 #include "gui/ModuleIconList.h"
 
-void CModuleIconList::Show(const std::vector<ModuleGroupRow> &rows)
-{
+void CModuleIconList::Show(const std::vector<ModuleGroupRow> &rows) {
     m_list.ResetContent();
     for (size_t index = 0; index < rows.size(); ++index) {
         const int row = m_list.AddString(rows[index].text.c_str());
@@ -10,8 +9,7 @@ void CModuleIconList::Show(const std::vector<ModuleGroupRow> &rows)
     }
 }
 
-int CModuleIconList::ProjectRow(int row) const
-{
+int CModuleIconList::ProjectRow(int row) const {
     if (row < 0 || row >= m_list.GetCount()) return -1;
     return static_cast<int>(m_list.GetItemData(row));
 }

@@ -6,15 +6,13 @@
 
 #include "classlib/CommonDialogs.h"
 
-void CGlyphmintDlg::OnFromModule()
-{
+void CGlyphmintDlg::OnFromModule() {
     CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST, kModuleFilter, this);
     if (dlg.DoModal() != IDOK) return;
     OpenModule(dlg.GetPathName());
 }
 
-Outcome CGlyphmintDlg::OpenModule(const CString &path)
-{
+Outcome CGlyphmintDlg::OpenModule(const CString &path) {
     // The source picture stays; only what was chosen for it goes. A file that
     // is no module, or has no icon group, simply lists nothing.
     const Outcome opened = m_project.OpenModule(path);
@@ -24,8 +22,7 @@ Outcome CGlyphmintDlg::OpenModule(const CString &path)
     return opened;
 }
 
-void CGlyphmintDlg::OnModuleIconSelChange()
-{
+void CGlyphmintDlg::OnModuleIconSelChange() {
     const int row = m_lstModuleIcons.GetCurSel();
     if (row < 0) return;
     // A group or image that cannot be read changes nothing.

@@ -13,8 +13,7 @@ namespace {
 // the main window's ghost where it stood.
 constexpr DWORD kSettleMs = 200;
 
-void LetScreenSettle()
-{
+void LetScreenSettle() {
     const ULONGLONG end = GetTickCount64() + kSettleMs;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_PAINT);
@@ -28,8 +27,7 @@ void LetScreenSettle()
 // file's full path when the user accepted, nothing when they cancelled, the
 // reason when it could not be saved (then the capture does not start when
 // the folder cannot be made).
-Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder)
-{
+Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder) {
     // Named as always, but in the program's own folder: a "Screen.bmp" of the user's is never touched.
     const OwnFilePath file = folder.Place(L"Screen.bmp");
     HRESULT why = HRESULT_FROM_WIN32(file.error);
@@ -46,8 +44,7 @@ Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder)
 
 } // namespace
 
-void CGlyphmintDlg::OnFromScreen()
-{
+void CGlyphmintDlg::OnFromScreen() {
     ::ShowWindow(m_hWnd, SW_HIDE);
     LetScreenSettle();
     const Fetched<CString> file = CaptureScreenFile(this, m_ownFolder);

@@ -6,8 +6,7 @@
 #include "classlib/MessageBox.h"
 #include "gui/WebUrlDlg.h"
 
-void CGlyphmintDlg::OnFromWebImage()
-{
+void CGlyphmintDlg::OnFromWebImage() {
     CWebUrlDlg urlDlg(this);
     if (urlDlg.DoModal() != IDOK) return;
     DownloadProgress progress;
@@ -23,7 +22,6 @@ void CGlyphmintDlg::OnFromWebImage()
     ChangeSourceToOwnFile(file.value);
 }
 
-void CGlyphmintDlg::ShowWebError(const CString &text)
-{
+void CGlyphmintDlg::ShowWebError(const CString &text) {
     ShowMessage(m_hWnd, text.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
 }

@@ -2,7 +2,4 @@
 
 static CGlyphmintApp theApp;
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
-{
-    return RunApp(theApp);
-}
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunApp(theApp); }

@@ -248,8 +248,10 @@ std::vector<AveragedImage> AreaAverage(const SourcePixels &source, std::span<con
             }
         }
         run(upper, upperPrefix.data(), 0, middle);
-        if (helper.joinable()) helper.join();
-        else if (split) run(lower, lowerPrefix.data(), middle, source.height);
+        if (helper.joinable())
+            helper.join();
+        else if (split)
+            run(lower, lowerPrefix.data(), middle, source.height);
 
         images.reserve(sizes.size());
         for (size_t i = 0; i < sizes.size(); ++i) {

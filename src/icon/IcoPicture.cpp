@@ -13,8 +13,7 @@ constexpr size_t kDirectoryBytes = 6;
 constexpr size_t kEntryBytes = 16;
 
 // The colour of one pixel of an XOR row at a depth, through the colour table when it has one.
-void PixelAt(const uint8_t *row, int32_t x, int32_t bits, const uint8_t *table, uint32_t tableEntries, uint8_t *bgra)
-{
+void PixelAt(const uint8_t *row, int32_t x, int32_t bits, const uint8_t *table, uint32_t tableEntries, uint8_t *bgra) {
     uint32_t index = 0;
     switch (bits) {
     case 1: index = (row[x / 8] >> (7 - x % 8)) & 1u; break;
@@ -31,7 +30,10 @@ void PixelAt(const uint8_t *row, int32_t x, int32_t bits, const uint8_t *table, 
         bgra[3] = 0;
         return;
     }
-    case 24: std::memcpy(bgra, row + 3 * x, 3); bgra[3] = 0; return;
+    case 24:
+        std::memcpy(bgra, row + 3 * x, 3);
+        bgra[3] = 0;
+        return;
     case 32: std::memcpy(bgra, row + 4 * x, 4); return;
     default: std::memset(bgra, 0, 4); return;
     }
@@ -45,14 +47,12 @@ void PixelAt(const uint8_t *row, int32_t x, int32_t bits, const uint8_t *table, 
 
 } // namespace
 
-bool IsIcoFile(const uint8_t *bytes, size_t size)
-{
+bool IsIcoFile(const uint8_t *bytes, size_t size) {
     return bytes && size >= kDirectoryBytes && iconlayout::GetLE16(bytes) == 0 && iconlayout::GetLE16(bytes + 2) == 1 &&
            iconlayout::GetLE16(bytes + 4) > 0;
 }
 
-std::optional<ImageSpan> LargestImage(const uint8_t *bytes, size_t size)
-{
+std::optional<ImageSpan> LargestImage(const uint8_t *bytes, size_t size) {
     if (!IsIcoFile(bytes, size)) return std::nullopt;
     const size_t count = iconlayout::GetLE16(bytes + 4);
     std::optional<ImageSpan> best;
@@ -76,8 +76,7 @@ std::optional<ImageSpan> LargestImage(const uint8_t *bytes, size_t size)
     return best;
 }
 
-std::optional<BgraPicture> BitmapImageToBgra(const uint8_t *bytes, size_t size)
-{
+std::optional<BgraPicture> BitmapImageToBgra(const uint8_t *bytes, size_t size) {
     const auto parts = moduleicon::LocateImageParts(bytes, size);
     if (!parts || parts->form != moduleicon::ImageForm::Bitmap) return std::nullopt;
     const int32_t bits = parts->colorBits;
@@ -126,8 +125,7 @@ std::optional<BgraPicture> BitmapImageToBgra(const uint8_t *bytes, size_t size)
 namespace {
 
 // The whole file, or nothing when it cannot be read or is beyond what a picture may be.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const wchar_t *path)
-{
+std::optional<std::vector<uint8_t>> ReadWholeFile(const wchar_t *path) {
     const gm::File file = gm::OpenForReading(path);
     if (!file) return std::nullopt;
     LARGE_INTEGER size{};
@@ -135,24 +133,22 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const wchar_t *path)
         return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
         return std::nullopt;
     return bytes;
 }
 
 } // namespace
 
-bool IsIcoFileAt(const wchar_t *path)
-{
+bool IsIcoFileAt(const wchar_t *path) {
     const gm::File file = gm::OpenForReading(path);
     uint8_t head[6] = {};
     DWORD read = 0;
     return file && ReadFile(file.get(), head, sizeof head, &read, nullptr) && icopicture::IsIcoFile(head, read);
 }
 
-HRESULT LoadIcoPicture(const wchar_t *path, CImage &picture, PictureSize *size)
-{
+HRESULT LoadIcoPicture(const wchar_t *path, CImage &picture, PictureSize *size) {
     picture.Destroy();
     const auto file = ReadWholeFile(path);
     if (!file) return E_FAIL;

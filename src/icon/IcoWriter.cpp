@@ -49,8 +49,8 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::wstring candidate = folder + L"~glyphmint-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                      std::to_wstring(attempt) + L".tmp";
-            HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
             if (h != INVALID_HANDLE_VALUE) {
                 file_.reset(h);
                 path_ = std::move(candidate);

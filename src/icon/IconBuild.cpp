@@ -15,8 +15,7 @@ namespace {
 BuildFailure WhyNotBuilt(const IconFormat &format) {
     if (format.width < 1 || format.height < 1 || !iconlayout::IsIconBitCount(format.colorBits))
         return BuildFailure::NotAnIconFormat;
-    if (!iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits))
-        return BuildFailure::TooLarge;
+    if (!iconlayout::IconImageLayoutFor(format.width, format.height, format.colorBits)) return BuildFailure::TooLarge;
     return BuildFailure::OutOfResources;
 }
 
@@ -110,8 +109,8 @@ BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> fo
         const iconpixels::Placement placed = PlacementOf(source, format, choices);
         // A picture that fills its image takes the road it takes without the choice: the same bytes.
         const bool fills = FillsImage(placed, format);
-        const iconpixels::AveragedImage *averaged =
-            choices.smoothScaling ? smooth.Find({placed.width, placed.height}) : nullptr;
+        const iconpixels::AveragedImage *averaged = choices.smoothScaling ? smooth.Find({placed.width, placed.height})
+                                                                          : nullptr;
         bool made;
         if (averaged && !fills) {
             const iconpixels::AveragedImage whole = iconpixels::PlaceAveraged(

@@ -148,7 +148,7 @@ bool CIconEngine::MakeIconImage(const IconSource &source, COLORREF transparentCo
 }
 
 bool CIconEngine::MakeSmoothIconImage(const IconSource &source, const iconpixels::AveragedImage &averaged,
-                                   IconImage &image) {
+                                      IconImage &image) {
     const auto layout = iconlayout::IconImageLayoutFor(image.width, image.height, image.colorBits);
     if (!layout || !source || averaged.size.width != static_cast<uint32_t>(image.width) ||
         averaged.size.height != static_cast<uint32_t>(image.height) || !image.AllocateBytes(layout->imageSize)) {
@@ -285,8 +285,7 @@ bool CIconEngine::FillColorTable(const IconSource &source, BITMAPINFOHEADER *tar
         gm::Palette halftone(CreateHalftonePalette(screen.get()));
         return halftone && CopyPalette(halftone.get(), 256, table);
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -301,8 +300,8 @@ ResampledDib CIconEngine::ResampleDib(const IconSource &source, int32_t width, i
     if (!target) return result;
     FillHeader(*target.header(), width, height, bitCount);
     if (!FillColorTable(source, target.header())) return result;
-    const iconpixels::Placement whole =
-        iconpixels::WholeOf({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+    const iconpixels::Placement whole = iconpixels::WholeOf(
+        {static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
     const iconpixels::Placement part = placed.value_or(whole);
     if (part.x > whole.width || whole.width - part.x < part.width || part.y > whole.height ||
         whole.height - part.y < part.height)

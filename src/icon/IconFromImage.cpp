@@ -5,10 +5,9 @@
 namespace {
 constexpr DWORD kIconFormatVersion = 0x00030000;
 constexpr int kPngPreviewSide = 32;
-}
+} // namespace
 
-gm::Icon IconFromImage(const IconImage &image)
-{
+gm::Icon IconFromImage(const IconImage &image) {
     if (!image.imageBytes) return gm::Icon();
     auto *bytes = const_cast<PBYTE>(image.imageBytes);
     // A PNG image has no bitmap header to read the size from.

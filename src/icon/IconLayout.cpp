@@ -47,8 +47,8 @@ std::optional<DibLayout> PackedDibLayout(int64_t width, int64_t height, uint32_t
     const uint64_t pixelOffset = kInfoHeaderBytes + 4ull * entries;
     const uint64_t total = pixelOffset + pixelBytes;
     if (total > kMax32) return std::nullopt;
-    return DibLayout{entries, *stride, static_cast<uint32_t>(pixelOffset),
-                     static_cast<uint32_t>(pixelBytes), static_cast<uint32_t>(total)};
+    return DibLayout{entries, *stride, static_cast<uint32_t>(pixelOffset), static_cast<uint32_t>(pixelBytes),
+                     static_cast<uint32_t>(total)};
 }
 
 std::optional<IconImageLayout> IconImageLayoutFor(int64_t width, int64_t height, int32_t colorBits) {

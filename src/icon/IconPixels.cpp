@@ -127,8 +127,7 @@ Rgba ReadSourcePixel(const SourcePixels &source, uint32_t x, uint32_t y) {
         const Quad &q = source.table[value];
         return Rgba{q.red, q.green, q.blue, 255};
     }
-    case 16:
-        return Rgba{Widen5(value >> 10), Widen5(value >> 5), Widen5(value), 255};
+    case 16: return Rgba{Widen5(value >> 10), Widen5(value >> 5), Widen5(value), 255};
     default:
         return Rgba{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value),
                     source.bitCount == 32 && source.hasAlpha ? static_cast<uint8_t>(value >> 24) : uint8_t{255}};
@@ -214,7 +213,8 @@ void Resample(const SourcePixels &source, const TargetPixels &target, Placement 
             const bool inside = placedRow && x >= placed.x && x - placed.x < placed.width;
             const Rgba c = inside ? ReadSourcePixel(source, SampleIndex(x - placed.x, placed.width, source.width), sy)
                                   : Rgba{0, 0, 0, 0};
-            if (clear && c.alpha < kAlphaThreshold) clear[x / 8] = static_cast<uint8_t>(clear[x / 8] | (0x80u >> (x % 8)));
+            if (clear && c.alpha < kAlphaThreshold)
+                clear[x / 8] = static_cast<uint8_t>(clear[x / 8] | (0x80u >> (x % 8)));
             uint32_t value;
             switch (target.bitCount) {
             case 1:
@@ -231,8 +231,7 @@ void Resample(const SourcePixels &source, const TargetPixels &target, Placement 
 
 void BuildMaskRows(const TargetPixels &target, uint8_t *andRows, uint32_t andStride, uint32_t transparentColor,
                    const uint8_t *clearRows) {
-    const uint32_t black =
-        target.bitCount <= 8 ? NearestIndex(target.table, target.tableEntries, 0, 0, 0) : 0;
+    const uint32_t black = target.bitCount <= 8 ? NearestIndex(target.table, target.tableEntries, 0, 0, 0) : 0;
     for (uint32_t y = 0; y < target.height; ++y) {
         const size_t rowOffset = static_cast<size_t>(target.height - 1 - y) * andStride;
         uint8_t *mask = andRows + rowOffset;

@@ -34,13 +34,14 @@ std::optional<ImageParts> LocateBitmapParts(const uint8_t *bytes, size_t size) {
     const int32_t width = GetLE32Signed(bytes + kBiWidth);
     // biHeight covers the XOR and the AND rows; the picture is half of it, rounded toward zero.
     const int32_t height = GetLE32Signed(bytes + kBiHeight) / 2;
-    const uint32_t colorBits = uint32_t{iconlayout::GetLE16(bytes + kBiPlanes)} * iconlayout::GetLE16(bytes + kBiBitCount);
+    const uint32_t colorBits = uint32_t{iconlayout::GetLE16(bytes + kBiPlanes)} *
+                               iconlayout::GetLE16(bytes + kBiBitCount);
     if (width < 1 || height < 1 || colorBits < 1 || colorBits > kMaxColorBits) return std::nullopt;
 
     // The engine's colour-table rule, counted in full: a table that does not fit
     // is refused rather than wrapped into a wrong place.
     const uint64_t tableBytes = 4ull * iconlayout::ColorTableEntries(iconlayout::GetLE32(bytes + kBiClrUsed),
-                                                                       iconlayout::GetLE16(bytes + kBiBitCount));
+                                                                     iconlayout::GetLE16(bytes + kBiBitCount));
     const auto xorStride = DibStride(static_cast<uint64_t>(width), colorBits);
     const auto andStride = DibStride(static_cast<uint64_t>(width), 1);
     if (!xorStride || !andStride) return std::nullopt;
@@ -50,8 +51,12 @@ std::optional<ImageParts> LocateBitmapParts(const uint8_t *bytes, size_t size) {
     const uint64_t end = andOffset + uint64_t{*andStride} * rows;
     // Offsets are kept in 32 bits, as resource sizes are.
     if (end > size || end > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    return ImageParts{ImageForm::Bitmap, width, height, static_cast<int32_t>(colorBits),
-                      static_cast<uint32_t>(xorOffset), static_cast<uint32_t>(andOffset)};
+    return ImageParts{ImageForm::Bitmap,
+                      width,
+                      height,
+                      static_cast<int32_t>(colorBits),
+                      static_cast<uint32_t>(xorOffset),
+                      static_cast<uint32_t>(andOffset)};
 }
 
 } // namespace

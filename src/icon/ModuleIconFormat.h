@@ -54,8 +54,8 @@ enum class ImageForm { Bitmap, Png };
 struct ImageParts {
     ImageForm form;
     int32_t width;
-    int32_t height;    // of the picture: half of biHeight for a bitmap
-    int32_t colorBits; // planes x bit count; 32 for PNG
+    int32_t height;     // of the picture: half of biHeight for a bitmap
+    int32_t colorBits;  // planes x bit count; 32 for PNG
     uint32_t xorOffset; // bitmap only: header plus colour table
     uint32_t andOffset; // bitmap only: XOR offset plus height XOR rows
 };

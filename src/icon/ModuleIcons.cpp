@@ -62,8 +62,8 @@ ResourceBytes FindResourceBytes(HMODULE module, const wchar_t *name, const wchar
 bool CIconEngine::ListIconGroups(const wchar_t *modulePath, IconGroupRows &rows) {
     gm::Module module = LoadModuleAsData(modulePath);
     if (!module) return false;
-    const bool listed =
-        EnumResourceNamesW(module.get(), RT_GROUP_ICON, AddIconGroupRow, reinterpret_cast<LONG_PTR>(&rows)) != FALSE;
+    const bool listed = EnumResourceNamesW(module.get(), RT_GROUP_ICON, AddIconGroupRow,
+                                           reinterpret_cast<LONG_PTR>(&rows)) != FALSE;
     // The reason a module lists nothing outlives the module.
     const DWORD reason = GetLastError();
     module.reset();

@@ -57,9 +57,10 @@ Declared DeclaredSize(const wchar_t *path) {
 } // namespace
 
 std::wstring DescribePictureTooLarge(PictureSize size) {
-    return CString::Formatted(L"it is %u x %u pixels, more than the %u megapixels (%u MB at 32 bits per pixel) Glyphmint opens",
-                              size.width, size.height, static_cast<unsigned>(kMaxPicturePixels / 1'000'000),
-                              static_cast<unsigned>(kMaxPicturePixels * 4 / 1'000'000));
+    return CString::Formatted(
+        L"it is %u x %u pixels, more than the %u megapixels (%u MB at 32 bits per pixel) Glyphmint opens", size.width,
+        size.height, static_cast<unsigned>(kMaxPicturePixels / 1'000'000),
+        static_cast<unsigned>(kMaxPicturePixels * 4 / 1'000'000));
 }
 
 HRESULT CImage::Load(const wchar_t *path, PictureSize *size) {
@@ -87,8 +88,7 @@ HRESULT CImage::Load(const wchar_t *path, PictureSize *size) {
             m_bpp = 24;
             return S_OK;
         case WicJpegResult::OutOfMemory: return E_OUTOFMEMORY;
-        case WicJpegResult::TooLarge:
-            return tooLarge({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+        case WicJpegResult::TooLarge: return tooLarge({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
         case WicJpegResult::Failed: // GDI+ may still read it
         case WicJpegResult::NotJpeg: break;
         }
@@ -139,8 +139,9 @@ HRESULT CImage::TakeDecoded(Gdiplus::Bitmap &source, PictureSize *size) {
     }
     const int bpp = alpha ? 32 : 24;
     // A 32-bit BMP is read in its own format so that its fourth bytes come through as they are.
-    const Gdiplus::PixelFormat lockFormat =
-        !alpha ? PixelFormat24bppRGB : format == PixelFormat32bppRGB ? PixelFormat32bppRGB : PixelFormat32bppARGB;
+    const Gdiplus::PixelFormat lockFormat = !alpha                          ? PixelFormat24bppRGB
+                                            : format == PixelFormat32bppRGB ? PixelFormat32bppRGB
+                                                                            : PixelFormat32bppARGB;
     if (source.LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok) return E_FAIL;
 
     void *bits = nullptr;
@@ -150,8 +151,9 @@ HRESULT CImage::TakeDecoded(Gdiplus::Bitmap &source, PictureSize *size) {
     if (dib && bits && rowBytes) {
         // GDI+ hands rows top-down in BGR(A) order; the DIB stores them bottom-up.
         const std::ptrdiff_t stride = *rowBytes;
-        CopyRows(static_cast<const uint8_t *>(data.Scan0), data.Stride, static_cast<uint8_t *>(bits) + (height - 1) * stride,
-                 -stride, static_cast<std::size_t>(width) * (bpp / 8), height);
+        CopyRows(static_cast<const uint8_t *>(data.Scan0), data.Stride,
+                 static_cast<uint8_t *>(bits) + (height - 1) * stride, -stride,
+                 static_cast<std::size_t>(width) * (bpp / 8), height);
     }
     source.UnlockBits(&data);
     if (!dib || !bits || !rowBytes) return E_OUTOFMEMORY;
@@ -244,8 +246,7 @@ HRESULT CImage::Save(const wchar_t *path) const {
     Gdiplus::Bitmap picture(m_width, m_height, PixelFormat32bppARGB);
     Gdiplus::Rect all(0, 0, m_width, m_height);
     Gdiplus::BitmapData data{};
-    if (picture.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
-        return E_FAIL;
+    if (picture.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return E_FAIL;
     CopyRows(top, step, static_cast<uint8_t *>(data.Scan0), data.Stride, static_cast<std::size_t>(m_width) * 4,
              m_height);
     picture.UnlockBits(&data);

@@ -4,9 +4,7 @@
 
 #include <utility>
 
-bool CImage::Draw(HDC dst, const RECT &dstRect) const {
-    return Draw(dst, dstRect, RECT{0, 0, m_width, m_height});
-}
+bool CImage::Draw(HDC dst, const RECT &dstRect) const { return Draw(dst, dstRect, RECT{0, 0, m_width, m_height}); }
 
 bool CImage::Draw(HDC dst, const RECT &dstRect, const RECT &srcRect) const {
     if (IsNull() || !dst) return false;

@@ -4,8 +4,7 @@
 #include <limits>
 
 std::optional<uint32_t> DibStride(uint64_t width, uint64_t bitsPerPixel) {
-    if (bitsPerPixel != 0 && width > (std::numeric_limits<uint64_t>::max() - 31) / bitsPerPixel)
-        return std::nullopt;
+    if (bitsPerPixel != 0 && width > (std::numeric_limits<uint64_t>::max() - 31) / bitsPerPixel) return std::nullopt;
     const uint64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
     if (stride > std::numeric_limits<uint32_t>::max()) return std::nullopt;
     return static_cast<uint32_t>(stride);
@@ -16,8 +15,8 @@ void CopyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::p
     for (int y = 0; y < rows; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, rowBytes);
 }
 
-void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
-                     int width, int rows) {
+void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride, int width,
+                     int rows) {
     for (int y = 0; y < rows; ++y) {
         const uint8_t *s = src + y * srcStride;
         uint8_t *d = dst + y * dstStride;

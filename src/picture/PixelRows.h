@@ -16,5 +16,5 @@ void GreyToBgr(const uint8_t *grey, uint8_t *bgr, std::size_t pixels);
 // Whether any fourth byte of 32-bit rows is not 0; a negative stride walks upwards.
 bool AnyFourthByte(const uint8_t *top, std::ptrdiff_t stride, int width, int rows);
 // Copies BGRA rows, multiplying each colour by its pixel's alpha (rounded), as AlphaBlend wants it.
-void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride,
-                     int width, int rows);
+void PremultiplyRows(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride, int width,
+                     int rows);

@@ -54,7 +54,8 @@ private:
 // The 24-bit section for a w x h picture, when its rows fit the 32-bit sizes GDI uses.
 std::optional<uint32_t> SectionStride(uint64_t w, uint64_t h) {
     const std::optional<uint32_t> stride = DibStride(w, 24);
-    if (!stride || uint64_t{*stride} * h > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+    if (!stride || uint64_t{*stride} * h > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
     return stride;
 }
 
@@ -72,7 +73,8 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> 
     PageToucher toucher;
     if (declared) {
         if (const std::optional<uint32_t> stride = SectionStride(declared->width, declared->height)) {
-            dib = gm::CreateDibSection(static_cast<int>(declared->width), static_cast<int>(declared->height), 24, &bits);
+            dib = gm::CreateDibSection(static_cast<int>(declared->width), static_cast<int>(declared->height), 24,
+                                       &bits);
             if (dib) {
                 dibWidth = declared->width;
                 dibHeight = declared->height;
@@ -97,7 +99,8 @@ WicJpegResult DecodeJpegWithWic(const wchar_t *path, std::optional<PictureSize> 
     gm::ComRef<IWICBitmapFrameDecode> frame;
     UINT w = 0, h = 0;
     if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
-        w > static_cast<UINT>(std::numeric_limits<int>::max()) || h > static_cast<UINT>(std::numeric_limits<int>::max()))
+        w > static_cast<UINT>(std::numeric_limits<int>::max()) ||
+        h > static_cast<UINT>(std::numeric_limits<int>::max()))
         return WicJpegResult::Failed;
     if (!WithinPictureLimit({w, h})) {
         width = static_cast<int>(w);

@@ -13,11 +13,11 @@
 
 // What DecodeJpegWithWic made of a file.
 enum class WicJpegResult {
-    Decoded,    // bitmap holds the picture as a 24-bit bottom-up DIB section
-    NotJpeg,    // not a JPEG, or WIC is not there: decode it another way
-    Failed,     // a JPEG this codec does not decode
+    Decoded, // bitmap holds the picture as a 24-bit bottom-up DIB section
+    NotJpeg, // not a JPEG, or WIC is not there: decode it another way
+    Failed,  // a JPEG this codec does not decode
     OutOfMemory,
-    TooLarge,   // the codec's size passes the loader's limit; width and height say it
+    TooLarge, // the codec's size passes the loader's limit; width and height say it
 };
 
 // declared: the size the file's header gives, when it gives one; the section

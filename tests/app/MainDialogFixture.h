@@ -8,15 +8,13 @@
 
 class MainDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dlg.Create(IDD_GLYPHMINT_DIALOG, nullptr));
         wnd = dlg.GetSafeHwnd();
         ShowWindow(wnd, SW_SHOW);
         UpdateWindow(wnd);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (IsWindow(wnd)) DestroyWindow(wnd);
     }
 

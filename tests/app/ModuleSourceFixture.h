@@ -20,8 +20,7 @@ struct FormatRow {
     bool operator==(const FormatRow &o) const { return size == o.size && bits == o.bits && image == o.image; }
 };
 
-inline std::ostream &operator<<(std::ostream &out, const FormatRow &r)
-{
+inline std::ostream &operator<<(std::ostream &out, const FormatRow &r) {
     return out << std::string(r.size.begin(), r.size.end()) << " " << std::string(r.bits.begin(), r.bits.end())
                << " image " << r.image;
 }
@@ -29,24 +28,22 @@ inline std::ostream &operator<<(std::ostream &out, const FormatRow &r)
 class ModuleSourceTest : public MainDialogTest {
 protected:
     // "From Picture File" with path typed into the open-file dialog.
-    bool OpenPicture(const std::wstring &path)
-    {
+    bool OpenPicture(const std::wstring &path) {
         gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerOpenFile(path));
-        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
+        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
         return answer.Finish();
     }
 
     // "From Exe,Dll,Ocx" with path typed into the open-file dialog.
-    bool OpenModule(const std::wstring &path)
-    {
+    bool OpenModule(const std::wstring &path) {
         gmtest::DialogAnswerer answer(wnd, gmtest::DialogAnswerer::AnswerOpenFile(path));
         SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED),
                      reinterpret_cast<LPARAM>(Item(IDC_FROM_MODULE)));
         return answer.Finish();
     }
 
-    std::vector<std::wstring> ModuleRows() const
-    {
+    std::vector<std::wstring> ModuleRows() const {
         std::vector<std::wstring> rows;
         HWND list = Item(IDC_MODULE_ICONS);
         const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
@@ -59,17 +56,16 @@ protected:
     }
 
     // Selects the row with this text and notifies the dialog as a click does.
-    bool ChooseRow(const std::wstring &text)
-    {
+    bool ChooseRow(const std::wstring &text) {
         HWND list = Item(IDC_MODULE_ICONS);
-        const LRESULT row = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        const LRESULT row = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text.c_str()));
         if (row == LB_ERR || SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0) == LB_ERR) return false;
         SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_MODULE_ICONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         return true;
     }
 
-    std::vector<FormatRow> FormatRows() const
-    {
+    std::vector<FormatRow> FormatRows() const {
         std::vector<FormatRow> rows;
         HWND list = Item(IDC_FORMAT_LIST);
         const int count = ListView_GetItemCount(list);
@@ -86,10 +82,10 @@ protected:
         return rows;
     }
 
-    void Save(const std::wstring &path)
-    {
+    void Save(const std::wstring &path) {
         SetWindowTextW(Item(IDC_SAVE_PATH), path.c_str());
-        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_SAVE_ICON, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_SAVE_ICON)));
+        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_SAVE_ICON, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(IDC_SAVE_ICON)));
     }
 
     const std::wstring module = gmtest::TestIconModulePath();

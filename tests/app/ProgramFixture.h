@@ -18,15 +18,13 @@ protected:
     static constexpr COLORREF kBlue = RGB(0, 0, 255);
 
     // Writes the 200x100 test picture: its left half red, its right half blue.
-    static bool WriteHalvesPicture(const std::wstring &path)
-    {
+    static bool WriteHalvesPicture(const std::wstring &path) {
         return gmtest::WritePicture(path, 200, 100, [](int x, int) { return x < 100 ? 0xFFFF0000u : 0xFF0000FFu; });
     }
 
     // Starts Glyphmint.exe with a command-line tail (already quoted) in the work
     // folder, ending one started before, and finds its main window.
-    void Start(const std::wstring &arguments = L"")
-    {
+    void Start(const std::wstring &arguments = L"") {
         const std::wstring exe = gmtest::ProgramBeside(L"Glyphmint.exe");
         ASSERT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES) << "Glyphmint.exe beside the test program";
         program.emplace();
@@ -41,8 +39,7 @@ protected:
     bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
 
     // The first top-level window of the program, visible or not, that accepts; null when none does.
-    HWND ProgramWindowWhere(const std::function<bool(HWND)> &accepts) const
-    {
+    HWND ProgramWindowWhere(const std::function<bool(HWND)> &accepts) const {
         for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
@@ -52,38 +49,33 @@ protected:
     }
 
     // Whether a window is a dialog of the program, other than the main window, owned by it.
-    bool IsOwnedDialog(HWND w) const
-    {
+    bool IsOwnedDialog(HWND w) const {
         return w != main && GetWindow(w, GW_OWNER) == main && gmtest::ClassNameOf(w) == L"#32770";
     }
 
     // The preview area as the screen shows it.
-    gmtest::PixelGrid PreviewOnScreen() const
-    {
+    gmtest::PixelGrid PreviewOnScreen() const {
         RECT rc{};
         GetWindowRect(Item(IDC_PREVIEW_FRAME), &rc);
         return gmtest::CaptureScreen(rc);
     }
 
     // Whether the preview shows the halves picture: red on the left, blue on the right.
-    static bool ShowsHalves(const gmtest::PixelGrid &preview)
-    {
+    static bool ShowsHalves(const gmtest::PixelGrid &preview) {
         const int w = preview.Width(), h = preview.Height();
         return !preview.Empty() && gmtest::ColorNear(preview.GetPixel(w / 4, h / 2), kRed, 40) &&
                gmtest::ColorNear(preview.GetPixel(3 * w / 4, h / 2), kBlue, 40);
     }
 
     // Waits for the program to end, after what, and expects exit code 0.
-    void ExpectEnds(const char *after)
-    {
+    void ExpectEnds(const char *after) {
         const std::optional<DWORD> code = program->WaitForExit(30000);
         ASSERT_TRUE(code.has_value()) << "the program still runs after " << after;
         EXPECT_EQ(*code, 0u);
     }
 
     // Presses Exit, which ends the program.
-    void ExitProgram()
-    {
+    void ExitProgram() {
         gmtest::Ask(Item(IDCANCEL), BM_CLICK);
         ExpectEnds("Exit");
     }

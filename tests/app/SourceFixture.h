@@ -10,8 +10,7 @@
 class SourceTest : public MainDialogTest {
 protected:
     // A 20x10 green picture and the 16x16 row.
-    void LoadPreviousPicture()
-    {
+    void LoadPreviousPicture() {
         const std::wstring path = scratch.File(L"previous.bmp");
         ASSERT_TRUE(gmtest::WriteSolidPicture(path, 20, 10, 0xFF00FF00u));
         dlg.ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
@@ -20,8 +19,7 @@ protected:
         previousBitmap = dlg.SourceImage().GetHandle();
         ASSERT_NE(previousBitmap, nullptr);
     }
-    void ExpectPreviousPictureKept()
-    {
+    void ExpectPreviousPictureKept() {
         EXPECT_EQ(dlg.SourceImage().GetHandle(), previousBitmap);
         EXPECT_EQ(dlg.SourceImage().GetWidth(), 20);
         EXPECT_EQ(Rows(), 1);

@@ -106,7 +106,9 @@ namespace {
 
 constexpr int kPictureSide = 64;
 
-uint32_t Gradient(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x80; }
+uint32_t Gradient(int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x80;
+}
 
 } // namespace
 

@@ -14,12 +14,12 @@ namespace gmtest {
 
 // What the process holds at one moment.
 struct HeldResources {
-    DWORD kernelHandles = 0;  // GetProcessHandleCount, or counted where it answers 0 (Wine)
-    DWORD gdiObjects = 0;     // GetGuiResources, or probed where it answers 0 (Wine)
-    DWORD userObjects = 0;    // the same; probed: windows, menus, icons and cursors
-    long ownHandles = 0;      // live handles of the program's owner types (gm::LiveHandles)
-    size_t windows = 0;       // top-level windows of the process
-    SIZE_T privateBytes = 0;  // GetProcessMemoryInfo's PrivateUsage (PagefileUsage where that is 0)
+    DWORD kernelHandles = 0; // GetProcessHandleCount, or counted where it answers 0 (Wine)
+    DWORD gdiObjects = 0;    // GetGuiResources, or probed where it answers 0 (Wine)
+    DWORD userObjects = 0;   // the same; probed: windows, menus, icons and cursors
+    long ownHandles = 0;     // live handles of the program's owner types (gm::LiveHandles)
+    size_t windows = 0;      // top-level windows of the process
+    SIZE_T privateBytes = 0; // GetProcessMemoryInfo's PrivateUsage (PagefileUsage where that is 0)
 };
 HeldResources HeldNow();
 // The two GUI counts of HeldNow alone.

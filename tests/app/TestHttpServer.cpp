@@ -6,20 +6,23 @@ namespace gmtest {
 namespace {
 
 struct WinsockRunning {
-    WinsockRunning() { WSADATA data; ok = WSAStartup(MAKEWORD(2, 2), &data) == 0; }
-    ~WinsockRunning() { if (ok) WSACleanup(); }
+    WinsockRunning() {
+        WSADATA data;
+        ok = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~WinsockRunning() {
+        if (ok) WSACleanup();
+    }
     bool ok = false;
 };
 
-WinsockRunning &Winsock()
-{
+WinsockRunning &Winsock() {
     static WinsockRunning running;
     return running;
 }
 
 // A socket bound to a free port of 127.0.0.1, listening when asked; the port is kept from bind to use.
-SOCKET BindLoopback(unsigned short *port, bool listening)
-{
+SOCKET BindLoopback(unsigned short *port, bool listening) {
     if (!Winsock().ok) return INVALID_SOCKET;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return s;
@@ -37,8 +40,7 @@ SOCKET BindLoopback(unsigned short *port, bool listening)
     return s;
 }
 
-bool SendAll(SOCKET s, const char *data, size_t size)
-{
+bool SendAll(SOCKET s, const char *data, size_t size) {
     while (size > 0) {
         int sent = send(s, data, static_cast<int>(size), 0);
         if (sent <= 0) return false;
@@ -50,48 +52,36 @@ bool SendAll(SOCKET s, const char *data, size_t size)
 
 } // namespace
 
-bool WinsockReady()
-{
-    return Winsock().ok;
-}
+bool WinsockReady() { return Winsock().ok; }
 
-ClosedLoopbackPort::ClosedLoopbackPort()
-{
-    m_socket = BindLoopback(&m_port, false);
-}
+ClosedLoopbackPort::ClosedLoopbackPort() { m_socket = BindLoopback(&m_port, false); }
 
-ClosedLoopbackPort::~ClosedLoopbackPort()
-{
+ClosedLoopbackPort::~ClosedLoopbackPort() {
     if (m_socket != INVALID_SOCKET) closesocket(m_socket);
 }
 
-TestHttpServer::TestHttpServer(Script script) : m_script(std::move(script))
-{
+TestHttpServer::TestHttpServer(Script script) : m_script(std::move(script)) {
     m_listener = BindLoopback(&m_port, true);
     if (m_listener != INVALID_SOCKET) m_thread = std::thread(&TestHttpServer::Serve, this);
 }
 
-TestHttpServer::~TestHttpServer()
-{
+TestHttpServer::~TestHttpServer() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
     if (m_listener != INVALID_SOCKET) closesocket(m_listener);
 }
 
-std::wstring TestHttpServer::Url(const std::wstring &path) const
-{
+std::wstring TestHttpServer::Url(const std::wstring &path) const {
     return L"http://127.0.0.1:" + std::to_wstring(m_port) + path;
 }
 
-std::vector<std::string> TestHttpServer::Requests() const
-{
+std::vector<std::string> TestHttpServer::Requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
 }
 
 std::string TestHttpServer::Response(int status, const std::string &reason, const std::string &body,
-                                     const std::string &extraHeaders, bool contentLength)
-{
+                                     const std::string &extraHeaders, bool contentLength) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
     if (contentLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += extraHeaders;
@@ -99,8 +89,7 @@ std::string TestHttpServer::Response(int status, const std::string &reason, cons
     return head + body;
 }
 
-void TestHttpServer::Serve()
-{
+void TestHttpServer::Serve() {
     while (!m_stop) {
         // Wake up now and then to see whether the test is over.
         fd_set readable;
@@ -114,8 +103,7 @@ void TestHttpServer::Serve()
     }
 }
 
-void TestHttpServer::Answer(SOCKET client)
-{
+void TestHttpServer::Answer(SOCKET client) {
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {

@@ -19,10 +19,10 @@ namespace gmtest {
 class TestHttpServer {
 public:
     struct Reply {
-        std::string bytes;       // status line, headers, blank line and body, as sent
-        size_t pieceBytes = 0;   // send in pieces of this size (0: all at once) ...
-        DWORD pauseMs = 0;       // ... pausing between them
-        bool reset = false;      // end with a TCP reset instead of an orderly close
+        std::string bytes;     // status line, headers, blank line and body, as sent
+        size_t pieceBytes = 0; // send in pieces of this size (0: all at once) ...
+        DWORD pauseMs = 0;     // ... pausing between them
+        bool reset = false;    // end with a TCP reset instead of an orderly close
     };
     using Script = std::function<Reply(const std::string &requestHead)>;
 

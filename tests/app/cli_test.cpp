@@ -26,10 +26,7 @@
 
 namespace {
 
-std::string Narrow(const std::wstring &text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string Narrow(const std::wstring &text) { return std::string(text.begin(), text.end()); }
 
 // ---- The argument rules ----------------------------------------------------
 
@@ -45,35 +42,76 @@ struct GoodCase {
     COLORREF transparent;
 };
 
-TEST(CliArguments, GoodArgumentsGiveTheOptions)
-{
+TEST(CliArguments, GoodArgumentsGiveTheOptions) {
     const COLORREF magenta = RGB(255, 0, 255);
     const GoodCase cases[] = {
         {"one format", {L"in.png", L"out.ico", L"-f", L"32x32@24"}, L"in.png", L"out.ico", {{32, 32, 24}}, magenta},
         {"formats in the order given, options anywhere, both spellings",
          {L"-f", L"16x16@8", L"in.png", L"--format", L"20x30@32", L"out.ico", L"--format=1x1@1", L"-f", L"128X128@4"},
-         L"in.png", L"out.ico", {{16, 16, 8}, {20, 30, 32}, {1, 1, 1}, {128, 128, 4}}, magenta},
-        {"the same size at two depths", {L"a.jpg", L"b.ico", L"-f", L"16x16@24", L"-f", L"16x16@16"}, L"a.jpg",
-         L"b.ico", {{16, 16, 24}, {16, 16, 16}}, magenta},
-        {"a colour is read red first", {L"a.bmp", L"b.ico", L"-f", L"16x16@24", L"--transparent", L"0AC81E"}, L"a.bmp",
-         L"b.ico", {{16, 16, 24}}, RGB(0x0A, 0xC8, 0x1E)},
-        {"a colour with # in lower case", {L"a.bmp", L"b.ico", L"--transparent=#ff00fe", L"-f", L"16x16@24"}, L"a.bmp",
-         L"b.ico", {{16, 16, 24}}, RGB(0xFF, 0x00, 0xFE)},
-        {"black is a colour, not none", {L"a.bmp", L"b.ico", L"-f", L"16x16@24", L"--transparent", L"000000"}, L"a.bmp",
-         L"b.ico", {{16, 16, 24}}, RGB(0, 0, 0)},
-        {"no transparent colour", {L"a.gif", L"b.ico", L"--no-transparent", L"-f", L"24x24@32"}, L"a.gif", L"b.ico",
-         {{24, 24, 32}}, CLR_INVALID},
-        {"paths after -- may start with -", {L"-f", L"16x16@24", L"--", L"-in.png", L"-out.ico"}, L"-in.png",
-         L"-out.ico", {{16, 16, 24}}, magenta},
+         L"in.png",
+         L"out.ico",
+         {{16, 16, 8}, {20, 30, 32}, {1, 1, 1}, {128, 128, 4}},
+         magenta},
+        {"the same size at two depths",
+         {L"a.jpg", L"b.ico", L"-f", L"16x16@24", L"-f", L"16x16@16"},
+         L"a.jpg",
+         L"b.ico",
+         {{16, 16, 24}, {16, 16, 16}},
+         magenta},
+        {"a colour is read red first",
+         {L"a.bmp", L"b.ico", L"-f", L"16x16@24", L"--transparent", L"0AC81E"},
+         L"a.bmp",
+         L"b.ico",
+         {{16, 16, 24}},
+         RGB(0x0A, 0xC8, 0x1E)},
+        {"a colour with # in lower case",
+         {L"a.bmp", L"b.ico", L"--transparent=#ff00fe", L"-f", L"16x16@24"},
+         L"a.bmp",
+         L"b.ico",
+         {{16, 16, 24}},
+         RGB(0xFF, 0x00, 0xFE)},
+        {"black is a colour, not none",
+         {L"a.bmp", L"b.ico", L"-f", L"16x16@24", L"--transparent", L"000000"},
+         L"a.bmp",
+         L"b.ico",
+         {{16, 16, 24}},
+         RGB(0, 0, 0)},
+        {"no transparent colour",
+         {L"a.gif", L"b.ico", L"--no-transparent", L"-f", L"24x24@32"},
+         L"a.gif",
+         L"b.ico",
+         {{24, 24, 32}},
+         CLR_INVALID},
+        {"paths after -- may start with -",
+         {L"-f", L"16x16@24", L"--", L"-in.png", L"-out.ico"},
+         L"-in.png",
+         L"-out.ico",
+         {{16, 16, 24}},
+         magenta},
         {"a size the engine cannot build is still a well-formed format",
-         {L"in.png", L"out.ico", L"-f", L"50000x50000@32"}, L"in.png", L"out.ico", {{50000, 50000, 32}}, magenta},
-        {"a list of sizes sharing one depth", {L"in.png", L"out.ico", L"-f", L"16,24,32,48,256@32"}, L"in.png",
-         L"out.ico", {{16, 16, 32}, {24, 24, 32}, {32, 32, 32}, {48, 48, 32}, {256, 256, 32}}, magenta},
+         {L"in.png", L"out.ico", L"-f", L"50000x50000@32"},
+         L"in.png",
+         L"out.ico",
+         {{50000, 50000, 32}},
+         magenta},
+        {"a list of sizes sharing one depth",
+         {L"in.png", L"out.ico", L"-f", L"16,24,32,48,256@32"},
+         L"in.png",
+         L"out.ico",
+         {{16, 16, 32}, {24, 24, 32}, {32, 32, 32}, {48, 48, 32}, {256, 256, 32}},
+         magenta},
         {"lists mixing N and WxH, among single formats",
          {L"in.png", L"out.ico", L"-f", L"16,32x24@8", L"--format=64@24", L"-f", L"20X30,1,16@1"},
-         L"in.png", L"out.ico", {{16, 16, 8}, {32, 24, 8}, {64, 64, 24}, {20, 30, 1}, {1, 1, 1}, {16, 16, 1}}, magenta},
-        {"paths with spaces and non-ASCII letters", {L"my picture\u00e9.png", L"C:\\out dir\\x.ico", L"-f", L"16x16@24"},
-         L"my picture\u00e9.png", L"C:\\out dir\\x.ico", {{16, 16, 24}}, magenta},
+         L"in.png",
+         L"out.ico",
+         {{16, 16, 8}, {32, 24, 8}, {64, 64, 24}, {20, 30, 1}, {1, 1, 1}, {16, 16, 1}},
+         magenta},
+        {"paths with spaces and non-ASCII letters",
+         {L"my picture\u00e9.png", L"C:\\out dir\\x.ico", L"-f", L"16x16@24"},
+         L"my picture\u00e9.png",
+         L"C:\\out dir\\x.ico",
+         {{16, 16, 24}},
+         magenta},
     };
     for (const GoodCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +137,7 @@ struct BadCase {
     std::wstring error;
 };
 
-TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
-{
+TEST(CliArguments, BuildChoicesAreOffUnlessGiven) {
     struct Case {
         std::vector<std::wstring> args;
         bool smooth, png, keep;
@@ -135,10 +172,9 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven)
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
-TEST(CliArguments, AFormatMayNameAPictureOfItsOwn)
-{
-    const CliParseResult r = ParseCliArguments(
-        {L"in.png", L"out.ico", L"-f", L"16,24@32=C:\\art\\small=1.png", L"-f", L"48x48@8", L"--format=32x32@24=b.bmp"});
+TEST(CliArguments, AFormatMayNameAPictureOfItsOwn) {
+    const CliParseResult r = ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16,24@32=C:\\art\\small=1.png", L"-f",
+                                                L"48x48@8", L"--format=32x32@24=b.bmp"});
     ASSERT_TRUE(r.ok()) << Narrow(r.error);
     ASSERT_EQ(r.options.formats.size(), 4u);
     EXPECT_EQ(r.options.formatPictures,
@@ -150,8 +186,7 @@ TEST(CliArguments, AFormatMayNameAPictureOfItsOwn)
               L"bad format \"16x16@3\": bits must be 1, 4, 8, 16, 24 or 32");
 }
 
-TEST(CliArguments, WindowsSizesAloneOrWithFormats)
-{
+TEST(CliArguments, WindowsSizesAloneOrWithFormats) {
     const CliParseResult alone = ParseCliArguments({L"in.png", L"out.ico", L"--windows-sizes"});
     ASSERT_TRUE(alone.ok()) << Narrow(alone.error);
     EXPECT_TRUE(alone.options.windowsSizes);
@@ -160,8 +195,8 @@ TEST(CliArguments, WindowsSizesAloneOrWithFormats)
     EXPECT_FALSE(alone.options.choices.smoothScaling);
     EXPECT_FALSE(alone.options.choices.pngFor256);
 
-    const CliParseResult with = ParseCliArguments({L"-f", L"32x32@8", L"in.png", L"--windows-sizes", L"out.ico",
-                                                   L"-f", L"48x48@32", L"--smooth"});
+    const CliParseResult with = ParseCliArguments(
+        {L"-f", L"32x32@8", L"in.png", L"--windows-sizes", L"out.ico", L"-f", L"48x48@32", L"--smooth"});
     ASSERT_TRUE(with.ok()) << Narrow(with.error);
     EXPECT_TRUE(with.options.windowsSizes);
     ASSERT_EQ(with.options.formats.size(), 2u);
@@ -182,8 +217,7 @@ TEST(CliArguments, WindowsSizesAloneOrWithFormats)
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
-TEST(CliArguments, TimingsInEitherMode)
-{
+TEST(CliArguments, TimingsInEitherMode) {
     EXPECT_FALSE(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16@24"}).options.timings);
     const std::vector<std::wstring> asked[] = {
         {L"in.png", L"--timings", L"out.ico", L"-f", L"16@24"},
@@ -203,8 +237,7 @@ TEST(CliArguments, TimingsInEitherMode)
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
-TEST(CliArguments, HelpWinsOverEverythingElse)
-{
+TEST(CliArguments, HelpWinsOverEverythingElse) {
     const std::vector<std::wstring> cases[] = {
         {L"--help"}, {L"-h"}, {L"/?"}, {L"in.png", L"--bogus", L"-f", L"0x0@3", L"--help"}, {L"-f", L"--help"}};
     for (const auto &args : cases) {
@@ -219,8 +252,7 @@ TEST(CliArguments, HelpWinsOverEverythingElse)
     EXPECT_EQ(r.options.outputPath, L"--help");
 }
 
-TEST(CliArguments, BadArgumentsSayWhatIsWrong)
-{
+TEST(CliArguments, BadArgumentsSayWhatIsWrong) {
     const std::wstring expected = L": expected WxH@BITS, such as 32x32@24";
     const std::wstring positive = L": width and height must be whole numbers from 1 to 2147483647";
     const std::wstring depths = L": bits must be 1, 4, 8, 16, 24 or 32";
@@ -234,10 +266,12 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
         {{L"in.png", L"out.ico", L"extra", L"-f", L"16x16@24"},
          L"unexpected argument \"extra\": give one picture and one output path"},
         {{L"in.png", L"out.ico"}, L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
-        {{L"in.png", L"out.ico", L"--no-transparent"}, L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
+        {{L"in.png", L"out.ico", L"--no-transparent"},
+         L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
         {{L"in.png", L"out.ico", L"-f"}, L"option -f needs a value, such as 32x32@24"},
         {{L"in.png", L"out.ico", L"--format", L"--no-transparent"}, L"option --format needs a value, such as 32x32@24"},
-        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent"}, L"option --transparent needs a value, such as FF00FF"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent"},
+         L"option --transparent needs a value, such as FF00FF"},
         {withFormat(L"32x32"), L"bad format \"32x32\"" + expected},
         {withFormat(L"x32@24"), L"bad format \"x32@24\"" + expected},
         {withFormat(L"32x@24"), L"bad format \"32x@24\"" + expected},
@@ -269,7 +303,8 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
          L"option --no-transparent is given twice"},
         {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--transparent", L"000000", L"--transparent", L"111111"},
          L"option --transparent is given twice"},
-        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--no-transparent=yes"}, L"option --no-transparent takes no value"},
+        {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--no-transparent=yes"},
+         L"option --no-transparent takes no value"},
         {{L"in.png", L"out.ico", L"-f", L"16x16@24", L"--frmat"}, L"unknown option \"--frmat\""},
         {{L"in.png", L"out.ico", L"-F", L"16x16@24"}, L"unknown option \"-F\""},
         {{L"in.png", L"out.ico", L"-f16x16@24"}, L"unknown option \"-f16x16@24\""},
@@ -283,8 +318,7 @@ TEST(CliArguments, BadArgumentsSayWhatIsWrong)
 
 // A list's sizes in the order written, each with the list's depth; whatever
 // is wrong with one size or with the list is told with the whole value.
-TEST(CliArguments, SizeListsAndTheirMistakes)
-{
+TEST(CliArguments, SizeListsAndTheirMistakes) {
     const BadCase cases[] = {
         {{L"16,,32@32"}, L"bad format \"16,,32@32\": one of its sizes is empty"},
         {{L",16@32"}, L"bad format \",16@32\": one of its sizes is empty"},
@@ -316,8 +350,7 @@ TEST(CliArguments, SizeListsAndTheirMistakes)
     }
 }
 
-TEST(CliArguments, FormatAndColourTexts)
-{
+TEST(CliArguments, FormatAndColourTexts) {
     const auto one = [](std::wstring_view text) {
         const std::optional<std::vector<IconFormat>> formats = ParseCliFormats(text);
         return formats && formats->size() == 1 ? std::optional<IconFormat>(formats->front()) : std::nullopt;
@@ -344,8 +377,7 @@ TEST(CliArguments, FormatAndColourTexts)
         EXPECT_FALSE(ParseCliColor(bad)) << Narrow(bad);
 }
 
-TEST(CliArguments, ModuleSourceListsOrNamesGroupsInOrder)
-{
+TEST(CliArguments, ModuleSourceListsOrNamesGroupsInOrder) {
     const CliParseResult list = ParseCliArguments({L"--module", L"app.exe", L"--list"});
     ASSERT_TRUE(list.ok()) << Narrow(list.error);
     EXPECT_EQ(list.options.modulePath, L"app.exe");
@@ -365,8 +397,7 @@ TEST(CliArguments, ModuleSourceListsOrNamesGroupsInOrder)
     EXPECT_TRUE(groups.options.formats.empty());
 }
 
-TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong)
-{
+TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong) {
     const std::wstring asTheyAre = L" cannot be used with --module: a module's images are taken as they are";
     const BadCase cases[] = {
         {{L"--module"}, L"option --module needs a value, such as shell32.dll"},
@@ -375,10 +406,13 @@ TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong)
         {{L"--module", L"a.dll", L"--list", L"--list"}, L"option --list is given twice"},
         {{L"--module", L"a.dll", L"--list=yes"}, L"option --list takes no value"},
         {{L"--module", L"a.dll", L"--list", L"-g", L"1"}, L"--list and -g cannot be combined"},
-        {{L"--module", L"a.dll", L"--list", L"out.ico"}, L"unexpected argument \"out.ico\": --list takes no output path"},
+        {{L"--module", L"a.dll", L"--list", L"out.ico"},
+         L"unexpected argument \"out.ico\": --list takes no output path"},
         {{L"--module", L"a.dll", L"-g", L"1"}, L"missing the output path"},
-        {{L"--module", L"a.dll", L"a.ico", L"b.ico", L"-g", L"1"}, L"unexpected argument \"b.ico\": give one output path"},
-        {{L"--module", L"a.dll", L"out.ico"}, L"no group given: add one or more -g NAME, such as -g 1 (--list shows the names)"},
+        {{L"--module", L"a.dll", L"a.ico", L"b.ico", L"-g", L"1"},
+         L"unexpected argument \"b.ico\": give one output path"},
+        {{L"--module", L"a.dll", L"out.ico"},
+         L"no group given: add one or more -g NAME, such as -g 1 (--list shows the names)"},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"-f", L"16x16@24"}, L"-f" + asTheyAre},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--no-transparent"}, L"--no-transparent" + asTheyAre},
         {{L"--module", L"a.dll", L"out.ico", L"-g"}, L"option -g needs a value, such as 1"},
@@ -386,7 +420,8 @@ TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong)
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"65536"}, L"bad group \"65536\": a numbered group is 1 to 65535"},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"99999999999"},
          L"bad group \"99999999999\": a numbered group is 1 to 65535"},
-        {{L"--module", L"a.dll", L"out.ico", L"-g", L"#x1"}, L"bad group \"#x1\": after # comes a number from 1 to 65535"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"#x1"},
+         L"bad group \"#x1\": after # comes a number from 1 to 65535"},
         {{L"--module", L"a.dll", L"out.ico", L"--group="},
          L"bad group \"\": give its number or name as --list shows it, such as 1"},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"Icon []"},
@@ -404,8 +439,7 @@ TEST(CliArguments, ModuleSourceMistakesSayWhatIsWrong)
 // option, a bracketed list split at its commas, an empty argument taken for the
 // name of an option group, "=true" on a flag, the next argument as a value
 // whatever it is. None of them may show: each argument arrives as given.
-TEST(CliArguments, ArgumentsArriveAsGiven)
-{
+TEST(CliArguments, ArgumentsArriveAsGiven) {
     struct Case {
         const char *name;
         std::vector<std::wstring> args;
@@ -420,10 +454,17 @@ TEST(CliArguments, ArgumentsArriveAsGiven)
         {"empty paths", {L"", L"", L"-f", L"16x16@24"}, L"", L"", L"", {}},
         {"bracketed lists as paths", {L"[a,b]", L"-f", L"16x16@24", L"[c]"}, L"[a,b]", L"[c]", L"", {}},
         {"a module outside every code page, an empty output path, bracketed and accented groups",
-         {L"--module", unicodeModule, L"", L"-g", L"[a,b]", L"--group=Ic\u00f4ne"}, L"", L"", unicodeModule,
+         {L"--module", unicodeModule, L"", L"-g", L"[a,b]", L"--group=Ic\u00f4ne"},
+         L"",
+         L"",
+         unicodeModule,
          {L"[a,b]", L"Ic\u00f4ne"}},
         {"a module and a group with lone surrogates",
-         {L"--module", loneModule, L"out.ico", L"-g", L"Icon [a\xDC00]"}, L"", L"out.ico", loneModule, {L"a\xDC00"}},
+         {L"--module", loneModule, L"out.ico", L"-g", L"Icon [a\xDC00]"},
+         L"",
+         L"out.ico",
+         loneModule,
+         {L"a\xDC00"}},
         {"a module with a lone surrogate after '='", {L"--module=" + loneModule, L"--list"}, L"", L"", loneModule, {}},
     };
     for (const Case &c : cases) {
@@ -459,8 +500,7 @@ TEST(CliArguments, ArgumentsArriveAsGiven)
 // what is wrong with an option (unknown, given twice) before its value, and
 // what concerns the arguments as a whole (a module with picture options, -g
 // without --module, the paths) only when each one alone is good.
-TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold)
-{
+TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold) {
     const std::wstring expected = L": expected WxH@BITS, such as 32x32@24";
     const std::wstring colour = L": expected RRGGBB in hex, such as FF00FF";
     const std::wstring asTheyAre = L" cannot be used with --module: a module's images are taken as they are";
@@ -469,7 +509,8 @@ TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold)
         {{L"a", L"b", L"-f", L"bad", L"--size", L"1"}, L"bad format \"bad\"" + expected},
         {{L"a", L"b", L"-f", L"0x0@24", L"-g"},
          L"bad format \"0x0@24\": width and height must be whole numbers from 1 to 2147483647"},
-        {{L"a", L"b", L"-f", L"16x16@2", L"--smooth=yes"}, L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32"},
+        {{L"a", L"b", L"-f", L"16x16@2", L"--smooth=yes"},
+         L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32"},
         {{L"-g", L"0", L"--module", L"a.dll", L"--module", L"b.dll", L"--list"},
          L"bad group \"0\": a numbered group is 1 to 65535"},
         // An option wrong in itself, then a bad value.
@@ -508,21 +549,12 @@ TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold)
 
 // ---- The real program --------------------------------------------------------
 
-std::wstring CliPath()
-{
-    return gmtest::ProgramBeside(L"glyphmint-cli.exe");
-}
+std::wstring CliPath() { return gmtest::ProgramBeside(L"glyphmint-cli.exe"); }
 
 // Runs glyphmint-cli.exe with args as a script would: its output read through pipes.
-gmtest::ProgramRun RunCliProgram(const std::vector<std::wstring> &args)
-{
-    return gmtest::RunProgram(CliPath(), args);
-}
+gmtest::ProgramRun RunCliProgram(const std::vector<std::wstring> &args) { return gmtest::RunProgram(CliPath(), args); }
 
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The platform's own wording for an error code, as the program quotes it.
 struct PlatformIcon {
@@ -531,8 +563,7 @@ struct PlatformIcon {
 };
 
 // Loads the image of one size from the file as the platform does, with its pixels.
-PlatformIcon LoadFromFile(const std::wstring &path, int size)
-{
+PlatformIcon LoadFromFile(const std::wstring &path, int size) {
     PlatformIcon loaded;
     gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
     ICONINFO info{};
@@ -566,8 +597,7 @@ PlatformIcon LoadFromFile(const std::wstring &path, int size)
 }
 
 // The picture through the real program into one 32x32 image at 24 bits, read back as the platform reads it.
-void ConvertTo32x32At24(const std::wstring &picture, const std::wstring &output, PlatformIcon &icon)
-{
+void ConvertTo32x32At24(const std::wstring &picture, const std::wstring &output, PlatformIcon &icon) {
     const gmtest::ProgramRun run = RunCliProgram({picture, output, L"-f", L"32x32@24"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
@@ -581,8 +611,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(Exists(CliPath())) << "glyphmint-cli.exe beside the test program"; }
 
     // Left half red, right half blue, a magenta square in the middle.
-    std::wstring MakePicture(const std::wstring &name)
-    {
+    std::wstring MakePicture(const std::wstring &name) {
         std::wstring path = temp.File(name);
         gmtest::WritePicture(path, 64, 64, [](int x, int y) {
             if (x >= 24 && x < 40 && y >= 24 && y < 40) return 0xFFFF00FFu;
@@ -594,65 +623,63 @@ protected:
     gmtest::TempDir temp;
 };
 
-TEST_F(CliProgram, HelpGoesToStandardOutput)
-{
+TEST_F(CliProgram, HelpGoesToStandardOutput) {
     // The help as a user reads it, written out here: the program's own text is what is checked.
-    const std::wstring help =
-        L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
-        L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
-        L"                     [--smooth] [--png-256] [--keep-proportions]\n"
-        L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
-        L"       glyphmint-cli --module <module> --list\n"
-        L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
-        L"\n"
-        L"Turns a picture (jpg, bmp, gif, png, tif, or an ico's largest image) into a\n"
-        L"Windows icon file, as Glyphmint's Save Icon does: the same picture and formats\n"
-        L"give the same file. Or takes the icon groups of an exe, dll or ocx module as\n"
-        L"they are, as choosing them in Glyphmint's module icon list does. The module is\n"
-        L"read as data, never run.\n"
-        L"\n"
-        L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
-        L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
-        L"                          The file holds them in the order given. Sizes\n"
-        L"                          may share one depth in a list, N for NxN:\n"
-        L"                          16,48x32@32 is 16x16@32 then 48x32@32. With\n"
-        L"                          =PICTURE their images come from that picture:\n"
-        L"                          16x16@32=small.png\n"
-        L"  --windows-sizes         the 32-bit sizes Windows shows most, 16, 20, 24,\n"
-        L"                          32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
-        L"                          Windows Sizes: first in the file, then the -f\n"
-        L"                          formats (a size also given with -f comes with\n"
-        L"                          them); turns on --smooth and --png-256\n"
-        L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
-        L"                          (default FF00FF, magenta)\n"
-        L"  --no-transparent        no colour becomes transparent\n"
-        L"  --smooth                smooth scaling: each pixel averages the area it\n"
-        L"                          covers, and 1- to 16-bit colours are dithered\n"
-        L"  --png-256               store 256x256 images at 32 bits as PNG\n"
-        L"  --keep-proportions      each image holds the whole picture, its proportions\n"
-        L"                          kept, centred on a transparent margin\n"
-        L"  --module PATH           take icon groups from this module instead of a picture\n"
-        L"  --list                  print the module's groups, one row a line, as\n"
-        L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
-        L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
-        L"                          MAINICON); repeat for more groups, written in the\n"
-        L"                          order given\n"
-        L"  --timings               print how long each stage took on standard error,\n"
-        L"                          as the environment variable GLYPHMINT_TIMINGS does\n"
-        L"  -h, --help              show this help\n"
-        L"  --                      what follows are paths, even when they start with -\n"
-        L"  -                       as <output.ico>: the icon goes to standard output,\n"
-        L"                          to pipe it on (a file named - is .\\-)\n"
-        L"\n"
-        L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
-        L"          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
-        L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
-        L"\n"
-        L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
-        L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
-        L"file could not be written (a file already there is left as it was), or\n"
-        L"standard output could not take it; 6 the module could not be read; 7 a group\n"
-        L"is not in the module, cannot be read or holds no image (nothing is written).\n";
+    const std::wstring help = L"Usage: glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f WxH@BITS ...]\n"
+                              L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
+                              L"                     [--smooth] [--png-256] [--keep-proportions]\n"
+                              L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
+                              L"       glyphmint-cli --module <module> --list\n"
+                              L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
+                              L"\n"
+                              L"Turns a picture (jpg, bmp, gif, png, tif, or an ico's largest image) into a\n"
+                              L"Windows icon file, as Glyphmint's Save Icon does: the same picture and formats\n"
+                              L"give the same file. Or takes the icon groups of an exe, dll or ocx module as\n"
+                              L"they are, as choosing them in Glyphmint's module icon list does. The module is\n"
+                              L"read as data, never run.\n"
+                              L"\n"
+                              L"  -f, --format WxH@BITS   one image of W by H pixels at BITS bits per pixel\n"
+                              L"                          (1, 4, 8, 16, 24 or 32); repeat for more images.\n"
+                              L"                          The file holds them in the order given. Sizes\n"
+                              L"                          may share one depth in a list, N for NxN:\n"
+                              L"                          16,48x32@32 is 16x16@32 then 48x32@32. With\n"
+                              L"                          =PICTURE their images come from that picture:\n"
+                              L"                          16x16@32=small.png\n"
+                              L"  --windows-sizes         the 32-bit sizes Windows shows most, 16, 20, 24,\n"
+                              L"                          32, 40, 48, 64, 96, 128 and 256, as Glyphmint's\n"
+                              L"                          Windows Sizes: first in the file, then the -f\n"
+                              L"                          formats (a size also given with -f comes with\n"
+                              L"                          them); turns on --smooth and --png-256\n"
+                              L"  --transparent RRGGBB    the colour that becomes transparent, in hex\n"
+                              L"                          (default FF00FF, magenta)\n"
+                              L"  --no-transparent        no colour becomes transparent\n"
+                              L"  --smooth                smooth scaling: each pixel averages the area it\n"
+                              L"                          covers, and 1- to 16-bit colours are dithered\n"
+                              L"  --png-256               store 256x256 images at 32 bits as PNG\n"
+                              L"  --keep-proportions      each image holds the whole picture, its proportions\n"
+                              L"                          kept, centred on a transparent margin\n"
+                              L"  --module PATH           take icon groups from this module instead of a picture\n"
+                              L"  --list                  print the module's groups, one row a line, as\n"
+                              L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
+                              L"  -g, --group NAME        every image of one group, NAME as in its row (1,\n"
+                              L"                          MAINICON); repeat for more groups, written in the\n"
+                              L"                          order given\n"
+                              L"  --timings               print how long each stage took on standard error,\n"
+                              L"                          as the environment variable GLYPHMINT_TIMINGS does\n"
+                              L"  -h, --help              show this help\n"
+                              L"  --                      what follows are paths, even when they start with -\n"
+                              L"  -                       as <output.ico>: the icon goes to standard output,\n"
+                              L"                          to pipe it on (a file named - is .\\-)\n"
+                              L"\n"
+                              L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
+                              L"          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
+                              L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
+                              L"\n"
+                              L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
+                              L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
+                              L"file could not be written (a file already there is left as it was), or\n"
+                              L"standard output could not take it; 6 the module could not be read; 7 a group\n"
+                              L"is not in the module, cannot be read or holds no image (nothing is written).\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
@@ -662,8 +689,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput)
     }
 }
 
-TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
-{
+TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem) {
     const std::wstring picture = MakePicture(L"halves.png");
     struct Wanted {
         int size, bits;
@@ -702,7 +728,9 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
             ASSERT_EQ(icon.width, w.size);
             ASSERT_EQ(icon.height, w.size);
             ASSERT_FALSE(icon.color.empty());
-            auto at = [&](const std::vector<uint32_t> &px, int x, int y) { return px[static_cast<size_t>(y) * w.size + x]; };
+            auto at = [&](const std::vector<uint32_t> &px, int x, int y) {
+                return px[static_cast<size_t>(y) * w.size + x];
+            };
             const int q = w.size / 8;
             const int mid = w.size / 2;
             EXPECT_EQ(at(icon.mask, q, q), 0u);
@@ -719,8 +747,7 @@ TEST_F(CliProgram, WritesTheFormatsInTheOrderGivenAndThePlatformReadsThem)
 }
 
 // The whole file through the real program, read back; empty when it failed.
-std::string IconBytes(const std::vector<std::wstring> &args, const std::wstring &output)
-{
+std::string IconBytes(const std::vector<std::wstring> &args, const std::wstring &output) {
     DeleteFileW(output.c_str());
     const gmtest::ProgramRun run = RunCliProgram(args);
     EXPECT_TRUE(run.finished);
@@ -730,8 +757,7 @@ std::string IconBytes(const std::vector<std::wstring> &args, const std::wstring 
 }
 
 // "-f" before each format.
-std::vector<std::wstring> FormatArgs(std::initializer_list<const wchar_t *> formats)
-{
+std::vector<std::wstring> FormatArgs(std::initializer_list<const wchar_t *> formats) {
     std::vector<std::wstring> args;
     for (const wchar_t *format : formats) args.insert(args.end(), {L"-f", format});
     return args;
@@ -739,8 +765,7 @@ std::vector<std::wstring> FormatArgs(std::initializer_list<const wchar_t *> form
 
 // --windows-sizes: the ten 32-bit sizes, 16 on top, the 256 stored as PNG, both
 // choices on; the same bytes as the long form written out by hand.
-TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes)
-{
+TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes) {
     const std::wstring picture = temp.File(L"gradient.png");
     ASSERT_TRUE(gmtest::WritePicture(picture, 300, 220, [](int x, int y) {
         return 0xFF000000u | static_cast<uint32_t>(x * 255 / 299) << 16 | static_cast<uint32_t>(y * 255 / 219) << 8 |
@@ -783,8 +808,8 @@ TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes)
     }
 
     // The file itself, read as the format says.
-    const std::vector<gmtest::IcoEntry> entries =
-        gmtest::ReadIcoDirectory(IconBytes({picture, shortFile, L"--windows-sizes"}, shortFile));
+    const std::vector<gmtest::IcoEntry> entries = gmtest::ReadIcoDirectory(
+        IconBytes({picture, shortFile, L"--windows-sizes"}, shortFile));
     const int sides[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
     ASSERT_EQ(entries.size(), std::size(sides));
     const std::vector<uint8_t> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -806,8 +831,7 @@ TEST_F(CliProgram, WindowsSizesGiveTheLongFormsBytes)
 }
 
 // A size list is the long form in one argument: the same file, byte for byte.
-TEST_F(CliProgram, SizeListsGiveTheLongFormsBytes)
-{
+TEST_F(CliProgram, SizeListsGiveTheLongFormsBytes) {
     const std::wstring picture = MakePicture(L"halves.png");
     const std::wstring listFile = temp.File(L"list.ico"), longFile = temp.File(L"long.ico");
     struct Case {
@@ -835,8 +859,7 @@ TEST_F(CliProgram, SizeListsGiveTheLongFormsBytes)
 
 // --timings and GLYPHMINT_TIMINGS print one line of stage times on standard
 // error; the file and standard output are as without them.
-TEST_F(CliProgram, TimingsGoToStandardErrorWhenAskedFor)
-{
+TEST_F(CliProgram, TimingsGoToStandardErrorWhenAskedFor) {
     const std::wstring picture = MakePicture(L"halves.png");
     const std::wstring output = temp.File(L"timed.ico");
     gmtest::ScopedEnvironmentVariable none(L"GLYPHMINT_TIMINGS", nullptr);
@@ -848,7 +871,9 @@ TEST_F(CliProgram, TimingsGoToStandardErrorWhenAskedFor)
         const char *name;
         bool option;
         const wchar_t *variable;
-    } cases[] = {{"neither", false, nullptr}, {"--timings", true, nullptr}, {"the variable", false, L"1"},
+    } cases[] = {{"neither", false, nullptr},
+                 {"--timings", true, nullptr},
+                 {"the variable", false, L"1"},
                  {"both", true, L"1"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -878,8 +903,8 @@ TEST_F(CliProgram, TimingsGoToStandardErrorWhenAskedFor)
     }
 
     // The module source too, its listing alone on standard output.
-    const gmtest::ProgramRun listed =
-        RunCliProgram({L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"--list", L"--timings"});
+    const gmtest::ProgramRun listed = RunCliProgram(
+        {L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"--list", L"--timings"});
     ASSERT_TRUE(listed.finished);
     EXPECT_EQ(listed.exitCode, 0u);
     EXPECT_EQ(listed.out.substr(0, 6), L"Icon [");
@@ -897,9 +922,7 @@ struct ErrorCase {
 
 // Each case fails with its exit code and one line on standard error, and leaves
 // the file at output as it was.
-template <size_t N>
-void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output)
-{
+template <size_t N> void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output) {
     const std::string before = "the previous icon";
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -913,8 +936,7 @@ void ExpectEachFailure(const ErrorCase (&cases)[N], const std::wstring &output)
     }
 }
 
-TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
-{
+TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode) {
     const std::wstring picture = MakePicture(L"good.png");
     const std::wstring broken = temp.File(L"broken.png");
     ASSERT_TRUE(gmtest::WriteBytes(broken, "this is not a picture"));
@@ -931,24 +953,43 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
     const std::wstring hint = L" (see glyphmint-cli --help)";
     const ErrorCase cases[] = {
         {"no arguments", {}, 2, L"missing the picture and the output path" + hint},
-        {"bad depth", {picture, output, L"-f", L"16x16@2"}, 2,
+        {"bad depth",
+         {picture, output, L"-f", L"16x16@2"},
+         2,
          L"bad format \"16x16@2\": bits must be 1, 4, 8, 16, 24 or 32" + hint},
-        {"unknown option", {picture, output, L"-f", L"16x16@24", L"--size", L"16"}, 2, L"unknown option \"--size\"" + hint},
+        {"unknown option",
+         {picture, output, L"-f", L"16x16@24", L"--size", L"16"},
+         2,
+         L"unknown option \"--size\"" + hint},
         {"a size twice in a list", {picture, output, L"-f", L"16,32,16@32"}, 2, L"format 16@32 is given twice" + hint},
-        {"a list without its depth", {picture, output, L"-f", L"16,32"}, 2,
+        {"a list without its depth",
+         {picture, output, L"-f", L"16,32"},
+         2,
          L"bad format \"16,32\": expected SIZE,SIZE...@BITS, such as 16,24,48x32@32" + hint},
-        {"missing picture", {missing, output, L"-f", L"16x16@24"}, 3,
+        {"missing picture",
+         {missing, output, L"-f", L"16x16@24"},
+         3,
          L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
-        {"not a picture", {broken, output, L"-f", L"16x16@24"}, 3,
+        {"not a picture",
+         {broken, output, L"-f", L"16x16@24"},
+         3,
          L"cannot read the picture \"" + broken + L"\": it is not a jpg, bmp, gif or png picture that can be decoded"},
-        {"a folder as picture", {folder, output, L"-f", L"16x16@24"}, 3,
+        {"a folder as picture",
+         {folder, output, L"-f", L"16x16@24"},
+         3,
          L"cannot read the picture \"" + folder + L"\": it is a folder"},
-        {"a picture larger than the limit", {tooLarge, output, L"-f", L"16x16@24"}, 3,
+        {"a picture larger than the limit",
+         {tooLarge, output, L"-f", L"16x16@24"},
+         3,
          L"cannot read the picture \"" + tooLarge +
              L"\": it is 11000 x 10001 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) Glyphmint opens"},
-        {"a format too large, after a good one", {picture, output, L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
+        {"a format too large, after a good one",
+         {picture, output, L"-f", L"16x16@24", L"-f", L"50000x50000@32"},
+         4,
          L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
-        {"an output folder that does not exist", {picture, noFolder, L"-f", L"16x16@24"}, 5,
+        {"an output folder that does not exist",
+         {picture, noFolder, L"-f", L"16x16@24"},
+         5,
          L"cannot write \"" + noFolder + L"\": " + gmtest::SystemText(ERROR_PATH_NOT_FOUND)},
     };
     ExpectEachFailure(cases, output);
@@ -957,8 +998,7 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode)
 
 // "-" as the output path: through a pipe come the bytes a path would hold, and
 // nothing else; a file named "-" is given with its folder.
-TEST_F(CliProgram, DashSendsTheIconThroughAPipe)
-{
+TEST_F(CliProgram, DashSendsTheIconThroughAPipe) {
     const std::wstring picture = MakePicture(L"halves.png");
     const std::wstring file = temp.File(L"file.ico");
     const std::vector<std::wstring> cases[] = {
@@ -1011,19 +1051,23 @@ TEST_F(CliProgram, DashSendsTheIconThroughAPipe)
 
 // With "-", a run that fails sends nothing to standard output: its message and
 // exit code are those of any run.
-TEST_F(CliProgram, DashFailuresSendNothing)
-{
+TEST_F(CliProgram, DashFailuresSendNothing) {
     const std::wstring picture = MakePicture(L"good.png");
     const std::wstring missing = temp.File(L"missing.png");
     const std::wstring hint = L" (see glyphmint-cli --help)";
     const ErrorCase cases[] = {
         {"bad arguments", {picture, L"-", L"-f", L"16,16@24"}, 2, L"format 16@24 is given twice" + hint},
-        {"missing picture", {missing, L"-", L"-f", L"16x16@24"}, 3,
+        {"missing picture",
+         {missing, L"-", L"-f", L"16x16@24"},
+         3,
          L"cannot read the picture \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
-        {"a format too large, after a good one", {picture, L"-", L"-f", L"16x16@24", L"-f", L"50000x50000@32"}, 4,
+        {"a format too large, after a good one",
+         {picture, L"-", L"-f", L"16x16@24", L"-f", L"50000x50000@32"},
+         4,
          L"cannot build the 50000x50000 image at 32 bits: it is too large for an icon image; nothing was written"},
         {"a group the module does not have",
-         {L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"-", L"-g", L"1", L"-g", L"65535"}, 7,
+         {L"--module", gmtest::SystemModulePath(L"shell32.dll"), L"-", L"-g", L"1", L"-g", L"65535"},
+         7,
          L"the module \"" + gmtest::SystemModulePath(L"shell32.dll") +
              L"\" has no group \"65535\" (--list shows its groups); nothing was written"},
     };
@@ -1047,8 +1091,7 @@ struct HandedRun {
 };
 
 HandedRun RunWithOutput(const std::vector<std::wstring> &args, std::optional<HANDLE> output,
-                        const std::wstring &errorFile)
-{
+                        const std::wstring &errorFile) {
     HandedRun run;
     std::wstring command = L"\"" + CliPath() + L"\"";
     for (const std::wstring &arg : args) command += L" \"" + arg + L"\"";
@@ -1057,8 +1100,8 @@ HandedRun RunWithOutput(const std::vector<std::wstring> &args, std::optional<HAN
     STARTUPINFOW si{};
     si.cb = sizeof si;
     if (output) {
-        const HANDLE err =
-            CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE err = CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
+                                       nullptr);
         if (err == INVALID_HANDLE_VALUE) return run;
         errWriter.reset(err);
         si.dwFlags = STARTF_USESTDHANDLES;
@@ -1091,8 +1134,7 @@ HandedRun RunWithOutput(const std::vector<std::wstring> &args, std::optional<HAN
 
 // A pipe whose reader has gone, or no standard output at all: exit code 5 and
 // why, and the program's own folder, where the icon waited, is gone.
-TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes)
-{
+TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes) {
     const std::wstring picture = MakePicture(L"good.png");
     wchar_t tempFolder[MAX_PATH + 1] = {};
     ASSERT_GT(GetTempPathW(MAX_PATH + 1, tempFolder), 0u);
@@ -1114,8 +1156,7 @@ TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // A file of its own: the system may close the ended program's copy of the last one a little later.
-        const HandedRun run =
-            RunWithOutput({picture, L"-", L"-f", L"16,32@32"}, c.output, temp.File(c.errorFile));
+        const HandedRun run = RunWithOutput({picture, L"-", L"-f", L"16,32@32"}, c.output, temp.File(c.errorFile));
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 5u) << Narrow(run.err);
         ASSERT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
@@ -1129,15 +1170,13 @@ TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes)
 
 // An icon's bytes are no text: a console as standard output is refused before
 // the picture is even read (a missing one would be exit code 3).
-TEST_F(CliProgram, DashRefusesAConsole)
-{
+TEST_F(CliProgram, DashRefusesAConsole) {
     const HandedRun run = RunWithOutput({temp.File(L"missing.png"), L"-", L"-f", L"16@24"}, std::nullopt, {});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u);
 }
 
-TEST_F(CliProgram, APictureAtTheLimitLoads)
-{
+TEST_F(CliProgram, APictureAtTheLimitLoads) {
     // 110 megapixels, the most the loader takes, in the 32-bit program too.
     const std::wstring picture = temp.File(L"at the limit.bmp");
     const picturebytes::Bytes bytes = picturebytes::SolidRle8Bmp(11000, 10000, 0x336699);
@@ -1149,8 +1188,7 @@ TEST_F(CliProgram, APictureAtTheLimitLoads)
 }
 
 // Folders and names outside every code page, a character beyond 16 bits included.
-TEST_F(CliProgram, PicturesAndIconsAtUnicodePaths)
-{
+TEST_F(CliProgram, PicturesAndIconsAtUnicodePaths) {
     const std::wstring folder = temp.File(L"d\u00e9j\u00e0 \u4e2d\u6587 \U0001F600");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring picture = folder + L"\\\u00e9t\u00e9.png", output = folder + L"\\\u00ef\u00e7\u00f4ne.ico";
@@ -1161,8 +1199,7 @@ TEST_F(CliProgram, PicturesAndIconsAtUnicodePaths)
     EXPECT_EQ(icon.color[static_cast<size_t>(16) * 32 + 27], 0x0000FFu);
 }
 
-TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas)
-{
+TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas) {
     // A folder stands where the file should go: the system refuses to replace it.
     const std::wstring picture = MakePicture(L"good.png");
     const std::wstring target = temp.File(L"taken.ico");
@@ -1207,16 +1244,18 @@ struct SameFileCase {
 
 class CliAndWindow : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(Exists(CliPath()));
         MainDialogTest::SetUp();
     }
 
-    void Choose(const Choice &c)
-    {
-        const int radio = c.bits == 1 ? IDC_BITS_1 : c.bits == 4 ? IDC_BITS_4 : c.bits == 8 ? IDC_BITS_8
-                        : c.bits == 16 ? IDC_BITS_16 : c.bits == 24 ? IDC_BITS_24 : IDC_BITS_32;
+    void Choose(const Choice &c) {
+        const int radio = c.bits == 1    ? IDC_BITS_1
+                          : c.bits == 4  ? IDC_BITS_4
+                          : c.bits == 8  ? IDC_BITS_8
+                          : c.bits == 16 ? IDC_BITS_16
+                          : c.bits == 24 ? IDC_BITS_24
+                                         : IDC_BITS_32;
         ASSERT_TRUE(gmtest::ClickButton(wnd, radio));
         const int sides[] = {16, 20, 24, 32, 64, 128};
         for (int i = 0; i < 6; ++i) {
@@ -1234,8 +1273,7 @@ protected:
     }
 
     // Picks a colour with the swatch beside the Transparent Color box.
-    void PickColour(COLORREF colour)
-    {
+    void PickColour(COLORREF colour) {
         RECT c;
         GetWindowRect(Item(IDC_TRANSPARENT), &c);
         MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT *>(&c), 2);
@@ -1250,8 +1288,7 @@ protected:
 
     // Saves the case's choices from the window and runs the command line with the
     // same picture, colour and formats; the two files' bytes, window first.
-    void SaveBoth(const SameFileCase &c, std::string &fromWindow, std::string &fromCli)
-    {
+    void SaveBoth(const SameFileCase &c, std::string &fromWindow, std::string &fromCli) {
         const std::wstring picture = temp.File(c.pictureName);
         // A new source also clears the formats of the case before.
         dlg.ChangeSource([&](CImage &image) { image.Load(picture.c_str()); });
@@ -1313,31 +1350,48 @@ protected:
 };
 
 // Bands of red, blue, magenta, green and light grey, so every transparency case has holes to make.
-uint32_t Bands(int x, int y)
-{
+uint32_t Bands(int x, int y) {
     const uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF0AC81Eu, 0xFFF0F0F0u};
     return colours[(x / 13 + y / 17) % 5];
 }
 
-TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
-{
+TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes) {
     const SameFileCase cases[] = {
         {"two depths, the newest row first", L"bands.png", {{24, 16, 16}, {32, 32, 32}}, Transparency::Default},
         {"every depth, custom sizes, a jpeg, no transparent colour",
          L"bands.jpg",
          {{8, 20, 30}, {1, 16, 16}, {4, 24, 24}, {16, 64, 64}, {32, 128, 128}, {24, 32, 32}, {8, 48, 48}},
          Transparency::None},
-        {"a colour picked in the window", L"bands.bmp", {{32, 32, 32}, {8, 20, 20}, {24, 37, 23}}, Transparency::Chosen},
-        {"smooth scaling at every depth", L"bands.png",
-         {{1, 16, 16}, {4, 24, 24}, {8, 20, 30}, {16, 32, 32}, {24, 48, 48}, {32, 64, 64}}, Transparency::Default, true},
+        {"a colour picked in the window",
+         L"bands.bmp",
+         {{32, 32, 32}, {8, 20, 20}, {24, 37, 23}},
+         Transparency::Chosen},
+        {"smooth scaling at every depth",
+         L"bands.png",
+         {{1, 16, 16}, {4, 24, 24}, {8, 20, 30}, {16, 32, 32}, {24, 48, 48}, {32, 64, 64}},
+         Transparency::Default,
+         true},
         {"PNG for 256x256", L"bands.png", {{24, 32, 32}, {32, 256, 256}}, Transparency::Default, false, true},
-        {"both choices, a colour picked", L"bands.jpg", {{32, 256, 256}, {8, 24, 24}, {32, 16, 16}},
-         Transparency::Chosen, true, true},
-        {"proportions kept at every depth, wide and tall sizes", L"bands.png",
-         {{1, 16, 16}, {4, 24, 24}, {8, 20, 30}, {16, 32, 32}, {24, 48, 16}, {32, 64, 64}}, Transparency::Default,
-         false, false, true},
-        {"proportions kept, smooth, PNG for 256x256, a colour picked", L"bands.bmp",
-         {{32, 256, 256}, {8, 24, 24}, {32, 37, 23}, {16, 32, 32}}, Transparency::Chosen, true, true, true},
+        {"both choices, a colour picked",
+         L"bands.jpg",
+         {{32, 256, 256}, {8, 24, 24}, {32, 16, 16}},
+         Transparency::Chosen,
+         true,
+         true},
+        {"proportions kept at every depth, wide and tall sizes",
+         L"bands.png",
+         {{1, 16, 16}, {4, 24, 24}, {8, 20, 30}, {16, 32, 32}, {24, 48, 16}, {32, 64, 64}},
+         Transparency::Default,
+         false,
+         false,
+         true},
+        {"proportions kept, smooth, PNG for 256x256, a colour picked",
+         L"bands.bmp",
+         {{32, 256, 256}, {8, 24, 24}, {32, 37, 23}, {16, 32, 32}},
+         Transparency::Chosen,
+         true,
+         true,
+         true},
     };
     const std::string pngSignature = "\x89PNG\r\n\x1a\n";
     for (const SameFileCase &c : cases) {
@@ -1353,11 +1407,11 @@ TEST_F(CliAndWindow, SameChoicesInTheSameOrderGiveTheSameBytes)
     }
 }
 
-TEST_F(CliAndWindow, WindowsSizesAndARowsOwnPictureGiveTheSameBytes)
-{
+TEST_F(CliAndWindow, WindowsSizesAndARowsOwnPictureGiveTheSameBytes) {
     const std::wstring picture = temp.File(L"bands.png"), own = temp.File(L"own.png");
     ASSERT_TRUE(gmtest::WritePicture(picture, 150, 110, Bands));
-    ASSERT_TRUE(gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x * y) % 7 ? 0xFF3060C0u : 0x80FFFF00u; }));
+    ASSERT_TRUE(
+        gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x * y) % 7 ? 0xFF3060C0u : 0x80FFFF00u; }));
 
     // The window: 24x24 at 8 bits from a picture of its own, then Windows Sizes.
     dlg.ChangeSource([&](CImage &image) { image.Load(picture.c_str()); });
@@ -1398,8 +1452,7 @@ TEST_F(CliAndWindow, WindowsSizesAndARowsOwnPictureGiveTheSameBytes)
 }
 
 // FNV-1a over the whole file: a short, stable name for its exact bytes.
-uint64_t Fnv1a(const std::string &bytes)
-{
+uint64_t Fnv1a(const std::string &bytes) {
     uint64_t hash = 0xcbf29ce484222325ull;
     for (char c : bytes) {
         hash ^= static_cast<uint8_t>(c);
@@ -1408,8 +1461,7 @@ uint64_t Fnv1a(const std::string &bytes)
     return hash;
 }
 
-std::string Hex(uint64_t value)
-{
+std::string Hex(uint64_t value) {
     char text[17];
     snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
@@ -1425,8 +1477,7 @@ struct KnownFile {
 
 // Files the window and the command line wrote for these choices, kept as their
 // size and hash: any change of the bytes written, on either road, shows here.
-TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
-{
+TEST_F(CliAndWindow, FilesKeepTheirKnownBytes) {
     // Alpha that fades across the picture: the left part is transparent in every image.
     auto faded = [](int x, int y) {
         const uint32_t alpha = static_cast<uint32_t>(x * 255 / 47);
@@ -1435,19 +1486,45 @@ TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
     // A picture smaller than most images: every one is scaled up.
     auto tiny = [](int x, int y) { return (x + y) % 3 == 0 ? 0xFFFF00FFu : 0xFF204080u; };
     const KnownFile cases[] = {
-        {{"every depth at the box sizes, magenta", L"bands.png",
-          {{1, 16, 16}, {4, 20, 20}, {8, 24, 24}, {16, 32, 32}, {24, 64, 64}, {32, 128, 128}}, Transparency::Default},
-         Bands, 150, 110, 85118, "23281449c46de322"},
-        {{"custom sizes and no transparent colour", L"bands.bmp",
-          {{24, 20, 30}, {8, 37, 23}, {32, 1, 1}, {1, 33, 7}, {4, 16, 16}}, Transparency::None},
-         Bands, 150, 110, 4718, "48a73c88fb719046"},
-        {{"a colour picked in the window", L"bands.gif", {{32, 32, 32}, {8, 20, 20}, {16, 48, 48}, {4, 24, 24}},
+        {{"every depth at the box sizes, magenta",
+          L"bands.png",
+          {{1, 16, 16}, {4, 20, 20}, {8, 24, 24}, {16, 32, 32}, {24, 64, 64}, {32, 128, 128}},
+          Transparency::Default},
+         Bands,
+         150,
+         110,
+         85118,
+         "23281449c46de322"},
+        {{"custom sizes and no transparent colour",
+          L"bands.bmp",
+          {{24, 20, 30}, {8, 37, 23}, {32, 1, 1}, {1, 33, 7}, {4, 16, 16}},
+          Transparency::None},
+         Bands,
+         150,
+         110,
+         4718,
+         "48a73c88fb719046"},
+        {{"a colour picked in the window",
+          L"bands.gif",
+          {{32, 32, 32}, {8, 20, 20}, {16, 48, 48}, {4, 24, 24}},
           Transparency::Chosen},
-         Bands, 150, 110, 11398, "2633e64d2705f542"},
+         Bands,
+         150,
+         110,
+         11398,
+         "2633e64d2705f542"},
         {{"a picture with alpha", L"faded.png", {{32, 48, 48}, {24, 16, 16}, {8, 32, 32}}, Transparency::Default},
-         faded, 48, 40, 12782, "2f94a09aab615d2e"},
+         faded,
+         48,
+         40,
+         12782,
+         "2f94a09aab615d2e"},
         {{"a tiny picture scaled up", L"tiny.png", {{1, 64, 64}, {24, 128, 128}, {16, 17, 19}}, Transparency::Default},
-         tiny, 5, 3, 53166, "cb891516b446ad9a"},
+         tiny,
+         5,
+         3,
+         53166,
+         "cb891516b446ad9a"},
     };
     for (const KnownFile &c : cases) {
         SCOPED_TRACE(c.choices.name);
@@ -1466,15 +1543,13 @@ TEST_F(CliAndWindow, FilesKeepTheirKnownBytes)
 
 class CliAndWindowModule : public ModuleSourceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(Exists(CliPath()));
         ModuleSourceTest::SetUp();
     }
 
     // The rows glyphmint-cli --list prints.
-    std::vector<std::wstring> ListedRows(const std::wstring &path)
-    {
+    std::vector<std::wstring> ListedRows(const std::wstring &path) {
         const gmtest::ProgramRun run = RunCliProgram({L"--module", path, L"--list"});
         EXPECT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
@@ -1488,8 +1563,7 @@ protected:
     }
 };
 
-TEST_F(CliAndWindowModule, ListsTheRowsTheWindowShows)
-{
+TEST_F(CliAndWindowModule, ListsTheRowsTheWindowShows) {
     for (const std::wstring &path : {module, gmtest::SystemModulePath(L"shell32.dll")}) {
         SCOPED_TRACE(Narrow(path));
         ASSERT_TRUE(OpenModule(path));
@@ -1499,8 +1573,7 @@ TEST_F(CliAndWindowModule, ListsTheRowsTheWindowShows)
     }
 }
 
-TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
-{
+TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen) {
     ASSERT_TRUE(OpenModule(module));
     const wchar_t *rows[] = {L"Icon [10]", L"Icon [MAINICON]", L"Icon [2]", L"Icon [10]"};
     for (const wchar_t *row : rows) ASSERT_TRUE(ChooseRow(row));
@@ -1509,8 +1582,8 @@ TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
     ASSERT_TRUE(Exists(windowFile));
 
     const std::wstring cliFile = temp.File(L"cli.ico");
-    const gmtest::ProgramRun run = RunCliProgram({L"--module", module, cliFile, L"-g", L"10", L"-g", L"mainicon", L"-g",
-                                      L"Icon [2]", L"-g", L"#10"});
+    const gmtest::ProgramRun run = RunCliProgram(
+        {L"--module", module, cliFile, L"-g", L"10", L"-g", L"mainicon", L"-g", L"Icon [2]", L"-g", L"#10"});
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
     EXPECT_EQ(run.out, L"");
@@ -1519,8 +1592,7 @@ TEST_F(CliAndWindowModule, WritesTheGroupsGivenAsTheWindowSavesTheRowsChosen)
 }
 
 // The module's path reaches the argument parser as UTF-8 and must come back as it was.
-TEST_F(CliAndWindowModule, AModuleAtAUnicodePathGivesWhatItGivesElsewhere)
-{
+TEST_F(CliAndWindowModule, AModuleAtAUnicodePathGivesWhatItGivesElsewhere) {
     const std::wstring folder = temp.File(L"\u4e2d\u6587 \U0001F600");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring copy = folder + L"\\d\u00e9j\u00e0.dll";
@@ -1540,33 +1612,54 @@ TEST_F(CliAndWindowModule, AModuleAtAUnicodePathGivesWhatItGivesElsewhere)
     EXPECT_TRUE(gmtest::ReadFileBytes(fromUnicode) == bytes);
 }
 
-TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode)
-{
+TEST_F(CliAndWindowModule, EachModuleFailureHasItsMessageAndExitCode) {
     const std::wstring missing = temp.File(L"missing.dll");
     // A pipe carries UTF-8, which has no lone surrogate: the message shows U+FFFD in its place.
-    const std::wstring missingLone = temp.File(L"missing\xDC00.dll"), missingLoneShown = temp.File(L"missing\xFFFD.dll");
+    const std::wstring missingLone = temp.File(L"missing\xDC00.dll"),
+                       missingLoneShown = temp.File(L"missing\xFFFD.dll");
     const std::wstring notModule = temp.File(L"notes.dll");
     ASSERT_TRUE(gmtest::WriteBytes(notModule, std::string(2048, 'x')));
     const std::wstring output = temp.File(L"kept.ico");
     const std::wstring nothingWritten = L"; nothing was written";
     const ErrorCase cases[] = {
-        {"missing module", {L"--module", missing, L"--list"}, 6,
+        {"missing module",
+         {L"--module", missing, L"--list"},
+         6,
          L"cannot read the module \"" + missing + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
-        {"missing module with a lone surrogate in its name", {L"--module", missingLone, L"--list"}, 6,
+        {"missing module with a lone surrogate in its name",
+         {L"--module", missingLone, L"--list"},
+         6,
          L"cannot read the module \"" + missingLoneShown + L"\": " + gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
-        {"a folder as module", {L"--module", temp.Path(), output, L"-g", L"1"}, 6,
+        {"a folder as module",
+         {L"--module", temp.Path(), output, L"-g", L"1"},
+         6,
          L"cannot read the module \"" + temp.Path() + L"\": it is a folder"},
-        {"not a module", {L"--module", notModule, L"--list"}, 6,
+        {"not a module",
+         {L"--module", notModule, L"--list"},
+         6,
          L"cannot read the module \"" + notModule + L"\": it is not an exe, dll or ocx module that can be read"},
-        {"a group the module does not have, after a good one", {L"--module", module, output, L"-g", L"10", L"-g", L"11"}, 7,
+        {"a group the module does not have, after a good one",
+         {L"--module", module, output, L"-g", L"10", L"-g", L"11"},
+         7,
          L"the module \"" + module + L"\" has no group \"11\" (--list shows its groups)" + nothingWritten},
-        {"a damaged group", {L"--module", module, output, L"-g", L"BADGROUP"}, 7,
-         L"cannot read the group \"BADGROUP\" of \"" + module + L"\": it or one of its images is damaged" + nothingWritten},
-        {"a damaged image", {L"--module", module, output, L"-g", L"2", L"-g", L"BADIMAGE"}, 7,
-         L"cannot read the group \"BADIMAGE\" of \"" + module + L"\": it or one of its images is damaged" + nothingWritten},
-        {"an image the group names is missing", {L"--module", module, output, L"-g", L"MISSING"}, 7,
-         L"cannot read the group \"MISSING\" of \"" + module + L"\": it or one of its images is damaged" + nothingWritten},
-        {"groups without images", {L"--module", module, output, L"-g", L"EMPTY"}, 7,
+        {"a damaged group",
+         {L"--module", module, output, L"-g", L"BADGROUP"},
+         7,
+         L"cannot read the group \"BADGROUP\" of \"" + module + L"\": it or one of its images is damaged" +
+             nothingWritten},
+        {"a damaged image",
+         {L"--module", module, output, L"-g", L"2", L"-g", L"BADIMAGE"},
+         7,
+         L"cannot read the group \"BADIMAGE\" of \"" + module + L"\": it or one of its images is damaged" +
+             nothingWritten},
+        {"an image the group names is missing",
+         {L"--module", module, output, L"-g", L"MISSING"},
+         7,
+         L"cannot read the group \"MISSING\" of \"" + module + L"\": it or one of its images is damaged" +
+             nothingWritten},
+        {"groups without images",
+         {L"--module", module, output, L"-g", L"EMPTY"},
+         7,
          L"the groups given hold no image" + nothingWritten},
     };
     ExpectEachFailure(cases, output);

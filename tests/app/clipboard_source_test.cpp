@@ -25,8 +25,7 @@ const COLORREF kQuarters[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0), R
 COLORREF QuarterAt(int x, int y) { return kQuarters[(y < kHeight / 2 ? 0 : 2) + (x < kWidth / 2 ? 0 : 1)]; }
 
 // The colour of every pixel of a bitmap, read through GetDIBits as any reader would; empty when it cannot be read.
-std::vector<COLORREF> ReadPixels(HBITMAP bitmap)
-{
+std::vector<COLORREF> ReadPixels(HBITMAP bitmap) {
     BITMAP bm{};
     if (!bitmap || !GetObjectW(bitmap, sizeof(bm), &bm)) return {};
     BITMAPINFO bmi = gmtest::TopDown32BitInfo(bm.bmWidth, bm.bmHeight);
@@ -38,8 +37,7 @@ std::vector<COLORREF> ReadPixels(HBITMAP bitmap)
     return colors;
 }
 
-std::vector<COLORREF> Quarters()
-{
+std::vector<COLORREF> Quarters() {
     std::vector<COLORREF> colors;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) colors.push_back(QuarterAt(x, y));
@@ -47,14 +45,14 @@ std::vector<COLORREF> Quarters()
 }
 
 // A device-dependent bitmap of the screen's format, painted in quarters.
-HBITMAP QuartersBitmap()
-{
+HBITMAP QuartersBitmap() {
     gm::WindowDC screen;
     HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), kWidth, kHeight);
     gm::MemoryDC mem(CreateCompatibleDC(screen.get()));
     gm::SelectScope select(mem.get(), bitmap);
     for (int q = 0; q < 4; ++q) {
-        RECT rc{q % 2 ? kWidth / 2 : 0, q < 2 ? 0 : kHeight / 2, q % 2 ? kWidth : kWidth / 2, q < 2 ? kHeight / 2 : kHeight};
+        RECT rc{q % 2 ? kWidth / 2 : 0, q < 2 ? 0 : kHeight / 2, q % 2 ? kWidth : kWidth / 2,
+                q < 2 ? kHeight / 2 : kHeight};
         gm::Brush brush(CreateSolidBrush(kQuarters[q]));
         FillRect(mem.get(), &rc, brush.get());
     }
@@ -62,8 +60,7 @@ HBITMAP QuartersBitmap()
 }
 
 // A packed 24-bit bottom-up DIB painted in quarters, in memory the clipboard takes over.
-HGLOBAL QuartersDib()
-{
+HGLOBAL QuartersDib() {
     const int stride = ((kWidth * 24 + 31) / 32) * 4;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * kHeight);
     auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(memory));
@@ -94,8 +91,7 @@ public:
     ClipboardWriter() : m_owner(CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {}
     ~ClipboardWriter() { DestroyWindow(m_owner); }
     // Empties the clipboard and puts data in each format given (none: left empty).
-    bool Put(const std::vector<std::pair<UINT, HANDLE>> &items)
-    {
+    bool Put(const std::vector<std::pair<UINT, HANDLE>> &items) {
         if (!gmtest::WaitFor([this] { return OpenClipboard(m_owner) != FALSE; }, 5000)) return false;
         bool ok = EmptyClipboard() != FALSE;
         for (const auto &item : items) ok = SetClipboardData(item.first, item.second) && ok;
@@ -107,8 +103,7 @@ private:
     HWND m_owner;
 };
 
-HGLOBAL UnicodeText(const std::wstring &text)
-{
+HGLOBAL UnicodeText(const std::wstring &text) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
     std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     GlobalUnlock(memory);
@@ -116,8 +111,7 @@ HGLOBAL UnicodeText(const std::wstring &text)
 }
 
 // Reads the clipboard's bitmap on a thread of its own, as another program would.
-std::vector<COLORREF> ClipboardBitmapFromAnotherReader()
-{
+std::vector<COLORREF> ClipboardBitmapFromAnotherReader() {
     // Owned by the reader as much as by this call, which a reader that hangs outlives.
     struct Read {
         std::vector<COLORREF> colors;
@@ -151,9 +145,10 @@ protected:
         std::wstring caption, text;
         HICON icon = nullptr;
     };
-    Message FromClipboard() { return Watched([&] { SendMessageW(Item(IDC_FROM_CLIPBOARD), BM_CLICK, 0, 0); }); }
-    static Message Watched(const std::function<void()> &action)
-    {
+    Message FromClipboard() {
+        return Watched([&] { SendMessageW(Item(IDC_FROM_CLIPBOARD), BM_CLICK, 0, 0); });
+    }
+    static Message Watched(const std::function<void()> &action) {
         gmtest::MessageWatch watch(L"Glyphmint");
         action();
         Message m;
@@ -167,13 +162,16 @@ protected:
     ClipboardWriter clipboard;
 };
 
-TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn)
-{
-    struct Case { const char *name; UINT format; } cases[] = {{"CF_BITMAP", CF_BITMAP}, {"CF_DIB only", CF_DIB}};
+TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn) {
+    struct Case {
+        const char *name;
+        UINT format;
+    } cases[] = {{"CF_BITMAP", CF_BITMAP}, {"CF_DIB only", CF_DIB}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LoadPreviousPicture();
-        ASSERT_TRUE(clipboard.Put({{c.format, c.format == CF_BITMAP ? static_cast<HANDLE>(QuartersBitmap()) : QuartersDib()}}));
+        ASSERT_TRUE(
+            clipboard.Put({{c.format, c.format == CF_BITMAP ? static_cast<HANDLE>(QuartersBitmap()) : QuartersDib()}}));
 
         Message m = FromClipboard();
         EXPECT_FALSE(m.shown) << "unexpected message: " << gmtest::Narrow(m.text);
@@ -201,9 +199,11 @@ TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn)
     }
 }
 
-TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture)
-{
-    struct Case { const char *name; std::vector<std::pair<UINT, HANDLE>> items; } cases[] = {
+TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<UINT, HANDLE>> items;
+    } cases[] = {
         {"text only", {{CF_UNICODETEXT, UnicodeText(L"not a picture")}}},
         {"nothing", {}},
     };
@@ -221,8 +221,7 @@ TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture)
     }
 }
 
-TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture)
-{
+TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture) {
     LoadPreviousPicture();
     // The system's clipboard always lends a good bitmap here, so the dialog is
     // handed one whose handle no longer names a bitmap, as the clipboard would lend it.
@@ -238,8 +237,7 @@ TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture)
     ExpectPreviousPictureKept();
 }
 
-TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently)
-{
+TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently) {
     LoadPreviousPicture();
     ASSERT_TRUE(clipboard.Put({{CF_BITMAP, QuartersBitmap()}}));
 

@@ -24,8 +24,7 @@ namespace {
 // The picture dialog's patterns and the module dialog's, as the user sees them.
 const wchar_t kPicturePatterns[] = L"*.jpg; *.jpeg; *.jpe; *.jfif; *.bmp; *.gif; *.png; *.ico; *.tif; *.tiff";
 
-TEST(SourceFileKind, PictureWhereThePictureDialogListsTheFileModuleForEveryOtherFile)
-{
+TEST(SourceFileKind, PictureWhereThePictureDialogListsTheFileModuleForEveryOtherFile) {
     const struct {
         const wchar_t *path;
         SourceFileKind kind;
@@ -64,8 +63,7 @@ TEST(SourceFileKind, PictureWhereThePictureDialogListsTheFileModuleForEveryOther
     }
 }
 
-TEST(SourceFileKind, FilterPatternsAreReadFromTheFirstListOnly)
-{
+TEST(SourceFileKind, FilterPatternsAreReadFromTheFirstListOnly) {
     EXPECT_TRUE(FilterListsFile(L"Any|*.*||", L"C:\\x"));
     EXPECT_TRUE(FilterListsFile(L"Two|*.a;*.b||", L"x.B"));
     EXPECT_FALSE(FilterListsFile(L"One|*.a|Other|*.b||", L"x.b"));
@@ -77,15 +75,11 @@ TEST(SourceFileKind, FilterPatternsAreReadFromTheFirstListOnly)
 
 using gmtest::Ask;
 
-bool RunsUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool RunsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // The block Explorer hands over: a DROPFILES header, then each path and a
 // terminating empty one, wide.
-std::vector<char> DropFilesBlock(const std::vector<std::wstring> &paths, POINT at)
-{
+std::vector<char> DropFilesBlock(const std::vector<std::wstring> &paths, POINT at) {
     std::wstring names;
     for (const std::wstring &p : paths) names += p + L'\0';
     names += L'\0';
@@ -100,8 +94,7 @@ std::vector<char> DropFilesBlock(const std::vector<std::wstring> &paths, POINT a
 }
 
 // The module's icon groups as list box rows, read through the platform.
-std::vector<std::wstring> ExpectedModuleRows(const std::wstring &module)
-{
+std::vector<std::wstring> ExpectedModuleRows(const std::wstring &module) {
     std::vector<std::wstring> rows;
     for (const std::wstring &name : gmtest::DataModule(module).IconGroupNames())
         rows.push_back(L"Icon [" + (name[0] == L'#' ? name.substr(1) : name) + L"]");
@@ -111,8 +104,7 @@ std::vector<std::wstring> ExpectedModuleRows(const std::wstring &module)
 
 class FileWithoutDialog : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         picture = work.File(L"red and blue.png");
         ASSERT_TRUE(WriteHalvesPicture(picture));
         broken = work.File(L"broken.png");
@@ -131,8 +123,7 @@ protected:
     // block is written into the program's memory and that address is posted
     // (a fixed global block is its own address; the bytes before it stay zero,
     // so the program's DragFinish finds no heap block there and frees nothing).
-    bool Drop(const std::vector<std::wstring> &paths)
-    {
+    bool Drop(const std::vector<std::wstring> &paths) {
         const std::vector<char> block = DropFilesBlock(paths, {40, 40});
         if (!RunsUnderWine()) {
             HGLOBAL global = GlobalAlloc(GHND, block.size());
@@ -152,8 +143,7 @@ protected:
                PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote + kOffset), 0);
     }
 
-    std::vector<std::wstring> ModuleRows() const
-    {
+    std::vector<std::wstring> ModuleRows() const {
         std::vector<std::wstring> rows;
         const LRESULT count = Ask(Item(IDC_MODULE_ICONS), LB_GETCOUNT);
         for (LRESULT i = 0; i < count; ++i) {
@@ -166,8 +156,7 @@ protected:
     }
 
     // A dialog of the program owned by its main window (a message box, an open dialog), visible or not.
-    HWND OwnedDialog() const
-    {
+    HWND OwnedDialog() const {
         return ProgramWindowWhere([&](HWND w) { return IsOwnedDialog(w); });
     }
 
@@ -175,8 +164,7 @@ protected:
     bool PreviewShowsPicture() const { return ShowsHalves(PreviewOnScreen()); }
 
     // What the program shows once a picture came through the source-change sequence.
-    void ExpectPictureShown()
-    {
+    void ExpectPictureShown() {
         EXPECT_TRUE(gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16); }, 10000)) << "the size boxes stay disabled";
         EXPECT_TRUE(gmtest::WaitFor([&] { return Ask(Item(IDC_ICON_PREVIEW), STM_GETICON) > 0; }, 10000))
             << "no icon preview of the picture";
@@ -186,8 +174,7 @@ protected:
     }
 
     // What the program shows once a file went through "From Exe,Dll,Ocx"'s listing.
-    void ExpectModuleListed(const std::vector<std::wstring> &rows)
-    {
+    void ExpectModuleListed(const std::vector<std::wstring> &rows) {
         EXPECT_TRUE(gmtest::WaitFor([&] { return ModuleRows() == rows; }, 10000))
             << "module rows: " << ModuleRows().size() << ", expected " << rows.size();
         EXPECT_FALSE(Enabled(IDC_SIZE_16)) << "the size boxes stay enabled";
@@ -195,8 +182,7 @@ protected:
     }
 
     // Waits a while for a dialog of the program that must not come; closes one that does.
-    void ExpectNoDialog()
-    {
+    void ExpectNoDialog() {
         HWND box = nullptr;
         gmtest::WaitFor([&] { return (box = OwnedDialog()) != nullptr; }, 1500);
         EXPECT_FALSE(box) << "a dialog came: " << (box ? gmtest::Narrow(gmtest::WindowText(box)) : "");
@@ -204,13 +190,13 @@ protected:
     }
 
     // Waits for the message that the file is neither a picture nor a module; closes it.
-    void ExpectNeitherMessage(const std::wstring &path)
-    {
+    void ExpectNeitherMessage(const std::wstring &path) {
         HWND box = nullptr;
         // The box's text is set as it starts: wait for that, not only for the window.
         std::wstring text;
-        ASSERT_TRUE(gmtest::WaitFor([&] { return (box = OwnedDialog()) && !(text = gmtest::MessageBoxText(box)).empty(); },
-                                    10000))
+        ASSERT_TRUE(
+            gmtest::WaitFor([&] { return (box = OwnedDialog()) && !(text = gmtest::MessageBoxText(box)).empty(); },
+                            10000))
             << "no message came";
         EXPECT_EQ(text,
                   L"Cannot open\n" + path + L"\nbecause it is neither a picture nor a module Glyphmint can read.");
@@ -222,8 +208,7 @@ protected:
     std::vector<std::wstring> moduleRows;
 };
 
-TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes)
-{
+TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes) {
     ASSERT_NO_FATAL_FAILURE(Start(L""));
     EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << "the window takes no drops";
 
@@ -244,7 +229,8 @@ TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes)
     // the size boxes on, no preview icon; and, dropped, a message says why.
     ASSERT_TRUE(Drop({broken}));
     ExpectNeitherMessage(broken);
-    EXPECT_TRUE(gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16) && Ask(Item(IDC_ICON_PREVIEW), STM_GETICON) == 0; }, 10000))
+    EXPECT_TRUE(
+        gmtest::WaitFor([&] { return Enabled(IDC_SIZE_16) && Ask(Item(IDC_ICON_PREVIEW), STM_GETICON) == 0; }, 10000))
         << "the broken picture left the preview icon or the size boxes as they were";
     EXPECT_TRUE(ModuleRows().empty());
     EXPECT_FALSE(PreviewShowsPicture()) << "the old picture is still shown";
@@ -254,7 +240,8 @@ TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes)
     ExpectPictureShown();
     ASSERT_TRUE(Drop({notes}));
     ExpectNeitherMessage(notes);
-    EXPECT_TRUE(gmtest::WaitFor([&] { return !Enabled(IDC_SIZE_16); }, 10000)) << "the text file was not taken as a module";
+    EXPECT_TRUE(gmtest::WaitFor([&] { return !Enabled(IDC_SIZE_16); }, 10000))
+        << "the text file was not taken as a module";
     EXPECT_TRUE(ModuleRows().empty());
 
     // Of several files the first is taken, whichever kind the others are.
@@ -266,8 +253,7 @@ TEST_F(FileWithoutDialog, DropsGoWhereTheOpenDialogsChoiceGoes)
     ExitProgram();
 }
 
-TEST_F(FileWithoutDialog, DropWhileAnOpenDialogIsUpIsRefused)
-{
+TEST_F(FileWithoutDialog, DropWhileAnOpenDialogIsUpIsRefused) {
     ASSERT_NO_FATAL_FAILURE(Start(L""));
     ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED),
                              reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE))));
@@ -283,15 +269,15 @@ TEST_F(FileWithoutDialog, DropWhileAnOpenDialogIsUpIsRefused)
     EXPECT_TRUE(ModuleRows().empty()) << "the module was listed under the open dialog";
 
     Ask(GetDlgItem(open, IDCANCEL), BM_CLICK);
-    ASSERT_TRUE(gmtest::WaitFor([&] { return !IsWindow(open) && IsWindowEnabled(main); }, 30000)) << "the open dialog stays";
+    ASSERT_TRUE(gmtest::WaitFor([&] { return !IsWindow(open) && IsWindowEnabled(main); }, 30000))
+        << "the open dialog stays";
     // Cancelled: nothing of the refused drops arrives later.
     EXPECT_FALSE(Enabled(IDC_SIZE_16));
     EXPECT_TRUE(ModuleRows().empty());
     ExitProgram();
 }
 
-TEST_F(FileWithoutDialog, FileNamedOnTheCommandLineOpensAtStart)
-{
+TEST_F(FileWithoutDialog, FileNamedOnTheCommandLineOpensAtStart) {
     enum Shows { Picture, Module, Broken };
     const struct {
         const char *what;
@@ -328,8 +314,7 @@ TEST_F(FileWithoutDialog, FileNamedOnTheCommandLineOpensAtStart)
 // A folder and file names in accents and Chinese ("Bilder é 图片", "Würfel 图.png",
 // "图标.dll", "图标 é.ico"), written as escapes: every way a path reaches the
 // window, and the save, with them.
-TEST_F(FileWithoutDialog, PathsInAccentsAndChineseOpenSaveDropAndStart)
-{
+TEST_F(FileWithoutDialog, PathsInAccentsAndChineseOpenSaveDropAndStart) {
     const std::wstring folder = work.File(L"Bilder \u00e9 \u56fe\u7247");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring named = folder + L"\\W\u00fcrfel \u56fe.png";

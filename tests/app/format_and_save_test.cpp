@@ -29,8 +29,7 @@ namespace {
 
 const COLORREF kMagenta = RGB(255, 0, 255);
 
-int RadioFor(int bits)
-{
+int RadioFor(int bits) {
     switch (bits) {
     case 1: return IDC_BITS_1;
     case 4: return IDC_BITS_4;
@@ -41,8 +40,7 @@ int RadioFor(int bits)
     }
 }
 
-int BoxFor(int side)
-{
+int BoxFor(int side) {
     switch (side) {
     case 16: return IDC_SIZE_16;
     case 20: return IDC_SIZE_20;
@@ -53,8 +51,7 @@ int BoxFor(int side)
     }
 }
 
-std::vector<uint8_t> ReadBytes(const std::wstring &path)
-{
+std::vector<uint8_t> ReadBytes(const std::wstring &path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -63,8 +60,7 @@ std::vector<uint8_t> ReadBytes(const std::wstring &path)
 // --- A small .ico reader: the directory and each image's own header. ---
 
 uint16_t Le16(const std::vector<uint8_t> &b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t Le32(const std::vector<uint8_t> &b, size_t at)
-{
+uint32_t Le32(const std::vector<uint8_t> &b, size_t at) {
     return static_cast<uint32_t>(Le16(b, at)) | (static_cast<uint32_t>(Le16(b, at + 2)) << 16);
 }
 
@@ -85,8 +81,7 @@ struct IcoFile {
     std::vector<IcoImage> images;
 };
 
-IcoFile ParseIco(const std::vector<uint8_t> &b)
-{
+IcoFile ParseIco(const std::vector<uint8_t> &b) {
     IcoFile ico;
     if (b.size() < 6) return {"shorter than the directory header", {}};
     if (Le16(b, 0) != 0 || Le16(b, 2) != 1) return {"not an icon directory", {}};
@@ -105,9 +100,11 @@ IcoFile ParseIco(const std::vector<uint8_t> &b)
         img.bytes = Le32(b, e + 8);
         img.offset = Le32(b, e + 12);
         // Images lie back to back in entry order.
-        if (img.offset != expectedOffset) return {"image " + std::to_string(i) + " is not where the last one ended", {}};
+        if (img.offset != expectedOffset)
+            return {"image " + std::to_string(i) + " is not where the last one ended", {}};
         expectedOffset += img.bytes;
-        if (img.bytes < 40 || expectedOffset > b.size()) return {"image " + std::to_string(i) + " runs past the end", {}};
+        if (img.bytes < 40 || expectedOffset > b.size())
+            return {"image " + std::to_string(i) + " runs past the end", {}};
         const size_t h = img.offset;
         img.biWidth = static_cast<int32_t>(Le32(b, h + 4));
         img.biHeight = static_cast<int32_t>(Le32(b, h + 8));
@@ -140,8 +137,7 @@ struct LoadedIcon {
     bool TransparentAt(int x, int y) const { return transparent[static_cast<size_t>(y) * width + x]; }
 };
 
-std::vector<COLORREF> ReadPixels(HBITMAP bitmap, int w, int h)
-{
+std::vector<COLORREF> ReadPixels(HBITMAP bitmap, int w, int h) {
     BITMAPINFO bmi{};
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
@@ -152,8 +148,7 @@ std::vector<COLORREF> ReadPixels(HBITMAP bitmap, int w, int h)
     return out;
 }
 
-LoadedIcon LoadIconFromFile(const std::wstring &path, int w, int h)
-{
+LoadedIcon LoadIconFromFile(const std::wstring &path, int w, int h) {
     LoadedIcon out;
     gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, w, h, LR_LOADFROMFILE)));
     ICONINFO info{};
@@ -186,41 +181,35 @@ class FormatAndSave : public MainDialogTest {
 protected:
 
     // A click on an enabled button, radio or check box.
-    void Click(int id)
-    {
+    void Click(int id) {
         ASSERT_TRUE(Enabled(id)) << "control " << id << " is disabled";
         SendMessageW(Item(id), BM_CLICK, 0, 0);
     }
     void Type(int id, const std::wstring &text) { gmtest::TypeText(Item(id), text); }
     void Depth(int bits) { Click(RadioFor(bits)); }
-    void AddCustom(const std::wstring &width, const std::wstring &height)
-    {
+    void AddCustom(const std::wstring &width, const std::wstring &height) {
         Type(IDC_CUSTOM_WIDTH, width);
         Type(IDC_CUSTOM_HEIGHT, height);
         Click(IDC_ADD_SIZE);
     }
     // The source-change sequence with a picture file, as every source command runs it.
-    void Load(const std::wstring &path)
-    {
+    void Load(const std::wstring &path) {
         dlg.ChangeSource([&](CImage &image) { image.Load(path.c_str()); });
     }
     // A 64x64 picture: the top half magenta (transparent at start), the bottom half green.
-    std::wstring HalfMagentaPicture()
-    {
+    std::wstring HalfMagentaPicture() {
         std::wstring path = temp.File(L"half.bmp");
         EXPECT_TRUE(gmtest::WritePicture(path, 64, 64, [](int, int y) { return y < 32 ? 0xFFFF00FFu : 0xFF00A050u; }));
         return path;
     }
-    void Save(const std::wstring &path)
-    {
+    void Save(const std::wstring &path) {
         Type(IDC_SAVE_PATH, path);
         Click(IDC_SAVE_ICON);
     }
 
     // Runs a click that must not open any message box; a box that does open is
     // closed so the test goes on and fails here.
-    void ClickWithoutMessage(int id)
-    {
+    void ClickWithoutMessage(int id) {
         gmtest::MessageWatch watch;
         Click(id);
         EXPECT_FALSE(watch.Seen()) << watch.Describe();
@@ -232,8 +221,7 @@ protected:
         HICON icon = nullptr;
     };
     // Clicks Save Icon expecting a message box owned by the main dialog; reads and closes it.
-    Message SaveExpectingMessage(const std::wstring &path)
-    {
+    Message SaveExpectingMessage(const std::wstring &path) {
         Type(IDC_SAVE_PATH, path);
         Message m;
         DialogAnswerer answer(wnd, DialogAnswerer::ReadAndCloseMessageBox(&m.caption, &m.text, &m.icon));
@@ -243,8 +231,7 @@ protected:
     }
 
     // Rows of the format list as "size bits", top first.
-    std::vector<std::wstring> Rows() const
-    {
+    std::vector<std::wstring> Rows() const {
         std::vector<std::wstring> rows;
         HWND list = Item(IDC_FORMAT_LIST);
         for (int i = 0; i < ListView_GetItemCount(list); ++i) {
@@ -255,8 +242,7 @@ protected:
         }
         return rows;
     }
-    std::vector<int> RowImages() const
-    {
+    std::vector<int> RowImages() const {
         std::vector<int> images;
         HWND list = Item(IDC_FORMAT_LIST);
         for (int i = 0; i < ListView_GetItemCount(list); ++i) {
@@ -269,21 +255,19 @@ protected:
         return images;
     }
     // The format of a row, as the dialog's document holds it.
-    IconFormat RowFormat(int row) const
-    {
+    IconFormat RowFormat(int row) const {
         const std::vector<FormatListRow> &rows = dlg.Project().Rows();
-        return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].format : IconFormat{};
+        return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].format
+                                                                  : IconFormat{};
     }
-    std::vector<std::wstring> Chosen() const
-    {
+    std::vector<std::wstring> Chosen() const {
         std::vector<std::wstring> out;
         for (const IconFormat &f : dlg.ChosenFormats())
             out.push_back(std::to_wstring(f.width) + L"x" + std::to_wstring(f.height) + L"@" +
                           std::to_wstring(f.colorBits));
         return out;
     }
-    std::vector<std::wstring> ComboTexts() const
-    {
+    std::vector<std::wstring> ComboTexts() const {
         std::vector<std::wstring> texts;
         HWND combo = Item(IDC_CUSTOM_SIZES);
         for (int i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
@@ -293,34 +277,29 @@ protected:
         }
         return texts;
     }
-    int ComboIndexOf(const std::wstring &text) const
-    {
+    int ComboIndexOf(const std::wstring &text) const {
         std::vector<std::wstring> texts = ComboTexts();
         auto at = std::find(texts.begin(), texts.end(), text);
         return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
     }
-    DWORD_PTR ComboData(int index) const
-    {
+    DWORD_PTR ComboData(int index) const {
         return static_cast<DWORD_PTR>(SendMessageW(Item(IDC_CUSTOM_SIZES), CB_GETITEMDATA, index, 0));
     }
     // The format the document keys an entry's item data to, as "WxH@bits"; empty for none.
-    std::wstring ComboFormat(int index) const
-    {
+    std::wstring ComboFormat(int index) const {
         const std::optional<IconFormat> f = dlg.Project().FormatOfKey(ComboData(index));
         if (!f) return L"";
         return std::to_wstring(f->width) + L"x" + std::to_wstring(f->height) + L"@" + std::to_wstring(f->colorBits);
     }
     int ComboSelection() const { return static_cast<int>(SendMessageW(Item(IDC_CUSTOM_SIZES), CB_GETCURSEL, 0, 0)); }
     // The ticked size check boxes, 1043 to 1049.
-    std::vector<int> Ticked() const
-    {
+    std::vector<int> Ticked() const {
         std::vector<int> ids;
         for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id)
             if (Checked(id)) ids.push_back(id);
         return ids;
     }
-    bool SizeBoxesEnabled(bool enabled) const
-    {
+    bool SizeBoxesEnabled(bool enabled) const {
         for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id)
             if (Enabled(id) != enabled) return false;
         return true;
@@ -333,8 +312,7 @@ const int kCustomControls[] = {IDC_CUSTOM_WIDTH, IDC_CUSTOM_HEIGHT, IDC_ADD_SIZE
 
 using FormatOptions = FormatAndSave;
 
-TEST_F(FormatOptions, EachDepthShowsOnlyItsOwnSizes)
-{
+TEST_F(FormatOptions, EachDepthShowsOnlyItsOwnSizes) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_16); // at 24 bits, checked at start
     Depth(8);
@@ -350,7 +328,10 @@ TEST_F(FormatOptions, EachDepthShowsOnlyItsOwnSizes)
     EXPECT_EQ(RowFormat(1).height, 16);
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"16x16@24", L"16x16@8"}));
 
-    struct Case { int bits; std::vector<int> ticked; } cases[] = {
+    struct Case {
+        int bits;
+        std::vector<int> ticked;
+    } cases[] = {
         {24, {IDC_SIZE_16}}, {4, {}}, {8, {IDC_SIZE_16}}, {1, {}}, {16, {}}, {32, {}}, {24, {IDC_SIZE_16}},
     };
     for (const Case &c : cases) {
@@ -366,8 +347,7 @@ TEST_F(FormatOptions, EachDepthShowsOnlyItsOwnSizes)
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"16x16@8"}));
 }
 
-TEST_F(FormatOptions, UntickingRemovesTheTopmostRowAndTheFirstEntry)
-{
+TEST_F(FormatOptions, UntickingRemovesTheTopmostRowAndTheFirstEntry) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_CUSTOM);
     AddCustom(L"32", L"32");
@@ -383,8 +363,7 @@ TEST_F(FormatOptions, UntickingRemovesTheTopmostRowAndTheFirstEntry)
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"16x16@24", L"32x32@24"}));
 }
 
-TEST_F(FormatOptions, CustomSizeSurvivesADepthSwitchAndCanBeDeleted)
-{
+TEST_F(FormatOptions, CustomSizeSurvivesADepthSwitchAndCanBeDeleted) {
     Load(HalfMagentaPicture());
     for (int id : kCustomControls) EXPECT_FALSE(Enabled(id)) << id;
     Click(IDC_SIZE_CUSTOM);
@@ -419,8 +398,7 @@ TEST_F(FormatOptions, CustomSizeSurvivesADepthSwitchAndCanBeDeleted)
     EXPECT_EQ(ComboSelection(), CB_ERR);
 }
 
-TEST_F(FormatOptions, DeleteTakesTheSelectedEntryByItsSize)
-{
+TEST_F(FormatOptions, DeleteTakesTheSelectedEntryByItsSize) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_CUSTOM);
     AddCustom(L"40", L"10");
@@ -440,12 +418,15 @@ TEST_F(FormatOptions, DeleteTakesTheSelectedEntryByItsSize)
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"100x5@24"}));
 }
 
-TEST_F(FormatOptions, DeleteTakesExactlyTheEntryShownWhateverItsSize)
-{
+TEST_F(FormatOptions, DeleteTakesExactlyTheEntryShownWhateverItsSize) {
     // In 16 bits 65537 is 1, 2147483647 is 65535 and 65536 is 0: an entry keyed
     // by 16-bit halves of its size stands for another entry, or for none.
-    struct Case { const wchar_t *deleted, *kept; } cases[] = {
-        {L"65537x1", L"1x1"}, {L"1x1", L"65537x1"}, {L"2147483647x65536", L"65535x65536"},
+    struct Case {
+        const wchar_t *deleted, *kept;
+    } cases[] = {
+        {L"65537x1", L"1x1"},
+        {L"1x1", L"65537x1"},
+        {L"2147483647x65536", L"65535x65536"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(gmtest::Narrow(c.deleted));
@@ -466,8 +447,7 @@ TEST_F(FormatOptions, DeleteTakesExactlyTheEntryShownWhateverItsSize)
     }
 }
 
-TEST_F(FormatOptions, CustomSquareOfABoxSizeShowsAsTheBoxAfterASwitch)
-{
+TEST_F(FormatOptions, CustomSquareOfABoxSizeShowsAsTheBoxAfterASwitch) {
     Load(HalfMagentaPicture());
     Depth(32);
     Click(IDC_SIZE_CUSTOM);
@@ -486,14 +466,17 @@ TEST_F(FormatOptions, CustomSquareOfABoxSizeShowsAsTheBoxAfterASwitch)
     EXPECT_TRUE(Chosen().empty());
 }
 
-TEST_F(FormatOptions, SameFormatIsRefusedSilentlyAtTheSameDepthOnly)
-{
+TEST_F(FormatOptions, SameFormatIsRefusedSilentlyAtTheSameDepthOnly) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_16);
     Click(IDC_SIZE_CUSTOM);
     AddCustom(L"20", L"30");
 
-    struct Case { const wchar_t *width, *height; int bits; size_t rows; } cases[] = {
+    struct Case {
+        const wchar_t *width, *height;
+        int bits;
+        size_t rows;
+    } cases[] = {
         {L"20", L"30", 24, 2}, // a custom size added already
         {L"16", L"16", 24, 2}, // a box ticked already
         {L"20", L"30", 8, 3},  // the same size at another depth is another format
@@ -512,11 +495,13 @@ TEST_F(FormatOptions, SameFormatIsRefusedSilentlyAtTheSameDepthOnly)
     EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"20x30"}));
 }
 
-TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped)
-{
+TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_CUSTOM);
-    struct Case { const wchar_t *width, *height, *entry, *shownAfterSwitch; int w, h; } cases[] = {
+    struct Case {
+        const wchar_t *width, *height, *entry, *shownAfterSwitch;
+        int w, h;
+    } cases[] = {
         {L"12abc", L"7", L"12abcx7", L"12x7", 12, 7},
         {L"032", L"16", L"032x16", L"32x16", 32, 16},
         {L"  5", L"+9", L"  5x+9", L"5x9", 5, 9},
@@ -541,12 +526,14 @@ TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped)
     EXPECT_EQ(ComboTexts().size(), std::size(cases));
 }
 
-TEST_F(FormatOptions, SizeThatIsNotAPositiveNumberOnlyMovesTheFocus)
-{
+TEST_F(FormatOptions, SizeThatIsNotAPositiveNumberOnlyMovesTheFocus) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_CUSTOM);
-    struct Case { const wchar_t *width, *height; int focus; } cases[] = {
-        {L"abc", L"5", IDC_CUSTOM_WIDTH}, {L"0", L"5", IDC_CUSTOM_WIDTH}, {L"-3", L"4", IDC_CUSTOM_WIDTH},
+    struct Case {
+        const wchar_t *width, *height;
+        int focus;
+    } cases[] = {
+        {L"abc", L"5", IDC_CUSTOM_WIDTH}, {L"0", L"5", IDC_CUSTOM_WIDTH},   {L"-3", L"4", IDC_CUSTOM_WIDTH},
         {L"5", L"", IDC_CUSTOM_HEIGHT},   {L"5", L"x9", IDC_CUSTOM_HEIGHT}, {L"", L"", IDC_CUSTOM_WIDTH},
     };
     for (const Case &c : cases) {
@@ -561,8 +548,7 @@ TEST_F(FormatOptions, SizeThatIsNotAPositiveNumberOnlyMovesTheFocus)
     }
 }
 
-TEST_F(FormatOptions, WindowsSizesChoosesTheTenThirtyTwoBitSizesOnceWithTheirChoices)
-{
+TEST_F(FormatOptions, WindowsSizesChoosesTheTenThirtyTwoBitSizesOnceWithTheirChoices) {
     EXPECT_FALSE(Enabled(IDC_WINDOWS_SIZES)) << "no source yet";
     Load(HalfMagentaPicture());
     // One of them chosen already, and one at another depth.
@@ -580,9 +566,9 @@ TEST_F(FormatOptions, WindowsSizesChoosesTheTenThirtyTwoBitSizesOnceWithTheirCho
                                           IDC_SIZE_CUSTOM}));
     // The sorted list of the custom entries at 32 bits.
     EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"256x256", L"40x40", L"48x48", L"96x96"}));
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"16x16 32", L"20x20 32", L"24x24 32", L"40x40 32", L"48x48 32",
-                                                 L"64x64 32", L"96x96 32", L"128x128 32", L"256x256 32", L"16x16 8",
-                                                 L"32x32 32"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::wstring>{L"16x16 32", L"20x20 32", L"24x24 32", L"40x40 32", L"48x48 32", L"64x64 32",
+                                         L"96x96 32", L"128x128 32", L"256x256 32", L"16x16 8", L"32x32 32"}));
     // A second click adds nothing.
     Click(IDC_WINDOWS_SIZES);
     EXPECT_EQ(Rows().size(), 11u);
@@ -614,10 +600,10 @@ TEST_F(FormatOptions, WindowsSizesChoosesTheTenThirtyTwoBitSizesOnceWithTheirCho
     }
 }
 
-TEST_F(FormatOptions, ARowTakesAPictureOfItsOwnFromTheButtonOrADropAndGivesItBack)
-{
+TEST_F(FormatOptions, ARowTakesAPictureOfItsOwnFromTheButtonOrADropAndGivesItBack) {
     const std::wstring own = temp.File(L"own.png"), dropped = temp.File(L"dropped.bmp");
-    ASSERT_TRUE(gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x + y) % 3 ? 0xFF00C0FFu : 0xFF2020FFu; }));
+    ASSERT_TRUE(
+        gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x + y) % 3 ? 0xFF00C0FFu : 0xFF2020FFu; }));
     ASSERT_TRUE(gmtest::WriteSolidPicture(dropped, 8, 8, 0xFF00FF00u));
     const std::wstring source = HalfMagentaPicture();
     Load(source);
@@ -697,8 +683,7 @@ TEST_F(FormatOptions, ARowTakesAPictureOfItsOwnFromTheButtonOrADropAndGivesItBac
 
 using SaveIcon = FormatAndSave;
 
-TEST_F(SaveIcon, NewestRowIsTheFirstImageOfTheFile)
-{
+TEST_F(SaveIcon, NewestRowIsTheFirstImageOfTheFile) {
     // Through the open-file dialog once, as the user brings a picture in.
     std::wstring picture = HalfMagentaPicture();
     {
@@ -718,7 +703,9 @@ TEST_F(SaveIcon, NewestRowIsTheFirstImageOfTheFile)
     IcoFile ico = ParseIco(ReadBytes(path));
     ASSERT_EQ(ico.error, "");
     ASSERT_EQ(ico.images.size(), 2u);
-    struct Want { int side, bits; } want[] = {{32, 32}, {16, 24}};
+    struct Want {
+        int side, bits;
+    } want[] = {{32, 32}, {16, 24}};
     for (size_t i = 0; i < 2; ++i) {
         const IcoImage &img = ico.images[i];
         const int side = want[i].side;
@@ -757,8 +744,7 @@ TEST_F(SaveIcon, NewestRowIsTheFirstImageOfTheFile)
         << "nothing else is left beside the icon";
 }
 
-TEST_F(SaveIcon, SmallPictureIsScaledUpToALargeRow)
-{
+TEST_F(SaveIcon, SmallPictureIsScaledUpToALargeRow) {
     // Four 8x8 quadrants of a 16x16 picture.
     const COLORREF quadrant[4] = {RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 30, 200), RGB(220, 200, 20)};
     auto quadrantOf = [](int x, int y, int side) { return (x < side / 2 ? 0 : 1) + (y < side / 2 ? 0 : 2); };
@@ -791,8 +777,7 @@ TEST_F(SaveIcon, SmallPictureIsScaledUpToALargeRow)
         }
 }
 
-TEST_F(SaveIcon, SavingTwiceWritesTheSameBytes)
-{
+TEST_F(SaveIcon, SavingTwiceWritesTheSameBytes) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_16);
     Click(IDC_SIZE_24);
@@ -812,15 +797,17 @@ TEST_F(SaveIcon, SavingTwiceWritesTheSameBytes)
     for (int side : {16, 24, 32}) EXPECT_TRUE(LoadIconFromFile(path, side, side).loaded) << side;
 }
 
-TEST_F(SaveIcon, TransparentColourCheckBoxDecidesEveryMask)
-{
+TEST_F(SaveIcon, TransparentColourCheckBoxDecidesEveryMask) {
     Load(HalfMagentaPicture());
     // One size per depth, so the platform can be asked for each image by its size.
     // Whether a magenta pixel is built as exactly magenta, so that it can match:
     // not at 1 and 4 bits, whose tables lack it; at 16 bits that depends on how
     // the platform widens 5-bit channels.
     enum Magenta { Kept, Lost, PlatformsDiffer };
-    struct Row { int side, bits; Magenta magenta; } rows[] = {
+    struct Row {
+        int side, bits;
+        Magenta magenta;
+    } rows[] = {
         {16, 1, Lost}, {20, 4, Lost}, {24, 8, Kept}, {32, 16, PlatformsDiffer}, {64, 24, Kept}, {128, 32, Kept},
     };
     for (const Row &r : rows) {
@@ -829,7 +816,9 @@ TEST_F(SaveIcon, TransparentColourCheckBoxDecidesEveryMask)
     }
     std::wstring path = temp.File(L"mask.ico");
 
-    struct Pass { bool transparentChecked; } passes[] = {{false}, {true}};
+    struct Pass {
+        bool transparentChecked;
+    } passes[] = {{false}, {true}};
     for (const Pass &p : passes) {
         if (Checked(IDC_TRANSPARENT) != p.transparentChecked) Click(IDC_TRANSPARENT);
         Save(path);
@@ -856,8 +845,7 @@ TEST_F(SaveIcon, TransparentColourCheckBoxDecidesEveryMask)
     }
 }
 
-TEST_F(SaveIcon, ImagesBuiltBeforeTheSaveComeFirst)
-{
+TEST_F(SaveIcon, ImagesBuiltBeforeTheSaveComeFirst) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_16);
     // The hidden Build Icon button: its images wait in front of the ones Save builds.
@@ -876,8 +864,7 @@ TEST_F(SaveIcon, ImagesBuiltBeforeTheSaveComeFirst)
     EXPECT_EQ(dlg.BuiltImageCount(), 0u);
 }
 
-TEST_F(SaveIcon, NothingToSaveWritesNothing)
-{
+TEST_F(SaveIcon, NothingToSaveWritesNothing) {
     struct Case {
         const char *name;
         bool emptyPath;
@@ -912,8 +899,7 @@ TEST_F(SaveIcon, NothingToSaveWritesNothing)
     }
 }
 
-TEST_F(SaveIcon, UnwritablePathIsReportedAndTheOldFileKept)
-{
+TEST_F(SaveIcon, UnwritablePathIsReportedAndTheOldFileKept) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_16);
     Depth(32);
@@ -938,7 +924,12 @@ TEST_F(SaveIcon, UnwritablePathIsReportedAndTheOldFileKept)
     const std::wstring inUse = temp.File(L"in-use.ico");
     ASSERT_TRUE(CopyFileW(previousPath.c_str(), inUse.c_str(), FALSE));
 
-    struct Case { const char *name; std::wstring path; DWORD error; bool holdOpen; } cases[] = {
+    struct Case {
+        const char *name;
+        std::wstring path;
+        DWORD error;
+        bool holdOpen;
+    } cases[] = {
         {"missing folder", temp.File(L"missing\\icon.ico"), ERROR_PATH_NOT_FOUND, false},
         {"a folder", folder, ERROR_ACCESS_DENIED, false},
         {"read-only file", readOnly, ERROR_ACCESS_DENIED, false},
@@ -986,8 +977,7 @@ TEST_F(SaveIcon, UnwritablePathIsReportedAndTheOldFileKept)
     EXPECT_TRUE(LoadIconFromFile(good, 16, 16).loaded);
 }
 
-TEST_F(SaveIcon, FormatTooLargeToBuildIsReportedAndNothingWritten)
-{
+TEST_F(SaveIcon, FormatTooLargeToBuildIsReportedAndNothingWritten) {
     Load(HalfMagentaPicture());
     Depth(32);
     Click(IDC_SIZE_CUSTOM);
@@ -1007,8 +997,8 @@ TEST_F(SaveIcon, FormatTooLargeToBuildIsReportedAndNothingWritten)
     EXPECT_NE(m.text.find(L"40000x40000"), std::wstring::npos) << std::string(m.text.begin(), m.text.end());
     EXPECT_NE(m.text.find(L"32"), std::wstring::npos);
     EXPECT_EQ(FolderEntries(temp.Path()), before);
-    EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>({'t', 'h', 'e', ' ', 'i', 'c', 'o', 'n', ' ', 's', 'a', 'v', 'e',
-                                                      'd', ' ', 'b', 'e', 'f', 'o', 'r', 'e'}));
+    EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>({'t', 'h', 'e', ' ', 'i', 'c', 'o', 'n', ' ', 's', 'a',
+                                                     'v', 'e', 'd', ' ', 'b', 'e', 'f', 'o', 'r', 'e'}));
     // The rows stay for the user to mend; none is marked built, as none was kept.
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"16x16 32", L"40000x40000 32"}));
     EXPECT_EQ(RowImages(), (std::vector<int>{0, 0}));

@@ -20,8 +20,7 @@ struct ReportCase {
 };
 
 // Whether text holds line as a whole line of its own.
-bool HasLine(const std::wstring &text, const std::wstring &line)
-{
+bool HasLine(const std::wstring &text, const std::wstring &line) {
     for (size_t at = text.find(line); at != std::wstring::npos; at = text.find(line, at + 1)) {
         const size_t end = at + line.size();
         const bool starts = at == 0 || text[at - 1] == L'\n';
@@ -31,21 +30,20 @@ bool HasLine(const std::wstring &text, const std::wstring &line)
     return false;
 }
 
-TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn)
-{
+TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn) {
     // The result lines in GoogleTest's documented console format; each run ends
     // with a test that passes, so the run is seen to go on after the report.
     const ReportCase cases[] = {
         {"a skip",
          L"ReportProbe.Skips:ReportProbe.PassesAfterwards",
          0,
-         {L"[  SKIPPED ] ReportProbe.Skips", L"[       OK ] ReportProbe.PassesAfterwards",
-          L"[  PASSED  ] 1 test.", L"[  SKIPPED ] 1 test, listed below:"}},
+         {L"[  SKIPPED ] ReportProbe.Skips", L"[       OK ] ReportProbe.PassesAfterwards", L"[  PASSED  ] 1 test.",
+          L"[  SKIPPED ] 1 test, listed below:"}},
         {"a failure",
          L"ReportProbe.Fails:ReportProbe.PassesAfterwards",
          1,
-         {L"[  FAILED  ] ReportProbe.Fails", L"[       OK ] ReportProbe.PassesAfterwards",
-          L"[  PASSED  ] 1 test.", L" 1 FAILED TEST"}},
+         {L"[  FAILED  ] ReportProbe.Fails", L"[       OK ] ReportProbe.PassesAfterwards", L"[  PASSED  ] 1 test.",
+          L" 1 FAILED TEST"}},
     };
     const std::wstring probe = gmtest::ProgramBeside(L"gtest_report_probe.exe");
     // The probe runs all its tests even when this suite runs as one shard of
@@ -56,9 +54,9 @@ TEST(GoogleTestReports, SkipsAndFailuresAreReportedAndTheRunGoesOn)
         SCOPED_TRACE(c.name);
         // No report file even when this suite's run asks for them (GTEST_OUTPUT):
         // the probe's results are on purpose and must not join the suite's.
-        const gmtest::ProgramRun run =
-            gmtest::RunProgram(probe, {std::wstring(L"--gtest_filter=") + c.filter, L"--gtest_color=no",
-                                       L"--gtest_print_time=0", L"--gtest_output="});
+        const gmtest::ProgramRun run = gmtest::RunProgram(probe, {std::wstring(L"--gtest_filter=") + c.filter,
+                                                                  L"--gtest_color=no", L"--gtest_print_time=0",
+                                                                  L"--gtest_output="});
         ASSERT_TRUE(run.finished) << "the probe did not start or did not end: " << gmtest::Narrow(probe);
         const std::string shown = gmtest::Narrow(run.out);
         const std::string errors = gmtest::Narrow(run.err);

@@ -21,49 +21,42 @@ namespace {
 const int32_t kBoxSides[] = {16, 20, 24, 32, 64, 128};
 
 // Save Icon with the save path set to path.
-Outcome SaveTo(IconProject &project, const std::wstring &path)
-{
+Outcome SaveTo(IconProject &project, const std::wstring &path) {
     project.SetSavePath(path);
     return project.Save();
 }
 
-std::wstring Text(const IconFormat &f)
-{
+std::wstring Text(const IconFormat &f) {
     return std::to_wstring(f.width) + L"x" + std::to_wstring(f.height) + L"@" + std::to_wstring(f.colorBits);
 }
 
 // The rows top first as "WxH@BITS", with "+" for a ticked row.
-std::vector<std::wstring> RowTexts(const IconProject &project)
-{
+std::vector<std::wstring> RowTexts(const IconProject &project) {
     std::vector<std::wstring> texts;
     for (const FormatListRow &row : project.Rows()) texts.push_back(Text(row.format) + (row.built ? L"+" : L""));
     return texts;
 }
 
-std::vector<std::wstring> ChosenTexts(const IconProject &project)
-{
+std::vector<std::wstring> ChosenTexts(const IconProject &project) {
     std::vector<std::wstring> texts;
     for (const IconFormat &f : project.ChosenFormats()) texts.push_back(Text(f));
     return texts;
 }
 
-std::vector<std::wstring> Texts(const std::vector<IconFormat> &formats)
-{
+std::vector<std::wstring> Texts(const std::vector<IconFormat> &formats) {
     std::vector<std::wstring> texts;
     for (const IconFormat &f : formats) texts.push_back(Text(f));
     return texts;
 }
 
-std::vector<std::wstring> ModuleRowTexts(const IconProject &project)
-{
+std::vector<std::wstring> ModuleRowTexts(const IconProject &project) {
     std::vector<std::wstring> texts;
     for (const ModuleGroupRow &row : project.ModuleRows()) texts.push_back(row.text);
     return texts;
 }
 
 // Loads a picture of one colour into the document, as a source change does.
-bool LoadSolidPicture(IconProject &project, const gmtest::TempDir &temp, int width, int height, COLORREF color)
-{
+bool LoadSolidPicture(IconProject &project, const gmtest::TempDir &temp, int width, int height, COLORREF color) {
     const std::wstring path = temp.File(L"picture.bmp");
     const uint32_t argb = 0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
     if (!gmtest::WriteSolidPicture(path, width, height, argb)) return false;
@@ -72,33 +65,40 @@ bool LoadSolidPicture(IconProject &project, const gmtest::TempDir &temp, int wid
 }
 
 // The directory of the .ico file at path.
-std::vector<gmtest::IcoEntry> ReadIco(const std::wstring &path)
-{
+std::vector<gmtest::IcoEntry> ReadIco(const std::wstring &path) {
     return gmtest::ReadIcoDirectory(gmtest::ReadFileBytes(path));
 }
 
 // An image as a module holds it, with biSizeImage as the writer stores it: 0.
-std::vector<uint8_t> AsWritten(std::vector<uint8_t> bytes)
-{
+std::vector<uint8_t> AsWritten(std::vector<uint8_t> bytes) {
     if (bytes.size() >= 24) std::fill(bytes.begin() + 20, bytes.begin() + 24, 0);
     return bytes;
 }
 
 } // namespace
 
-TEST(IconProjectSizes, TypedSizesAreReadByOneRule)
-{
+TEST(IconProjectSizes, TypedSizesAreReadByOneRule) {
     // The window reads the leading number as the standard decimal conversion
     // does; the command line takes digits only.
-    struct Case { const wchar_t *text; int32_t window, commandLine; } cases[] = {
-        {L"32", 32, 32},         {L"032", 32, 32},
-        {L"12abc", 12, 0},       {L"  5", 5, 0},
-        {L"+9", 9, 0},           {L"12 ", 12, 0},
-        {L"-3", 0, 0},           {L"0", 0, 0},
-        {L"abc", 0, 0},          {L"", 0, 0},
-        {L"x9", 0, 0},           {L"- 3", 0, 0},
+    struct Case {
+        const wchar_t *text;
+        int32_t window, commandLine;
+    } cases[] = {
+        {L"32", 32, 32},
+        {L"032", 32, 32},
+        {L"12abc", 12, 0},
+        {L"  5", 5, 0},
+        {L"+9", 9, 0},
+        {L"12 ", 12, 0},
+        {L"-3", 0, 0},
+        {L"0", 0, 0},
+        {L"abc", 0, 0},
+        {L"", 0, 0},
+        {L"x9", 0, 0},
+        {L"- 3", 0, 0},
         {L"2147483647", 2147483647, 2147483647},
-        {L"2147483648", 0, 0},   {L"99999999999999999999", 0, 0},
+        {L"2147483648", 0, 0},
+        {L"99999999999999999999", 0, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ReadCustomSize(c.text, SizeTextRule::LeadingNumber), c.window) << c.text;
@@ -106,8 +106,7 @@ TEST(IconProjectSizes, TypedSizesAreReadByOneRule)
     }
 }
 
-TEST(IconProjectSizes, StartsAt24BitsWithTransparentMagentaAndNothingChosen)
-{
+TEST(IconProjectSizes, StartsAt24BitsWithTransparentMagentaAndNothingChosen) {
     IconProject project;
     EXPECT_EQ(project.BitCount(), 24);
     EXPECT_TRUE(project.TransparentOn());
@@ -123,8 +122,7 @@ TEST(IconProjectSizes, StartsAt24BitsWithTransparentMagentaAndNothingChosen)
     EXPECT_EQ(project.ChosenTransparentColor(), CLR_INVALID);
 }
 
-TEST(IconProjectSizes, DepthsIconsDoNotHaveBecome24)
-{
+TEST(IconProjectSizes, DepthsIconsDoNotHaveBecome24) {
     IconProject project;
     for (int32_t bits : {1, 4, 8, 16, 24, 32}) {
         project.SetBitCount(bits);
@@ -137,8 +135,7 @@ TEST(IconProjectSizes, DepthsIconsDoNotHaveBecome24)
     }
 }
 
-TEST(IconProjectFormats, EachDepthShowsItsOwnSizes)
-{
+TEST(IconProjectFormats, EachDepthShowsItsOwnSizes) {
     IconProject project;
     project.ChangeSource();
     project.ToggleSquareSize(16, true);
@@ -151,8 +148,7 @@ TEST(IconProjectFormats, EachDepthShowsItsOwnSizes)
     EXPECT_FALSE(project.SizesAt(4, kBoxSides).customTicked());
 }
 
-TEST(IconProjectFormats, UntickingTakesTheTopmostRowAndTheFirstChosen)
-{
+TEST(IconProjectFormats, UntickingTakesTheTopmostRowAndTheFirstChosen) {
     IconProject project;
     project.ChangeSource();
     // A box never refuses a format chosen already: a custom 32x32, then the box.
@@ -171,8 +167,7 @@ TEST(IconProjectFormats, UntickingTakesTheTopmostRowAndTheFirstChosen)
     EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"20x20@24", L"32x32@24"}));
 }
 
-TEST(IconProjectFormats, CustomSizesAreKeptPerDepth)
-{
+TEST(IconProjectFormats, CustomSizesAreKeptPerDepth) {
     IconProject project;
     project.ChangeSource();
     EXPECT_EQ(project.AddCustomSize(L"20", L"30"), CustomSizeAdded::Added);
@@ -196,17 +191,20 @@ TEST(IconProjectFormats, CustomSizesAreKeptPerDepth)
     EXPECT_EQ(ChosenTexts(project), (std::vector<std::wstring>{L"64x64@24", L"12x7@24", L"20x30@1"}));
 }
 
-TEST(IconProjectFormats, ASizeThatIsNotAPositiveNumberIsRefused)
-{
+TEST(IconProjectFormats, ASizeThatIsNotAPositiveNumberIsRefused) {
     IconProject project;
     project.ChangeSource();
-    struct Case { const wchar_t *width, *height; CustomSizeAdded result; } cases[] = {
-        {L"abc", L"5", CustomSizeAdded::BadWidth}, {L"0", L"5", CustomSizeAdded::BadWidth},
-        {L"-3", L"4", CustomSizeAdded::BadWidth},  {L"", L"", CustomSizeAdded::BadWidth},
-        {L"5", L"", CustomSizeAdded::BadHeight},   {L"5", L"x9", CustomSizeAdded::BadHeight},
+    struct Case {
+        const wchar_t *width, *height;
+        CustomSizeAdded result;
+    } cases[] = {
+        {L"abc", L"5", CustomSizeAdded::BadWidth},         {L"0", L"5", CustomSizeAdded::BadWidth},
+        {L"-3", L"4", CustomSizeAdded::BadWidth},          {L"", L"", CustomSizeAdded::BadWidth},
+        {L"5", L"", CustomSizeAdded::BadHeight},           {L"5", L"x9", CustomSizeAdded::BadHeight},
         {L"5", L"3000000000", CustomSizeAdded::BadHeight},
     };
-    for (const Case &c : cases) EXPECT_EQ(project.AddCustomSize(c.width, c.height), c.result) << c.width << "x" << c.height;
+    for (const Case &c : cases)
+        EXPECT_EQ(project.AddCustomSize(c.width, c.height), c.result) << c.width << "x" << c.height;
     EXPECT_TRUE(project.Rows().empty());
     EXPECT_TRUE(project.ChosenFormats().empty());
 }
@@ -218,8 +216,7 @@ protected:
     gmtest::TempDir temp;
 };
 
-TEST_F(IconProjectModule, RowsAreInTextOrderAndFoundByName)
-{
+TEST_F(IconProjectModule, RowsAreInTextOrderAndFoundByName) {
     IconProject project;
     project.ChangeSource();
     project.ToggleSquareSize(16, true);
@@ -246,8 +243,7 @@ TEST_F(IconProjectModule, RowsAreInTextOrderAndFoundByName)
     EXPECT_TRUE(project.ModuleRows().empty());
 }
 
-TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
-{
+TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged) {
     IconProject project;
     ASSERT_TRUE(project.OpenModule(module).ok());
     size_t first = 99;
@@ -262,14 +258,15 @@ TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
     ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#2"), &first).ok());
     EXPECT_EQ(first, 3u);
     EXPECT_EQ(RowTexts(project), (std::vector<std::wstring>{L"16x16@1+", L"32x32@32+", L"24x24@24+", L"16x16@4+",
-                                                             L"32x32@4+", L"32x32@8+"}));
+                                                            L"32x32@4+", L"32x32@8+"}));
     EXPECT_EQ(project.Rows().front().format.transparentColor, RGB(1, 2, 3));
-    EXPECT_EQ(ChosenTexts(project), (std::vector<std::wstring>{L"16x16@4", L"32x32@4", L"32x32@8", L"16x16@1",
-                                                                L"32x32@32", L"24x24@24"}));
+    EXPECT_EQ(ChosenTexts(project),
+              (std::vector<std::wstring>{L"16x16@4", L"32x32@4", L"32x32@8", L"16x16@1", L"32x32@32", L"24x24@24"}));
     EXPECT_EQ(project.BitCount(), 24);
 
     // Each waiting image is the module's own resource, in selection order.
-    const std::vector<uint16_t> ids10 = data.GroupIconIds(MAKEINTRESOURCEW(10)), ids2 = data.GroupIconIds(MAKEINTRESOURCEW(2));
+    const std::vector<uint16_t> ids10 = data.GroupIconIds(MAKEINTRESOURCEW(10)),
+                                ids2 = data.GroupIconIds(MAKEINTRESOURCEW(2));
     std::vector<uint16_t> ids(ids10);
     ids.insert(ids.end(), ids2.begin(), ids2.end());
     ASSERT_EQ(project.WaitingImages().size(), ids.size());
@@ -290,8 +287,7 @@ TEST_F(IconProjectModule, AGroupJoinsTheWaitingImagesUnchanged)
         EXPECT_EQ(entries[i].image, AsWritten(data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON))) << i;
 }
 
-TEST_F(IconProjectModule, TheSizesShownFollowTheLastImageEvenAtADepthNoRadioOffers)
-{
+TEST_F(IconProjectModule, TheSizesShownFollowTheLastImageEvenAtADepthNoRadioOffers) {
     IconProject project;
     ASSERT_TRUE(project.OpenModule(module).ok());
     ASSERT_TRUE(project.TakeModuleGroup(L"TWOBIT").ok());
@@ -306,11 +302,14 @@ TEST_F(IconProjectModule, TheSizesShownFollowTheLastImageEvenAtADepthNoRadioOffe
     EXPECT_EQ(project.SizesAt(project.ShownSizesBitCount(), kBoxSides).squareSides, std::vector<int32_t>{16});
 }
 
-TEST_F(IconProjectModule, AGroupIsTakenByNameOrSaysWhyNot)
-{
+TEST_F(IconProjectModule, AGroupIsTakenByNameOrSaysWhyNot) {
     IconProject project;
     ASSERT_TRUE(project.OpenModule(module).ok());
-    struct Case { const wchar_t *name; Problem problem; const wchar_t *shown; } cases[] = {
+    struct Case {
+        const wchar_t *name;
+        Problem problem;
+        const wchar_t *shown;
+    } cases[] = {
         {L"#10", Problem::None, L"10"},
         {L"mainicon", Problem::None, L"mainicon"},
         {L"#3", Problem::GroupMissing, L"3"},
@@ -325,8 +324,7 @@ TEST_F(IconProjectModule, AGroupIsTakenByNameOrSaysWhyNot)
     EXPECT_EQ(project.WaitingImages().size(), 3u + 2u) << "group 10 and MAINICON";
 }
 
-TEST_F(IconProjectModule, AGroupThatCannotBeReadChangesNothing)
-{
+TEST_F(IconProjectModule, AGroupThatCannotBeReadChangesNothing) {
     IconProject project;
     ASSERT_TRUE(project.OpenModule(module).ok());
     ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")).ok());
@@ -344,8 +342,7 @@ TEST_F(IconProjectModule, AGroupThatCannotBeReadChangesNothing)
     EXPECT_EQ(project.BitCount(), 24);
 }
 
-TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
-{
+TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings) {
     IconProject project;
     ASSERT_TRUE(project.OpenModule(module).ok());
     ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")).ok());
@@ -369,8 +366,7 @@ TEST_F(IconProjectModule, ASourceChangeLetsEveryChoiceGoButKeepsTheSettings)
     EXPECT_TRUE(project.Choices().pngFor256);
 }
 
-TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
-{
+TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages) {
     IconProject project;
     ASSERT_TRUE(LoadSolidPicture(project, temp, 8, 8, RGB(0, 128, 0)));
     // Opening a module keeps the picture.
@@ -420,8 +416,7 @@ TEST_F(IconProjectModule, SaveBuildsTheRowsAfterTheWaitingImages)
 
 // The images of a file built from one picture alone, at these formats and choices.
 std::vector<gmtest::IcoEntry> BuiltAlone(const gmtest::TempDir &temp, const std::wstring &picture,
-                                         const std::vector<IconFormat> &formats, BuildChoices choices)
-{
+                                         const std::vector<IconFormat> &formats, BuildChoices choices) {
     IconProject alone;
     EXPECT_TRUE(alone.ChangeSourceToFile(picture).ok());
     alone.SetChoices(choices);
@@ -431,12 +426,14 @@ std::vector<gmtest::IcoEntry> BuiltAlone(const gmtest::TempDir &temp, const std:
     return ReadIco(path);
 }
 
-TEST(IconProjectRowPicture, ARowWithAPictureOfItsOwnIsBuiltFromThatAlone)
-{
+TEST(IconProjectRowPicture, ARowWithAPictureOfItsOwnIsBuiltFromThatAlone) {
     gmtest::TempDir temp;
-    const std::wstring source = temp.File(L"source.bmp"), own = temp.File(L"own.png"), broken = temp.File(L"broken.png");
-    ASSERT_TRUE(gmtest::WritePicture(source, 48, 40, [](int x, int y) { return 0xFF000000u | (x * 5) << 16 | (y * 6) << 8; }));
-    ASSERT_TRUE(gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x + y) % 3 ? 0xFF00C0FFu : 0x40FF0000u; }));
+    const std::wstring source = temp.File(L"source.bmp"), own = temp.File(L"own.png"),
+                       broken = temp.File(L"broken.png");
+    ASSERT_TRUE(
+        gmtest::WritePicture(source, 48, 40, [](int x, int y) { return 0xFF000000u | (x * 5) << 16 | (y * 6) << 8; }));
+    ASSERT_TRUE(
+        gmtest::WritePicture(own, 20, 20, [](int x, int y) { return (x + y) % 3 ? 0xFF00C0FFu : 0x40FF0000u; }));
     ASSERT_TRUE(gmtest::WriteBytes(broken, "no picture"));
 
     for (const bool smooth : {false, true}) {
@@ -479,8 +476,7 @@ TEST(IconProjectRowPicture, ARowWithAPictureOfItsOwnIsBuiltFromThatAlone)
     }
 }
 
-TEST_F(IconProjectModule, ARowTakenFromAModuleTakesNoPictureAndASourceChangeDropsThem)
-{
+TEST_F(IconProjectModule, ARowTakenFromAModuleTakesNoPictureAndASourceChangeDropsThem) {
     const std::wstring own = temp.File(L"own.bmp");
     ASSERT_TRUE(gmtest::WriteSolidPicture(own, 8, 8, 0xFF00FF00u));
     IconProject project;
@@ -500,8 +496,7 @@ TEST_F(IconProjectModule, ARowTakenFromAModuleTakesNoPictureAndASourceChangeDrop
 }
 
 // The picture's pixels, top row first, 4 bytes a pixel (blue, green, red, alpha).
-std::vector<uint8_t> PixelsOf(const CImage &picture)
-{
+std::vector<uint8_t> PixelsOf(const CImage &picture) {
     DIBSECTION section{};
     if (GetObjectW(picture.GetHandle(), sizeof section, &section) != sizeof section || section.dsBm.bmBitsPixel != 32)
         return {};
@@ -515,8 +510,7 @@ std::vector<uint8_t> PixelsOf(const CImage &picture)
     return pixels;
 }
 
-TEST(IconProjectIcoSource, AnIconFileIsThePictureOfItsLargestImage)
-{
+TEST(IconProjectIcoSource, AnIconFileIsThePictureOfItsLargestImage) {
     gmtest::TempDir temp;
     // A PNG of 256 with soft edges, as the platform writes it, and a 16-pixel bitmap.
     const std::wstring png = temp.File(L"big.png");
@@ -557,8 +551,7 @@ TEST(IconProjectIcoSource, AnIconFileIsThePictureOfItsLargestImage)
     EXPECT_TRUE(project.Picture().IsNull());
 }
 
-TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
-{
+TEST(IconProjectSave, WhatIsNotSavedSaysWhy) {
     gmtest::TempDir temp;
     IconProject project;
     project.ChangeSource();
@@ -592,8 +585,7 @@ TEST(IconProjectSave, WhatIsNotSavedSaysWhy)
     EXPECT_FALSE(project.SizesOpen());
 }
 
-TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom)
-{
+TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom) {
     const std::wstring red = temp.File(L"red.bmp"), broken = temp.File(L"broken.png");
     ASSERT_TRUE(gmtest::WriteSolidPicture(red, 10, 6, 0xFFFF0000u));
     ASSERT_TRUE(gmtest::WriteBytes(broken, "not a picture"));

@@ -21,32 +21,28 @@ const COLORREF kBlue = RGB(0, 0, 255);
 
 class MainDialog : public MainDialogTest {
 protected:
-    RECT ClientRectOf(int id) const
-    {
+    RECT ClientRectOf(int id) const {
         RECT rc;
         GetWindowRect(Item(id), &rc);
         MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT *>(&rc), 2);
         return rc;
     }
-    RECT Swatch() const
-    {
+    RECT Swatch() const {
         RECT c = ClientRectOf(IDC_TRANSPARENT);
         return {c.right + 4, c.top, c.right + 4 + (c.bottom - c.top), c.bottom};
     }
     // From Picture File, answering the open dialog with path.
-    bool OpenPicture(const std::wstring &path)
-    {
+    bool OpenPicture(const std::wstring &path) {
         DialogAnswerer answer(wnd, DialogAnswerer::AnswerOpenFile(path));
-        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
+        SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(IDC_FROM_FILE)));
         return answer.Finish();
     }
-    gmtest::PixelGrid Paint()
-    {
+    gmtest::PixelGrid Paint() {
         RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         return gmtest::CaptureClient(wnd);
     }
-    SIZE IconSize(HICON icon)
-    {
+    SIZE IconSize(HICON icon) {
         ICONINFO info = {};
         if (!icon || !GetIconInfo(icon, &info)) return {0, 0};
         BITMAP bm = {};
@@ -57,8 +53,7 @@ protected:
     }
 
     // A pixel of a 32x32 icon drawn over white.
-    COLORREF IconPixel(HICON icon, int x, int y)
-    {
+    COLORREF IconPixel(HICON icon, int x, int y) {
         BITMAPINFO bmi = gmtest::TopDown32BitInfo(32, 32);
         void *bits = nullptr;
         gm::MemoryDC dc(CreateCompatibleDC(nullptr));
@@ -72,8 +67,7 @@ protected:
 
     // The icon static shows the application icon: its pixels, read from the
     // resource on our own, not the handle the dialog says it set.
-    void ExpectAppIconShown()
-    {
+    void ExpectAppIconShown() {
         const HICON shown = reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0));
         ASSERT_NE(shown, nullptr);
         gm::Icon appIcon(static_cast<HICON>(
@@ -85,8 +79,7 @@ protected:
     gmtest::TempDir temp;
 };
 
-TEST_F(MainDialog, StartsWithTheDefaults)
-{
+TEST_F(MainDialog, StartsWithTheDefaults) {
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring folder(exe);
@@ -125,8 +118,7 @@ TEST_F(MainDialog, StartsWithTheDefaults)
     ExpectAppIconShown();
 }
 
-TEST_F(MainDialog, SourceButtonsAreIconButtonsAndTheLinkIsAHyperlink)
-{
+TEST_F(MainDialog, SourceButtonsAreIconButtonsAndTheLinkIsAHyperlink) {
     for (int id : {IDC_FROM_FILE, IDC_FROM_SCREEN, IDC_FROM_CLIPBOARD, IDC_FROM_WEB, IDC_FROM_MODULE, IDC_ABOUT,
                    IDC_SAVE_ICON, IDCANCEL}) {
         EXPECT_EQ(GetWindowLongW(Item(id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
@@ -144,8 +136,7 @@ TEST_F(MainDialog, SourceButtonsAreIconButtonsAndTheLinkIsAHyperlink)
     EXPECT_GT(differing, 20);
 }
 
-TEST_F(MainDialog, AboutBoxOpensFromTheSystemMenuAndTheButton)
-{
+TEST_F(MainDialog, AboutBoxOpensFromTheSystemMenuAndTheButton) {
     HMENU sys = GetSystemMenu(wnd, FALSE);
     int last = GetMenuItemCount(sys) - 1;
     wchar_t text[32] = {};
@@ -153,7 +144,11 @@ TEST_F(MainDialog, AboutBoxOpensFromTheSystemMenuAndTheButton)
     EXPECT_STREQ(text, L"abc");
     EXPECT_EQ(GetMenuItemID(sys, last), static_cast<UINT>(IDM_ABOUTBOX));
 
-    struct Case { const char *name; UINT msg; WPARAM wp; } cases[] = {
+    struct Case {
+        const char *name;
+        UINT msg;
+        WPARAM wp;
+    } cases[] = {
         {"system menu", WM_SYSCOMMAND, IDM_ABOUTBOX},
         {"button", WM_COMMAND, MAKEWPARAM(IDC_ABOUT, BN_CLICKED)},
     };
@@ -169,14 +164,12 @@ TEST_F(MainDialog, AboutBoxOpensFromTheSystemMenuAndTheButton)
     }
 }
 
-TEST_F(MainDialog, LoadsEachPictureFormatStretchedIntoThePreview)
-{
+TEST_F(MainDialog, LoadsEachPictureFormatStretchedIntoThePreview) {
     // Left half red, right half blue: squeezed into the preview, the halves stay halves.
     for (const wchar_t *ext : {L".png", L".jpg", L".bmp", L".gif"}) {
         std::wstring path = temp.File(std::wstring(L"wide") + ext);
-        ASSERT_TRUE(gmtest::WritePicture(path, 400, 100, [](int x, int) {
-            return x < 200 ? 0xFFFF0000u : 0xFF0000FFu;
-        }));
+        ASSERT_TRUE(
+            gmtest::WritePicture(path, 400, 100, [](int x, int) { return x < 200 ? 0xFFFF0000u : 0xFF0000FFu; }));
         ASSERT_TRUE(OpenPicture(path));
         EXPECT_FALSE(dlg.SourceImage().IsNull());
         EXPECT_EQ(dlg.SourceImage().GetWidth(), 400);
@@ -202,8 +195,7 @@ TEST_F(MainDialog, LoadsEachPictureFormatStretchedIntoThePreview)
     }
 }
 
-TEST_F(MainDialog, TransparentPngShowsTheDialogBackground)
-{
+TEST_F(MainDialog, TransparentPngShowsTheDialogBackground) {
     std::wstring path = temp.File(L"holes.png");
     ASSERT_TRUE(gmtest::WritePicture(path, 100, 100, [](int x, int) { return x < 50 ? 0x00000000u : 0xFF00FF00u; }));
     RECT pv = ClientRectOf(IDC_PREVIEW_FRAME);
@@ -220,14 +212,12 @@ TEST_F(MainDialog, TransparentPngShowsTheDialogBackground)
     EXPECT_EQ(IconPixel(preview, 27, 16), RGB(0, 255, 0));
 }
 
-TEST_F(MainDialog, ThePreviewFollowsSmoothScaling)
-{
+TEST_F(MainDialog, ThePreviewFollowsSmoothScaling) {
     // Fine black and white squares: a 32x32 image of them takes one pixel (black
     // or white) per pixel by default, and averages them to 188 grey when smooth.
     std::wstring path = temp.File(L"checker.png");
-    ASSERT_TRUE(gmtest::WritePicture(path, 64, 64, [](int x, int y) {
-        return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
-    }));
+    ASSERT_TRUE(
+        gmtest::WritePicture(path, 64, 64, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; }));
     ASSERT_TRUE(OpenPicture(path));
     auto greyPixels = [&] {
         int grey = 0;
@@ -246,8 +236,7 @@ TEST_F(MainDialog, ThePreviewFollowsSmoothScaling)
     EXPECT_EQ(greyPixels(), 0);
 }
 
-TEST_F(MainDialog, ThePreviewFollowsKeepProportions)
-{
+TEST_F(MainDialog, ThePreviewFollowsKeepProportions) {
     // A red 2:1 picture: stretched it fills the 32x32 preview; with its
     // proportions kept it fills rows 8 to 23 and white shows above and below.
     std::wstring path = temp.File(L"wide.png");
@@ -259,8 +248,10 @@ TEST_F(MainDialog, ThePreviewFollowsKeepProportions)
             int white = 0;
             for (int x = 0; x < 32; ++x)
                 if (IconPixel(dlg.PreviewIcon(), x, y) == RGB(255, 255, 255)) ++white;
-            if (white == 32) rows.push_back(y);
-            else EXPECT_EQ(white, 0) << "row " << y;
+            if (white == 32)
+                rows.push_back(y);
+            else
+                EXPECT_EQ(white, 0) << "row " << y;
         }
         return rows;
     };
@@ -274,8 +265,7 @@ TEST_F(MainDialog, ThePreviewFollowsKeepProportions)
     EXPECT_TRUE(whiteRows().empty());
 }
 
-TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
-{
+TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder) {
     RECT pv = ClientRectOf(IDC_PREVIEW_FRAME);
     gmtest::PixelGrid placeholder = Paint();
     std::wstring path = temp.File(L"broken.png");
@@ -293,8 +283,7 @@ TEST_F(MainDialog, AFileThatDoesNotDecodeLeavesThePlaceholder)
         for (int x = pv.left; x < pv.right; x += 7) ASSERT_EQ(px.GetPixel(x, y), placeholder.GetPixel(x, y));
 }
 
-TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit)
-{
+TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit) {
     // A PNG of a few hundred bytes whose header declares 400 megapixels.
     std::wstring path = temp.File(L"huge.png");
     picturebytes::Bytes bytes = picturebytes::PngDeclaring(20000, 20000);
@@ -308,16 +297,16 @@ TEST_F(MainDialog, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimit)
     ASSERT_TRUE(message.Finish());
     EXPECT_EQ(caption, L"Glyphmint");
     EXPECT_EQ(icon, LoadIconW(nullptr, IDI_ERROR));
-    EXPECT_EQ(text, L"Cannot open\n" + path +
-                        L"\nbecause it is 20000 x 20000 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) "
-                        L"Glyphmint opens.");
+    EXPECT_EQ(text,
+              L"Cannot open\n" + path +
+                  L"\nbecause it is 20000 x 20000 pixels, more than the 110 megapixels (440 MB at 32 bits per pixel) "
+                  L"Glyphmint opens.");
     // As any picture that cannot be opened: the source is empty, the size boxes usable.
     EXPECT_TRUE(dlg.SourceImage().IsNull());
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_SIZE_16)));
 }
 
-TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing)
-{
+TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing) {
     DialogAnswerer answer(wnd, DialogAnswerer::CancelDialog());
     SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_FILE, BN_CLICKED), 0);
     ASSERT_TRUE(answer.Finish());
@@ -326,8 +315,7 @@ TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing)
     ExpectAppIconShown();
 }
 
-TEST_F(MainDialog, SwatchPicksTheTransparentColour)
-{
+TEST_F(MainDialog, SwatchPicksTheTransparentColour) {
     std::wstring path = temp.File(L"p.bmp");
     ASSERT_TRUE(gmtest::WriteSolidPicture(path, 40, 40, 0xFF808080u));
     ASSERT_TRUE(OpenPicture(path));
@@ -359,8 +347,7 @@ TEST_F(MainDialog, SwatchPicksTheTransparentColour)
     EXPECT_FALSE(watch.Seen()) << "a dialog opened outside the swatch";
 }
 
-TEST_F(MainDialog, SourceChangesGiveBackEveryHandle)
-{
+TEST_F(MainDialog, SourceChangesGiveBackEveryHandle) {
     std::wstring path = temp.File(L"leak.png");
     ASSERT_TRUE(gmtest::WritePicture(path, 64, 48, [](int x, int y) { return 0xFF000000u | (x * 4 << 16) | (y * 5); }));
     auto load = [&](CImage &image) { image.Load(path.c_str()); };

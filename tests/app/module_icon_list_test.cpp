@@ -31,30 +31,26 @@ ModuleGroupRow Row(const wchar_t *resourceName) { return ModuleGroupRow::Of(reso
 
 class ModuleIconList : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tmpl.Add(kList, L"ListBox", L"", LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER, 7, 7,
                  109, 50);
         ASSERT_TRUE(host.CreateIndirect(tmpl.Get()));
     }
 
-    std::vector<std::wstring> Texts() const
-    {
+    std::vector<std::wstring> Texts() const {
         std::vector<std::wstring> texts;
         for (int row = 0; row < host.rows.GetCount(); ++row) texts.push_back(host.rows.GetText(row));
         return texts;
     }
 
-    int RowOf(const std::wstring &text) const
-    {
+    int RowOf(const std::wstring &text) const {
         for (int row = 0; row < host.rows.GetCount(); ++row)
             if (host.rows.GetText(row) == text) return row;
         return -1;
     }
 
     // The resource name of the group a list row leads back to; null for none.
-    const wchar_t *ResourceName(const std::vector<ModuleGroupRow> &rows, int listRow) const
-    {
+    const wchar_t *ResourceName(const std::vector<ModuleGroupRow> &rows, int listRow) const {
         const int row = host.rows.ProjectRow(listRow);
         return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].ResourceName()
                                                                   : nullptr;
@@ -66,8 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(ModuleIconList, RowsAreInTextOrderAndGiveTheirNamesBack)
-{
+TEST_F(ModuleIconList, RowsAreInTextOrderAndGiveTheirNamesBack) {
     const std::vector<ModuleGroupRow> rows = {
         Row(MAKEINTRESOURCEW(10)), Row(MAKEINTRESOURCEW(2)), Row(L"MAINICON"), Row(MAKEINTRESOURCEW(IDR_MAINFRAME)),
         Row(L"zeta icon"),
@@ -94,8 +89,7 @@ TEST_F(ModuleIconList, RowsAreInTextOrderAndGiveTheirNamesBack)
     EXPECT_EQ(host.rows.ProjectRow(host.rows.GetCount()), -1);
 }
 
-TEST_F(ModuleIconList, ALongNameIsCutInTheTextOnly)
-{
+TEST_F(ModuleIconList, ALongNameIsCutInTheTextOnly) {
     const std::wstring name(300, L'n');
     const std::vector<ModuleGroupRow> rows = {Row(name.c_str())};
     host.rows.Show(rows);
@@ -108,8 +102,7 @@ TEST_F(ModuleIconList, ALongNameIsCutInTheTextOnly)
     EXPECT_EQ(ModuleRowText(name.c_str()).size(), 255u);
 }
 
-TEST_F(ModuleIconList, ShowingAgainReplacesTheRows)
-{
+TEST_F(ModuleIconList, ShowingAgainReplacesTheRows) {
     host.rows.Show({Row(MAKEINTRESOURCEW(5)), Row(L"NAMED")});
     host.rows.Show({});
     EXPECT_EQ(host.rows.GetCount(), 0);

@@ -21,16 +21,14 @@ namespace {
 const int kRadios[] = {IDC_BITS_1, IDC_BITS_4, IDC_BITS_8, IDC_BITS_16, IDC_BITS_24, IDC_BITS_32};
 const int kBoxes[] = {IDC_SIZE_16, IDC_SIZE_20, IDC_SIZE_24, IDC_SIZE_32, IDC_SIZE_64, IDC_SIZE_128, IDC_SIZE_CUSTOM};
 
-std::vector<uint8_t> FileBytes(const std::wstring &path)
-{
+std::vector<uint8_t> FileBytes(const std::wstring &path) {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ModuleSource : public ModuleSourceTest {
 protected:
-    std::vector<int> CheckedOf(const int *ids, size_t n) const
-    {
+    std::vector<int> CheckedOf(const int *ids, size_t n) const {
         std::vector<int> checked;
         for (size_t i = 0; i < n; ++i)
             if (Checked(ids[i])) checked.push_back(ids[i]);
@@ -39,10 +37,11 @@ protected:
     std::vector<int> CheckedRadios() const { return CheckedOf(kRadios, std::size(kRadios)); }
     std::vector<int> CheckedBoxes() const { return CheckedOf(kBoxes, std::size(kBoxes)); }
 
-    HICON ShownPreview() const { return reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0)); }
+    HICON ShownPreview() const {
+        return reinterpret_cast<HICON>(SendMessageW(Item(IDC_ICON_PREVIEW), STM_GETICON, 0, 0));
+    }
 
-    SIZE IconSize(HICON icon) const
-    {
+    SIZE IconSize(HICON icon) const {
         ICONINFO info{};
         if (!icon || !GetIconInfo(icon, &info)) return {0, 0};
         const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
@@ -53,8 +52,7 @@ protected:
 
     // The .ico file must hold exactly these module images, in this order, each
     // as the module stores it but for biSizeImage 0.
-    void ExpectFileHolds(const std::wstring &path, const std::vector<uint16_t> &iconIds)
-    {
+    void ExpectFileHolds(const std::wstring &path, const std::vector<uint16_t> &iconIds) {
         DataModule data(module);
         const auto file = FileBytes(path);
         ASSERT_GE(file.size(), 6 + 16 * iconIds.size());
@@ -76,16 +74,15 @@ protected:
 
 } // namespace
 
-TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled)
-{
+TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled) {
     ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"red.png"), 40, 40, 0xFFFF0000));
     ASSERT_TRUE(OpenPicture(temp.File(L"red.png")));
     ASSERT_TRUE(Enabled(IDC_SIZE_16));
 
     ASSERT_TRUE(OpenModule(module));
-    EXPECT_EQ(ModuleRows(), (std::vector<std::wstring>{L"Icon [10]", L"Icon [2]", L"Icon [BADGROUP]", L"Icon [BADIMAGE]",
-                                                        L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]",
-                                                        L"Icon [TWOBIT]"}));
+    EXPECT_EQ(ModuleRows(),
+              (std::vector<std::wstring>{L"Icon [10]", L"Icon [2]", L"Icon [BADGROUP]", L"Icon [BADIMAGE]",
+                                         L"Icon [EMPTY]", L"Icon [MAINICON]", L"Icon [MISSING]", L"Icon [TWOBIT]"}));
     for (int box : kBoxes) EXPECT_FALSE(Enabled(box)) << box;
     EXPECT_FALSE(dlg.SourceImage().IsNull()) << "the source picture is not touched";
 
@@ -94,8 +91,7 @@ TEST_F(ModuleSource, RowsStandInTextOrderAndTheSizeBoxesAreDisabled)
     EXPECT_EQ(ModuleRows().size(), 8u);
 }
 
-TEST_F(ModuleSource, ChoosingAGroupAddsTickedRowsAndSetsTheRadiosAndSizes)
-{
+TEST_F(ModuleSource, ChoosingAGroupAddsTickedRowsAndSetsTheRadiosAndSizes) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
     EXPECT_EQ(FormatRows(), (std::vector<FormatRow>{{L"16x16", L"4", 1}, {L"32x32", L"4", 1}, {L"32x32", L"8", 1}}));
@@ -113,8 +109,7 @@ TEST_F(ModuleSource, ChoosingAGroupAddsTickedRowsAndSetsTheRadiosAndSizes)
     EXPECT_EQ(preview.cy, 16);
 }
 
-TEST_F(ModuleSource, ChoosingARowAnotherAndTheFirstAgainSavesTheFirstTwice)
-{
+TEST_F(ModuleSource, ChoosingARowAnotherAndTheFirstAgainSavesTheFirstTwice) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
     ASSERT_TRUE(ChooseRow(L"Icon [2]"));
@@ -136,8 +131,7 @@ TEST_F(ModuleSource, ChoosingARowAnotherAndTheFirstAgainSavesTheFirstTwice)
     for (const FormatRow &row : FormatRows()) EXPECT_EQ(row.image, 1);
 }
 
-TEST_F(ModuleSource, PngImageIsListedAtItsSizeAndSavedWhole)
-{
+TEST_F(ModuleSource, PngImageIsListedAtItsSizeAndSavedWhole) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [MAINICON]"));
     EXPECT_EQ(FormatRows(), (std::vector<FormatRow>{{L"48x48", L"32", 1}, {L"256x256", L"32", 1}}));
@@ -154,13 +148,12 @@ TEST_F(ModuleSource, PngImageIsListedAtItsSizeAndSavedWhole)
     EXPECT_EQ(png[2], 0);
     EXPECT_EQ(iconlayout::GetLE16(png + 4), 1);
     EXPECT_EQ(iconlayout::GetLE16(png + 6), 32);
-    gm::Icon loaded(static_cast<HICON>(
-        LoadImageW(nullptr, temp.File(L"main.ico").c_str(), IMAGE_ICON, 48, 48, LR_LOADFROMFILE)));
+    gm::Icon loaded(
+        static_cast<HICON>(LoadImageW(nullptr, temp.File(L"main.ico").c_str(), IMAGE_ICON, 48, 48, LR_LOADFROMFILE)));
     EXPECT_TRUE(loaded);
 }
 
-TEST_F(ModuleSource, GroupOfNoImagesClearsThePreviewAndShowsTheSizesAt24Bits)
-{
+TEST_F(ModuleSource, GroupOfNoImagesClearsThePreviewAndShowsTheSizesAt24Bits) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [2]"));
     ASSERT_TRUE(ShownPreview());
@@ -177,8 +170,7 @@ TEST_F(ModuleSource, GroupOfNoImagesClearsThePreviewAndShowsTheSizesAt24Bits)
     EXPECT_EQ(dlg.BuiltImageCount(), 3u);
 }
 
-TEST_F(ModuleSource, ALastImageAtADepthNoRadioOffersShowsItsOwnSizesUnder24Bits)
-{
+TEST_F(ModuleSource, ALastImageAtADepthNoRadioOffersShowsItsOwnSizesUnder24Bits) {
     ASSERT_TRUE(OpenModule(module));
     // 16x16 at 4 bits, then 32x32 at 2 bits.
     ASSERT_TRUE(ChooseRow(L"Icon [TWOBIT]"));
@@ -189,8 +181,7 @@ TEST_F(ModuleSource, ALastImageAtADepthNoRadioOffersShowsItsOwnSizesUnder24Bits)
     EXPECT_TRUE(ShownPreview()) << "the 4-bit image makes the preview";
 }
 
-TEST_F(ModuleSource, GroupThatCannotBeReadChangesNothing)
-{
+TEST_F(ModuleSource, GroupThatCannotBeReadChangesNothing) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
     const auto rows = FormatRows();
@@ -208,8 +199,7 @@ TEST_F(ModuleSource, GroupThatCannotBeReadChangesNothing)
     }
 }
 
-TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
-{
+TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt) {
     ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"blue.png"), 40, 40, 0xFF0000FF));
     ASSERT_TRUE(OpenPicture(temp.File(L"blue.png")));
     ASSERT_TRUE(OpenModule(module));
@@ -217,8 +207,8 @@ TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
     ASSERT_TRUE(ChooseRow(L"Icon [2]"));
     // The later group's rows stand above the earlier group's.
-    const std::vector<FormatRow> rows = {{L"16x16", L"1", 1},  {L"32x32", L"32", 1}, {L"24x24", L"24", 1},
-                                         {L"16x16", L"4", 1},  {L"32x32", L"4", 1},  {L"32x32", L"8", 1}};
+    const std::vector<FormatRow> rows = {{L"16x16", L"1", 1}, {L"32x32", L"32", 1}, {L"24x24", L"24", 1},
+                                         {L"16x16", L"4", 1}, {L"32x32", L"4", 1},  {L"32x32", L"8", 1}};
     EXPECT_EQ(FormatRows(), rows);
     Save(temp.File(L"both.ico"));
 
@@ -229,7 +219,8 @@ TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
     DataModule data(module);
     const uint16_t ids[] = {101, 102, 103, 201, 202, 203};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(iconlayout::GetLE32(&file[6 + 16 * i + 8]), data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON).size()) << i;
+        EXPECT_EQ(iconlayout::GetLE32(&file[6 + 16 * i + 8]), data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON).size())
+            << i;
     // ... then one image per row built from the picture, the top row first.
     const int built[][3] = {{16, 16, 1}, {32, 32, 32}, {24, 24, 24}, {16, 16, 4}, {32, 32, 4}, {32, 32, 8}};
     for (int i = 0; i < 6; ++i) {
@@ -240,8 +231,7 @@ TEST_F(ModuleSource, WithAPictureLoadedSaveAlsoBuildsEveryRowFromIt)
     }
 }
 
-TEST_F(ModuleSource, TheOpenDialogOffersModulesAndCancelChangesNothing)
-{
+TEST_F(ModuleSource, TheOpenDialogOffersModulesAndCancelChangesNothing) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
     const auto rows = FormatRows();
@@ -251,12 +241,13 @@ TEST_F(ModuleSource, TheOpenDialogOffersModulesAndCancelChangesNothing)
         // The file type box (cmb1) shows the first filter's description.
         HWND types = GetDlgItem(dialog, 0x470);
         std::wstring text(256, L'\0');
-        text.resize(static_cast<size_t>(std::max<LRESULT>(
-            0, SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text.data())))));
+        text.resize(static_cast<size_t>(
+            std::max<LRESULT>(0, SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text.data())))));
         fileTypes = text;
         return gmtest::DialogAnswerer::CancelDialog()(dialog);
     });
-    SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_FROM_MODULE)));
+    SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Item(IDC_FROM_MODULE)));
     ASSERT_TRUE(answer.Finish());
     EXPECT_EQ(fileTypes, L"Exe Files(*.exe, *.dll, *.ocx, *.*)");
     EXPECT_EQ(ModuleRows().size(), 8u);
@@ -264,8 +255,7 @@ TEST_F(ModuleSource, TheOpenDialogOffersModulesAndCancelChangesNothing)
     EXPECT_EQ(dlg.BuiltImageCount(), 3u);
 }
 
-TEST_F(ModuleSource, FileThatIsNoModuleListsNothing)
-{
+TEST_F(ModuleSource, FileThatIsNoModuleListsNothing) {
     ASSERT_TRUE(gmtest::WriteBytes(temp.File(L"notes.exe"), std::string(2048, 'x')));
     ASSERT_TRUE(OpenModule(module));
     ASSERT_FALSE(ModuleRows().empty());
@@ -275,8 +265,7 @@ TEST_F(ModuleSource, FileThatIsNoModuleListsNothing)
     EXPECT_FALSE(watch.Seen()) << "no message";
 }
 
-TEST_F(ModuleSource, Shell32ListsEveryGroupItDeclaresAndItsPngImagesAtTheirSize)
-{
+TEST_F(ModuleSource, Shell32ListsEveryGroupItDeclaresAndItsPngImagesAtTheirSize) {
     const std::wstring shell32 = gmtest::SystemModulePath(L"shell32.dll");
     DataModule data(shell32);
     const auto declared = data.IconGroupNames();

@@ -20,15 +20,13 @@ using gmtest::Narrow;
 
 bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-TEST(OwnFolder, ItsPathIsTheProcessesFolderUnderTheTemporaryFolder)
-{
+TEST(OwnFolder, ItsPathIsTheProcessesFolderUnderTheTemporaryFolder) {
     // GetTempPath ends its answer with a backslash; TMP set by hand may not.
     EXPECT_EQ(OwnFolderPath(L"C:\\Users\\me\\Temp\\", 4242), L"C:\\Users\\me\\Temp\\Glyphmint\\4242");
     EXPECT_EQ(OwnFolderPath(L"C:\\Users\\me\\Temp", 4242), L"C:\\Users\\me\\Temp\\Glyphmint\\4242");
 }
 
-TEST(OwnFolder, IsMadeOnFirstUseAndTakesOnlyItsOwnFilesAlong)
-{
+TEST(OwnFolder, IsMadeOnFirstUseAndTakesOnlyItsOwnFilesAlong) {
     gmtest::CurrentTempDir here;
     ASSERT_TRUE(here.Entered());
     const gmtest::UserTempFolder temp;
@@ -62,8 +60,7 @@ TEST(OwnFolder, IsMadeOnFirstUseAndTakesOnlyItsOwnFilesAlong)
     EXPECT_TRUE(gmtest::FolderEntries(here.Path()).empty()) << "nothing in the current folder";
 }
 
-TEST(OwnFolder, ATemporaryFolderThatCannotTakeItGivesTheSystemsReasonAndTheFullPath)
-{
+TEST(OwnFolder, ATemporaryFolderThatCannotTakeItGivesTheSystemsReasonAndTheFullPath) {
     const gmtest::UserTempFolder temp;
     // A file in the way of the shared folder; the system's own answer to making it is the oracle.
     const std::wstring shared = temp.Path() + L"\\Glyphmint";
@@ -80,8 +77,7 @@ TEST(OwnFolder, ATemporaryFolderThatCannotTakeItGivesTheSystemsReasonAndTheFullP
     EXPECT_EQ(gmtest::FolderEntries(temp.Path()), std::vector<std::wstring>{L"Glyphmint"});
 }
 
-TEST(OwnFile, DeletesItsFileWhenLetGoButNotOneWrittenAnewUnderItsName)
-{
+TEST(OwnFile, DeletesItsFileWhenLetGoButNotOneWrittenAnewUnderItsName) {
     gmtest::TempDir dir;
     const std::wstring a = dir.File(L"a.png"), b = dir.File(L"b.png"), c = dir.File(L"c.png");
     for (const std::wstring &path : {a, b, c}) ASSERT_TRUE(gmtest::WriteBytes(path, "x"));
@@ -110,8 +106,7 @@ TEST(OwnFile, DeletesItsFileWhenLetGoButNotOneWrittenAnewUnderItsName)
 class TwoCopies : public ProgramTest {
 protected:
     // The URL dialog of the program, once it shows.
-    HWND UrlDialog() const
-    {
+    HWND UrlDialog() const {
         HWND found = nullptr;
         gmtest::WaitFor(
             [&] {
@@ -123,8 +118,7 @@ protected:
         return found;
     }
     // A message box the program shows; null when none.
-    HWND MessageBoxShown() const
-    {
+    HWND MessageBoxShown() const {
         return ProgramWindowWhere(
             [&](HWND w) { return IsWindowVisible(w) && IsOwnedDialog(w) && !GetDlgItem(w, IDC_URL); });
     }
@@ -135,8 +129,7 @@ protected:
     gmtest::UserTempFolder temp;
 };
 
-TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit)
-{
+TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit) {
     ASSERT_TRUE(here.Entered());
     ASSERT_TRUE(gmtest::WinsockReady());
     const std::wstring users = work.File(L"logo.png");

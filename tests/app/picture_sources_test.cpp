@@ -15,9 +15,10 @@ namespace {
 
 using gmtest::Narrow;
 
-TEST(PictureSources, AnAddressOrNameThatIsRefusedSendsNothing)
-{
-    struct Case { const wchar_t *url, *reason; } cases[] = {
+TEST(PictureSources, AnAddressOrNameThatIsRefusedSendsNothing) {
+    struct Case {
+        const wchar_t *url, *reason;
+    } cases[] = {
         {L"", L"Error URL format!"},
         {L"http://", L"Error URL format!"},
         // No file name to save under: refused before a connection is made.
@@ -39,8 +40,7 @@ TEST(PictureSources, AnAddressOrNameThatIsRefusedSendsNothing)
     EXPECT_TRUE(gmtest::FolderEntries(temp.Path()).empty()) << "no folder made for a download refused";
 }
 
-TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
-{
+TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress) {
     ASSERT_TRUE(gmtest::WinsockReady());
     const std::string body(5000, 'p');
     TestHttpServer server([&](const std::string &) {
@@ -74,8 +74,7 @@ TEST(PictureSources, ADownloadGivesItsFileAndReportsItsProgress)
     EXPECT_EQ(last, 100);
 }
 
-TEST(PictureSources, AMissingPageIsAReasonAndNoFile)
-{
+TEST(PictureSources, AMissingPageIsAReasonAndNoFile) {
     ASSERT_TRUE(gmtest::WinsockReady());
     TestHttpServer server([](const std::string &) {
         TestHttpServer::Reply reply;
@@ -94,8 +93,7 @@ TEST(PictureSources, AMissingPageIsAReasonAndNoFile)
     EXPECT_TRUE(gmtest::FolderEntries(here.Path()).empty());
 }
 
-TEST(PictureSources, TheClipboardBitmapIsCopiedOrTheReasonGiven)
-{
+TEST(PictureSources, TheClipboardBitmapIsCopiedOrTheReasonGiven) {
     void *bits = nullptr;
     gm::Bitmap shared = gm::CreateDibSection(7, 5, 32, &bits);
     ASSERT_TRUE(shared);

@@ -17,8 +17,7 @@ namespace {
 using gmtest::Ask;
 
 // A window's text through WM_GETTEXT, which the system carries across processes.
-std::wstring TextOf(HWND wnd)
-{
+std::wstring TextOf(HWND wnd) {
     wchar_t buf[1024] = {};
     Ask(wnd, WM_GETTEXT, std::size(buf), reinterpret_cast<LPARAM>(buf));
     return buf;
@@ -29,8 +28,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start()); }
 
     // A visible dialog of the program, other than the main window, owned by it.
-    HWND OwnedDialog(const wchar_t *caption, DWORD timeoutMs = 30000) const
-    {
+    HWND OwnedDialog(const wchar_t *caption, DWORD timeoutMs = 30000) const {
         HWND found = nullptr;
         gmtest::WaitFor(
             [&] {
@@ -44,14 +42,12 @@ protected:
     }
 
     // A visible top-level window of the program with this class.
-    HWND ProgramWindow(const wchar_t *className) const
-    {
+    HWND ProgramWindow(const wchar_t *className) const {
         return ProgramWindowWhere([&](HWND w) { return IsWindowVisible(w) && gmtest::ClassNameOf(w) == className; });
     }
 };
 
-TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
-{
+TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit) {
     // The start-up defaults.
     EXPECT_TRUE(Checked(IDC_BITS_24));
     for (int id : {IDC_BITS_1, IDC_BITS_4, IDC_BITS_8, IDC_BITS_16, IDC_BITS_32}) EXPECT_FALSE(Checked(id)) << id;
@@ -99,8 +95,8 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
             return ShowsHalves(preview);
         },
         10000);
-    EXPECT_TRUE(shown) << "the preview does not show the picture: left "
-                       << std::hex << preview.GetPixel(preview.Width() / 4, preview.Height() / 2) << ", right "
+    EXPECT_TRUE(shown) << "the preview does not show the picture: left " << std::hex
+                       << preview.GetPixel(preview.Width() / 4, preview.Height() / 2) << ", right "
                        << preview.GetPixel(3 * preview.Width() / 4, preview.Height() / 2);
 
     // The About box through the system menu itself, as the keyboard opens it
@@ -125,8 +121,7 @@ TEST_F(ProgramStart, ShowsTheDefaultsOpensAPictureAndTheAboutBoxAndEndsWithExit)
     EXPECT_FALSE(IsWindow(main));
 }
 
-TEST_F(ProgramStart, EscapeEndsTheProgramToo)
-{
+TEST_F(ProgramStart, EscapeEndsTheProgramToo) {
     // Escape as the keyboard gives it to the dialog: IDCANCEL through the dialog manager.
     PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageW(main, WM_KEYUP, VK_ESCAPE, 0);

@@ -34,9 +34,10 @@ std::wstring ClassOf(HWND wnd) {
 
 // ------------------------------------------------------------------ icons --
 
-const int kIconIds[] = {IDR_MAINFRAME, IDI_SCREEN, IDI_PICTURE_FILE, IDI_WEB, IDI_CLIPBOARD, IDI_EXECUTABLE,
-                        IDI_EXIT, IDI_ABOUT, IDI_SAVE, IDI_PENCIL, IDI_CIRCLE, IDI_SQUARE,
-                        IDI_PREVIEW_INITIAL, IDI_CROSS, IDI_TICK, IDI_UNDO};
+const int kIconIds[] = {IDR_MAINFRAME,  IDI_SCREEN, IDI_PICTURE_FILE,    IDI_WEB,   IDI_CLIPBOARD,
+                        IDI_EXECUTABLE, IDI_EXIT,   IDI_ABOUT,           IDI_SAVE,  IDI_PENCIL,
+                        IDI_CIRCLE,     IDI_SQUARE, IDI_PREVIEW_INITIAL, IDI_CROSS, IDI_TICK,
+                        IDI_UNDO};
 
 struct GroupEntry {
     int width, height, bits, iconId;
@@ -70,17 +71,17 @@ gm::Icon IconFromImage(int imageId, int size) {
     HRSRC res = FindResourceW(Module(), MAKEINTRESOURCEW(imageId), RT_ICON);
     if (!res) return {};
     auto *bytes = static_cast<BYTE *>(LockResource(LoadResource(Module(), res)));
-    return gm::Icon(CreateIconFromResourceEx(bytes, SizeofResource(Module(), res), TRUE, 0x00030000, size,
-                                             size, LR_DEFAULTCOLOR));
+    return gm::Icon(
+        CreateIconFromResourceEx(bytes, SizeofResource(Module(), res), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR));
 }
 
 // What the platform makes of an icon: its size, and how its AND mask agrees
 // with what DrawIconEx paints over a magenta field.
 struct IconLook {
     int width = 0, height = 0;
-    int maskedOpaque = 0;      // pixels the AND mask keeps
-    int keptButUnpainted = 0;  // kept by the mask yet still magenta: a mask that lies
-    bool cornerClear = false;  // top-left pixel transparent in the mask and in the drawing
+    int maskedOpaque = 0;     // pixels the AND mask keeps
+    int keptButUnpainted = 0; // kept by the mask yet still magenta: a mask that lies
+    bool cornerClear = false; // top-left pixel transparent in the mask and in the drawing
 };
 
 IconLook Examine(HICON icon) {
@@ -91,7 +92,7 @@ IconLook Examine(HICON icon) {
     BITMAP bm{};
     GetObjectW(mask.get(), sizeof(bm), &bm);
     look.width = bm.bmWidth;
-    look.height = colour ? bm.bmHeight : bm.bmHeight / 2;  // no colour bitmap: mask holds AND over XOR
+    look.height = colour ? bm.bmHeight : bm.bmHeight / 2; // no colour bitmap: mask holds AND over XOR
     const int w = look.width, h = look.height;
 
     gm::MemoryDC dc(CreateCompatibleDC(nullptr));
@@ -201,7 +202,7 @@ TEST(Artwork, PlaceholderBitmapIs160Square24Bit) {
 }
 
 TEST(Artwork, CaptureCursorIs32SquareWithItsHotspotAtTheTip) {
-    EXPECT_NE(LoadCursorW(Module(), MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR)), nullptr);  // shared: not ours to free
+    EXPECT_NE(LoadCursorW(Module(), MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR)), nullptr); // shared: not ours to free
 
     gm::Cursor cursor(static_cast<HCURSOR>(
         LoadImageW(Module(), MAKEINTRESOURCEW(IDC_CAPTURE_CURSOR), IMAGE_CURSOR, 32, 32, LR_DEFAULTCOLOR)));
@@ -284,7 +285,9 @@ INT_PTR CALLBACK PassiveProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 struct Dialog {
     HWND wnd;
     explicit Dialog(int id) : wnd(CreateDialogParamW(Module(), MAKEINTRESOURCEW(id), nullptr, PassiveProc, 0)) {}
-    ~Dialog() { if (wnd) DestroyWindow(wnd); }
+    ~Dialog() {
+        if (wnd) DestroyWindow(wnd);
+    }
     Dialog(const Dialog &) = delete;
     Dialog &operator=(const Dialog &) = delete;
 };
@@ -294,7 +297,7 @@ constexpr DWORD kAnyType = 0xFFFFFFFF;
 const wchar_t *const kAnyText = nullptr;
 
 struct ControlCase {
-    int id;                // kNoId: found by class, text and place instead
+    int id; // kNoId: found by class, text and place instead
     const wchar_t *cls;
     const wchar_t *text;   // kAnyText: not checked
     int x, y, cx, cy;      // dialog units; cx or cy 0: that size is the control's own business
@@ -306,7 +309,7 @@ struct ControlCase {
 DWORD TypeMaskFor(const std::wstring &cls) {
     if (_wcsicmp(cls.c_str(), L"Button") == 0) return BS_TYPEMASK;
     if (_wcsicmp(cls.c_str(), L"Static") == 0) return SS_TYPEMASK;
-    if (_wcsicmp(cls.c_str(), L"ComboBox") == 0) return 0x3;  // simple, drop-down, drop-down list
+    if (_wcsicmp(cls.c_str(), L"ComboBox") == 0) return 0x3; // simple, drop-down, drop-down list
     if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0) return LVS_TYPEMASK;
     return 0;
 }
@@ -461,8 +464,7 @@ TEST_F(Dialogs, MainDialogHasEveryControlOfItsLayout) {
         {kNoId, L"Static", L"Save Path", 175, 270, 34, 8, SS_LEFT},
         // An icon static takes the size of its icon.
         {IDC_ICON_PREVIEW, L"Static", kAnyText, 144, 284, 0, 0, SS_ICON},
-        {IDC_SAVE_PATH, L"Edit", L"", 175, 281, 212, 14, kAnyType, WS_BORDER | ES_AUTOHSCROLL,
-         ES_READONLY | ES_NUMBER},
+        {IDC_SAVE_PATH, L"Edit", L"", 175, 281, 212, 14, kAnyType, WS_BORDER | ES_AUTOHSCROLL, ES_READONLY | ES_NUMBER},
         {IDC_SAVE_ICON, L"Button", L"Save Icon", 175, 299, 83, 16, BS_PUSHBUTTON, iconButton},
         {IDCANCEL, L"Button", L"Exit", 300, 299, 87, 16, BS_PUSHBUTTON, iconButton},
     };
@@ -519,11 +521,12 @@ TEST_F(Dialogs, WebUrlDialogAsksForTheAddress) {
     ExpectFrame(dlg.wnd, 200, 71, kPopupFrame, DS_CENTER);
 
     ExpectControls(dlg.wnd, {
-        {kNoId, L"Static", L"Please input the WEB image URL", 8, 8, 112, 8, SS_LEFT},
-        {IDC_URL, L"Edit", L"", 7, 25, 185, 14, kAnyType, WS_BORDER | ES_AUTOHSCROLL, ES_READONLY | ES_NUMBER},
-        {IDOK, L"Button", L"OK", 92, 50, 50, 14, BS_DEFPUSHBUTTON},
-        {IDCANCEL, L"Button", L"Cancel", 143, 50, 50, 14, BS_PUSHBUTTON},
-    });
+                                {kNoId, L"Static", L"Please input the WEB image URL", 8, 8, 112, 8, SS_LEFT},
+                                {IDC_URL, L"Edit", L"", 7, 25, 185, 14, kAnyType, WS_BORDER | ES_AUTOHSCROLL,
+                                 ES_READONLY | ES_NUMBER},
+                                {IDOK, L"Button", L"OK", 92, 50, 50, 14, BS_DEFPUSHBUTTON},
+                                {IDCANCEL, L"Button", L"Cancel", 143, 50, 50, 14, BS_PUSHBUTTON},
+                            });
 }
 
 } // namespace

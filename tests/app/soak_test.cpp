@@ -15,8 +15,7 @@ namespace {
 
 // What the soak counts sees each kind of object made raw, outside the owner
 // types, and sees it go again.
-TEST(HeldResources, SeeObjectsMadeRawAndGone)
-{
+TEST(HeldResources, SeeObjectsMadeRawAndGone) {
     // While a thread has a top-level window Wine gives it one of its own (its input
     // method's), made with the first and gone with the last: one kept throughout.
     HWND keeper = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
@@ -29,11 +28,30 @@ TEST(HeldResources, SeeObjectsMadeRawAndGone)
         DWORD user;
     };
     const Case cases[] = {
-        {"a pen", [] { HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); return Undo([pen] { DeleteObject(pen); }); },
+        {"a pen",
+         [] {
+             HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+             return Undo([pen] { DeleteObject(pen); });
+         },
          1, 0},
-        {"a region", [] { HRGN rgn = CreateRectRgn(0, 0, 4, 4); return Undo([rgn] { DeleteObject(rgn); }); }, 1, 0},
-        {"a memory DC", [] { HDC dc = CreateCompatibleDC(nullptr); return Undo([dc] { DeleteDC(dc); }); }, 1, 0},
-        {"a menu", [] { HMENU menu = CreatePopupMenu(); return Undo([menu] { DestroyMenu(menu); }); }, 0, 1},
+        {"a region",
+         [] {
+             HRGN rgn = CreateRectRgn(0, 0, 4, 4);
+             return Undo([rgn] { DeleteObject(rgn); });
+         },
+         1, 0},
+        {"a memory DC",
+         [] {
+             HDC dc = CreateCompatibleDC(nullptr);
+             return Undo([dc] { DeleteDC(dc); });
+         },
+         1, 0},
+        {"a menu",
+         [] {
+             HMENU menu = CreatePopupMenu();
+             return Undo([menu] { DestroyMenu(menu); });
+         },
+         0, 1},
         {"a window and its child",
          [] {
              HWND top = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
@@ -69,8 +87,7 @@ TEST(HeldResources, SeeObjectsMadeRawAndGone)
 
 class SourceChanges : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MainDialogTest::SetUp();
         ASSERT_TRUE(folder.Entered());
     }
@@ -78,8 +95,7 @@ protected:
     gmtest::CurrentTempDir folder;
 };
 
-TEST_F(SourceChanges, AHundredChangesLeaveNothingBehind)
-{
+TEST_F(SourceChanges, AHundredChangesLeaveNothingBehind) {
     gmtest::SourceSoak soak(dlg, folder.Path());
     // Three rounds of every kind first: caches, fonts and the open dialog's first use settle.
     constexpr int kWarmUp = 3 * gmtest::SourceSoak::kKinds;
@@ -98,7 +114,8 @@ TEST_F(SourceChanges, AHundredChangesLeaveNothingBehind)
         // Raw GDI and USER objects too (counted by probing under Wine). A leak of one in any
         // kind of change would add six a round; the system's own caches come and go by one or two.
         EXPECT_LE(now.gdiObjects, warm.gdiObjects + 2) << "GDI objects: " << warm.gdiObjects << " after the warm-up";
-        EXPECT_LE(now.userObjects, warm.userObjects + 2) << "USER objects: " << warm.userObjects << " after the warm-up";
+        EXPECT_LE(now.userObjects, warm.userObjects + 2)
+            << "USER objects: " << warm.userObjects << " after the warm-up";
         // A leak of one kernel handle in any kind of change would add six a round. Allowed: one
         // for each open-file dialog confirmed (Wine 8's dialog keeps one; Windows' does not)
         // and a couple of the system's own (a thread pool's, a cache's), no more.

@@ -7,18 +7,19 @@ namespace {
 
 std::string Printed(const std::wstring &text) { return testing::PrintToString(text); }
 
-TEST(UrlFileName, PlainNamesAreTakenFromTheLastSegment)
-{
-    struct Case { const wchar_t *url, *name; } cases[] = {
+TEST(UrlFileName, PlainNamesAreTakenFromTheLastSegment) {
+    struct Case {
+        const wchar_t *url, *name;
+    } cases[] = {
         {L"http://glyphmint.app/sample.png", L"sample.png"},
         {L"http://h/a/b/c/logo.PNG", L"logo.PNG"},
-        {L"logo.png", L"logo.png"},                        // no "/" at all: the whole address
-        {L"http://h/x\\..\\..\\evil.png", L"evil.png"},     // backslashes cut away with what precedes them
+        {L"logo.png", L"logo.png"},                     // no "/" at all: the whole address
+        {L"http://h/x\\..\\..\\evil.png", L"evil.png"}, // backslashes cut away with what precedes them
         {L"http://h/a b.png", L"a b.png"},
-        {L"http://h/%2e%2e", L"%2e%2e"},                    // not decoded: a name like any other
+        {L"http://h/%2e%2e", L"%2e%2e"}, // not decoded: a name like any other
         {L"http://h/page.png#top", L"page.png#top"},
         {L"http://h/\u65E5\u672C.png", L"\u65E5\u672C.png"},
-        {L"http://h/console.png", L"console.png"},          // device names only match whole
+        {L"http://h/console.png", L"console.png"}, // device names only match whole
         {L"http://h/com10.png", L"com10.png"},
         {L"http://h/lpt.png", L"lpt.png"},
         {L"http://h/.hidden", L".hidden"},
@@ -31,9 +32,11 @@ TEST(UrlFileName, PlainNamesAreTakenFromTheLastSegment)
     }
 }
 
-TEST(UrlFileName, NamesThatAreNoPlainFileAreRefused)
-{
-    struct Case { const wchar_t *url; UrlNameRefusal refusal; } cases[] = {
+TEST(UrlFileName, NamesThatAreNoPlainFileAreRefused) {
+    struct Case {
+        const wchar_t *url;
+        UrlNameRefusal refusal;
+    } cases[] = {
         {L"http://h/", UrlNameRefusal::Empty},
         {L"http://h/a\\", UrlNameRefusal::Empty},
         {L"", UrlNameRefusal::Empty},

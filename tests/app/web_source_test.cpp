@@ -34,13 +34,12 @@ struct Message {
 // What the user met during one "From Web Image".
 struct WebRun {
     bool urlDialog = false;
-    std::wstring urlShown;            // the address the dialog offered
-    std::vector<Message> messages;    // every message box, in order
+    std::wstring urlShown;         // the address the dialog offered
+    std::vector<Message> messages; // every message box, in order
 };
 
 // A 48x32 PNG: red top half, blue bottom half.
-std::string PictureBytes(const gmtest::TempDir &scratch)
-{
+std::string PictureBytes(const gmtest::TempDir &scratch) {
     const std::wstring path = scratch.File(L"picture.png");
     gmtest::WritePicture(path, 48, 32, [](int, int y) { return y < 16 ? 0xFFFF0000u : 0xFF0000FFu; });
     return gmtest::ReadFileBytes(path);
@@ -48,8 +47,7 @@ std::string PictureBytes(const gmtest::TempDir &scratch)
 
 class WebSource : public SourceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SourceTest::SetUp();
         ASSERT_TRUE(folder.Entered());
         picture = PictureBytes(scratch);
@@ -59,8 +57,7 @@ protected:
     // Clicks From Web Image; a thread started before the click types url into
     // the URL dialog and presses OK, then reads and closes every message box
     // until the command has returned.
-    WebRun FromWeb(const std::wstring &url)
-    {
+    WebRun FromWeb(const std::wstring &url) {
         WebRun run;
         std::atomic<bool> done{false};
         // Every new dialog of the process is answered, whoever owns it: one left open would hold the click.
@@ -94,8 +91,7 @@ protected:
     }
 
     // One error message that names the address and says why (a part of its text).
-    static void ExpectErrorNaming(const WebRun &run, const std::wstring &url, const std::wstring &why)
-    {
+    static void ExpectErrorNaming(const WebRun &run, const std::wstring &url, const std::wstring &why) {
         ASSERT_EQ(run.messages.size(), 1u);
         const Message &m = run.messages[0];
         EXPECT_EQ(m.caption, L"Glyphmint");
@@ -103,8 +99,7 @@ protected:
         EXPECT_NE(m.text.find(url), std::wstring::npos) << Narrow(m.text);
         EXPECT_NE(m.text.find(why), std::wstring::npos) << Narrow(m.text);
     }
-    static void ExpectError(const WebRun &run, const std::wstring &text)
-    {
+    static void ExpectError(const WebRun &run, const std::wstring &text) {
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_EQ(run.messages[0].text, text);
         EXPECT_EQ(run.messages[0].caption, L"Glyphmint");
@@ -120,8 +115,7 @@ protected:
 
 TestHttpServer::Reply Send(std::string bytes) { return {std::move(bytes)}; }
 
-TEST_F(WebSource, PictureIsStoredUnderItsLastSegmentAndBecomesTheSource)
-{
+TEST_F(WebSource, PictureIsStoredUnderItsLastSegmentAndBecomesTheSource) {
     LoadPreviousPicture();
     TestHttpServer server([&](const std::string &) {
         // A slow body in pieces, as a real server over a slow line sends it.
@@ -149,8 +143,7 @@ TEST_F(WebSource, PictureIsStoredUnderItsLastSegmentAndBecomesTheSource)
     EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0), 100);
 }
 
-TEST_F(WebSource, TheUsersFilesOfTheSameNameAreNeverTouchedAndTheDownloadGoesWithTheSource)
-{
+TEST_F(WebSource, TheUsersFilesOfTheSameNameAreNeverTouchedAndTheDownloadGoesWithTheSource) {
     // The user's own files in the current folder, named as a download and a capture are.
     ASSERT_TRUE(gmtest::WriteBytes(folder.File(L"logo.png"), "the user's logo"));
     ASSERT_TRUE(gmtest::WriteBytes(folder.File(L"Screen.bmp"), "the user's screen"));
@@ -196,8 +189,7 @@ TEST_F(WebSource, TheUsersFilesOfTheSameNameAreNeverTouchedAndTheDownloadGoesWit
     expectUsersFilesKept();
 }
 
-TEST_F(WebSource, ATemporaryFolderThatCannotBeWrittenIsReportedWithTheFullPathBeforeAnythingIsSent)
-{
+TEST_F(WebSource, ATemporaryFolderThatCannotBeWrittenIsReportedWithTheFullPathBeforeAnythingIsSent) {
     // A file where the program's folder should be made.
     ASSERT_TRUE(gmtest::WriteBytes(temp.Path() + L"\\Glyphmint", "in the way"));
     // What the system answers when that folder is made.
@@ -215,10 +207,10 @@ TEST_F(WebSource, ATemporaryFolderThatCannotBeWrittenIsReportedWithTheFullPathBe
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
 }
 
-TEST_F(WebSource, NotFoundIsReportedAndNothingWritten)
-{
+TEST_F(WebSource, NotFoundIsReportedAndNothingWritten) {
     LoadPreviousPicture();
-    TestHttpServer server([](const std::string &) { return Send(TestHttpServer::Response(404, "Not Found", "no such picture")); });
+    TestHttpServer server(
+        [](const std::string &) { return Send(TestHttpServer::Response(404, "Not Found", "no such picture")); });
     WebRun run = FromWeb(server.Url(L"/missing.png"));
 
     ExpectError(run, L"Not found(404) has been returned!");
@@ -228,9 +220,11 @@ TEST_F(WebSource, NotFoundIsReportedAndNothingWritten)
     ExpectPreviousPictureKept();
 }
 
-TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyAndFollowNothing)
-{
-    struct Case { const char *name; std::string reply; } cases[] = {
+TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyAndFollowNothing) {
+    struct Case {
+        const char *name;
+        std::string reply;
+    } cases[] = {
         {"500", TestHttpServer::Response(500, "Internal Server Error", "<html>broken</html>")},
         {"302", TestHttpServer::Response(302, "Found", "<html>moved</html>", "Location: /elsewhere/real.png\r\n")},
         {"301 to another server", TestHttpServer::Response(301, "Moved Permanently", "<html>gone</html>",
@@ -253,8 +247,7 @@ TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyAndFollowNothing)
     }
 }
 
-TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent)
-{
+TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent) {
     LoadPreviousPicture();
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     const std::wstring port = std::to_wstring(server.Port());
@@ -271,11 +264,13 @@ TEST_F(WebSource, UnparsableAddressIsReportedBeforeAnythingIsSent)
     EXPECT_TRUE(gmtest::FolderEntries(temp.OwnFolder()).empty());
 }
 
-TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent)
-{
+TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent) {
     LoadPreviousPicture();
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
-    struct Case { std::wstring path; const wchar_t *why; } cases[] = {
+    struct Case {
+        std::wstring path;
+        const wchar_t *why;
+    } cases[] = {
         {L"/images/", L"no file name"},
         {L"/images/.", L"names a folder"},
         {L"/images/..", L"names a folder"},
@@ -307,8 +302,7 @@ TEST_F(WebSource, NamesThatAreNoPlainFileAreRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(gmtest::FolderEntries(temp.OwnFolder()).empty());
 }
 
-TEST_F(WebSource, BackslashesLeaveOnlyTheLastPartAsTheName)
-{
+TEST_F(WebSource, BackslashesLeaveOnlyTheLastPartAsTheName) {
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     WebRun run = FromWeb(server.Url(L"/images/..\\..\\logo.png"));
     EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
@@ -317,8 +311,7 @@ TEST_F(WebSource, BackslashesLeaveOnlyTheLastPartAsTheName)
     EXPECT_EQ(dlg.SourceImage().GetWidth(), 48);
 }
 
-TEST_F(WebSource, FileThatCannotBeCreatedIsReportedAndNothingChanges)
-{
+TEST_F(WebSource, FileThatCannotBeCreatedIsReportedAndNothingChanges) {
     // In the way in the program's own folder, made here before the program makes it.
     ASSERT_TRUE(CreateDirectoryW((temp.Path() + L"\\Glyphmint").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(temp.OwnFolder().c_str(), nullptr));
@@ -346,9 +339,11 @@ TEST_F(WebSource, FileThatCannotBeCreatedIsReportedAndNothingChanges)
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
 }
 
-TEST_F(WebSource, BodyCutShortIsReportedAndThePartialFileLeft)
-{
-    struct Case { const char *name; bool reset; } cases[] = {{"connection reset", true}, {"closed early", false}};
+TEST_F(WebSource, BodyCutShortIsReportedAndThePartialFileLeft) {
+    struct Case {
+        const char *name;
+        bool reset;
+    } cases[] = {{"connection reset", true}, {"closed early", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LoadPreviousPicture();
@@ -370,8 +365,7 @@ TEST_F(WebSource, BodyCutShortIsReportedAndThePartialFileLeft)
     }
 }
 
-TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
-{
+TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded) {
     // Larger than the first pieces, so the bar moves more than once.
     const std::wstring big = scratch.File(L"big.bmp");
     ASSERT_TRUE(gmtest::WriteSolidPicture(big, 100, 100, 0xFF123456u));
@@ -392,8 +386,7 @@ TEST_F(WebSource, BodyWithoutContentLengthIsDownloaded)
     EXPECT_LT(position, 100) << "without a length the end cannot be known";
 }
 
-TEST_F(WebSource, NoServerAtTheAddressFailsToSend)
-{
+TEST_F(WebSource, NoServerAtTheAddressFailsToSend) {
     LoadPreviousPicture();
     // Held bound, never listening, for the whole test: nothing else can take the port meanwhile.
     const gmtest::ClosedLoopbackPort closed;
@@ -410,8 +403,7 @@ TEST_F(WebSource, NoServerAtTheAddressFailsToSend)
 // 127.0.0.1:PORT" in accept.txt), so no port is freed before it is used.
 class SelfSignedTlsServer {
 public:
-    explicit SelfSignedTlsServer(const gmtest::TempDir &dir)
-    {
+    explicit SelfSignedTlsServer(const gmtest::TempDir &dir) {
         // Two connections: the readiness probe and the download; the timeout ends it whatever happens.
         const std::wstring script =
             L"/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
@@ -428,15 +420,15 @@ public:
         if (pi.hThread) CloseHandle(pi.hThread);
         if (pi.hProcess) CloseHandle(pi.hProcess);
         const std::wstring accepted = dir.File(L"accept.txt");
-        m_ready = gmtest::WinsockReady() && gmtest::WaitFor([&] { return (m_port = PortSaid(gmtest::ReadFileBytes(accepted))) != 0; }, 30000) &&
+        m_ready = gmtest::WinsockReady() &&
+                  gmtest::WaitFor([&] { return (m_port = PortSaid(gmtest::ReadFileBytes(accepted))) != 0; }, 30000) &&
                   gmtest::WaitFor([this] { return Accepts(); }, 30000);
     }
     bool Ready() const { return m_ready; }
     std::wstring Url(const std::wstring &path) const { return L"https://127.0.0.1:" + std::to_wstring(m_port) + path; }
 
 private:
-    bool Accepts() const
-    {
+    bool Accepts() const {
         SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -447,8 +439,7 @@ private:
         return ok;
     }
     // The port of s_server's "ACCEPT 127.0.0.1:PORT" line; 0 before it is there.
-    static unsigned short PortSaid(const std::string &output)
-    {
+    static unsigned short PortSaid(const std::string &output) {
         const std::string said = "ACCEPT 127.0.0.1:";
         const size_t at = output.find(said);
         if (at == std::string::npos || output.find('\n', at) == std::string::npos) return 0;
@@ -460,8 +451,7 @@ private:
 
 bool HaveOpenssl() { return GetFileAttributesW(L"Z:\\usr\\bin\\openssl") != INVALID_FILE_ATTRIBUTES; }
 
-TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
-{
+TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend) {
     // scripts/setup.sh installs openssl: without it this test cannot see the refusal, and says so.
     ASSERT_TRUE(HaveOpenssl()) << "openssl is missing: the https tests need it (scripts/setup.sh installs it)";
     LoadPreviousPicture();
@@ -493,11 +483,11 @@ TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend)
     const size_t line = said.rfind('\n', said.find("server accepts that finished"));
     const int finished = std::atoi(said.c_str() + (line == std::string::npos ? 0 : line + 1));
     EXPECT_TRUE(finished == 1 || log.find("alert") != std::string::npos)
-        << "no handshake finished and no alert came: TLS did not work\n" << said << log;
+        << "no handshake finished and no alert came: TLS did not work\n"
+        << said << log;
 }
 
-TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp)
-{
+TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp) {
     // A plain HTTP server behind an https address sees a TLS handshake, never a GET.
     TestHttpServer server([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
     std::wstring url = server.Url(L"/logo.png");
@@ -514,12 +504,15 @@ TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp)
     EXPECT_TRUE(gmtest::FolderEntries(folder.Path()).empty());
 }
 
-TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
-{
+TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing) {
     LoadPreviousPicture();
     HWND shown = nullptr;
-    struct Control { int id; std::wstring className, text; } controls[] = {
-        {IDC_URL, L"Edit", GLYPHMINT_SAMPLE_IMAGE_URL}, {IDOK, L"Button", L"OK"}, {IDCANCEL, L"Button", L"Cancel"}};
+    struct Control {
+        int id;
+        std::wstring className, text;
+    } controls[] = {{IDC_URL, L"Edit", GLYPHMINT_SAMPLE_IMAGE_URL},
+                    {IDOK, L"Button", L"OK"},
+                    {IDCANCEL, L"Button", L"Cancel"}};
     std::wstring caption, label;
     std::vector<std::wstring> found;
     POINT placed{0, 0};
@@ -541,8 +534,7 @@ TEST_F(WebSource, UrlDialogOffersTheSampleAddressAndCancelChangesNothing)
     EXPECT_EQ(caption, L"Glyphmint");
     EXPECT_EQ(label, L"Please input the WEB image URL");
     ASSERT_EQ(found.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(found[i], controls[i].className + L":" + controls[i].text);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(found[i], controls[i].className + L":" + controls[i].text);
     EXPECT_FALSE(IsWindow(shown));
     // Placed at 0,0 from the main dialog: their client areas start at the same point.
     POINT origin{0, 0};

@@ -8,9 +8,7 @@
 
 namespace captest {
 
-COLORREF PatternColor(int x, int y) {
-    return RGB(x & 0xFF, y & 0xFF, 0x80 | ((x >> 8) & 0x7) << 3 | ((y >> 8) & 0x7));
-}
+COLORREF PatternColor(int x, int y) { return RGB(x & 0xFF, y & 0xFF, 0x80 | ((x >> 8) & 0x7) << 3 | ((y >> 8) & 0x7)); }
 
 namespace {
 
@@ -20,8 +18,7 @@ constexpr UINT kRunMessage = WM_APP + 1;
 
 LRESULT CALLBACK PatternProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return TRUE;
+    case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: {
         gm::PaintDC dc(wnd);
         auto bitmap = reinterpret_cast<HBITMAP>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
@@ -32,8 +29,7 @@ LRESULT CALLBACK PatternProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         ::BitBlt(dc.get(), 0, 0, bm.bmWidth, bm.bmHeight, mem.get(), 0, 0, SRCCOPY);
         return 0;
     }
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     }
     return ::DefWindowProcW(wnd, msg, wp, lp);
 }
@@ -83,8 +79,8 @@ PatternScreen::PatternScreen() {
     wc.lpszClassName = kPatternClass;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     ::RegisterClassW(&wc);
-    m_wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPatternClass, L"pattern",
-                              WS_POPUP, 0, 0, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+    m_wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPatternClass, L"pattern", WS_POPUP,
+                              0, 0, w, h, nullptr, nullptr, wc.hInstance, nullptr);
     // The window only borrows the picture; this object owns it.
     ::SetWindowLongPtrW(m_wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_bitmap.get()));
     ::ShowWindow(m_wnd, SW_SHOWNOACTIVATE);
@@ -130,8 +126,7 @@ LRESULT CALLBACK UiThread::Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool UiThread::Run(const std::function<void()> &fn) const {
     DWORD_PTR answer = 0;
-    return ::SendMessageTimeoutW(m_wnd, kRunMessage, 0, reinterpret_cast<LPARAM>(&fn), SMTO_NORMAL, 10000,
-                                 &answer) &&
+    return ::SendMessageTimeoutW(m_wnd, kRunMessage, 0, reinterpret_cast<LPARAM>(&fn), SMTO_NORMAL, 10000, &answer) &&
            answer == 1;
 }
 
@@ -178,8 +173,8 @@ void ReleaseLeft() {
 
 void DoubleClick(POINT screen) {
     MoveMouse(screen);
-    INPUT in[4] = {MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP),
-                   MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+    INPUT in[4] = {MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP), MouseInput(MOUSEEVENTF_LEFTDOWN),
+                   MouseInput(MOUSEEVENTF_LEFTUP)};
     Send(in, 4);
 }
 

@@ -738,9 +738,8 @@ TEST_F(CaptureSession, TheSurfacePaintsTheGreaterIdOnTopAndUndoOrTheSameToolAgai
 
         // The same tool twice: a fresh waiting object (the mark on the first is gone), nothing new on the screen.
         c.ClickTool(IDC_TOOL_RECTANGLE, aside);
-        c.Until("a waiting rectangle", [&] {
-            return c.cap->Surface()->Tool() == TOOL_RECTANGLE && c.cap->Surface()->Current() != nullptr;
-        });
+        c.Until("a waiting rectangle",
+                [&] { return c.cap->Surface()->Tool() == TOOL_RECTANGLE && c.cap->Surface()->Current() != nullptr; });
         c.OnUi([&] {
             // Painted as it stands before the mark is set: a paint still
             // pending would otherwise draw the marked waiting object into "before".
@@ -822,9 +821,8 @@ TEST_F(CaptureSession, AClickWithoutADragSelectsNothingAndEscapeOnTheSurfaceDrop
         EXPECT_FALSE(barShown);
         c.Until("the surface active", [&] { return ::GetActiveWindow() == c.surfaceWnd; });
         TapKey(VK_ESCAPE);
-        c.Until("the selection dropped", [&] {
-            return !c.cap->IsSelected() && !::IsWindowVisible(c.surfaceWnd) && ::GetFocus() == c.capWnd;
-        });
+        c.Until("the selection dropped",
+                [&] { return !c.cap->IsSelected() && !::IsWindowVisible(c.surfaceWnd) && ::GetFocus() == c.capWnd; });
         dropped = true;
         TapKey(VK_ESCAPE);
     });
@@ -865,9 +863,7 @@ TEST_F(CaptureSession, EscapeOnTheCaptureWindowDropsTheSelectionThenEnds) {
 
 TEST_F(CaptureSession, DragsInEveryDirectionGiveAnOrderedSelectionUnderTheSurface) {
     const POINT start{screenW / 2, screenH / 2};
-    const struct {
-        int dx, dy;
-    } directions[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    const struct { int dx, dy; } directions[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     std::vector<std::string> seen;
     RunCapture([&](Capture &c) {
         for (const auto &d : directions) {

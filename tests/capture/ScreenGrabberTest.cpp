@@ -103,8 +103,8 @@ TEST_F(ScreenGrabberTest, TheCallerOwnsTheBitmapAndNothingElseIsLeft) {
 
 TEST(CaptureGeometry, HandlesSitInTheCornersAndSideMiddles) {
     const auto squares = HandleSquares(41, 30);
-    const RECT want[8] = {{0, 0, 4, 4},     {18, 0, 22, 4},   {37, 0, 41, 4},   {37, 13, 41, 17},
-                          {37, 26, 41, 30}, {18, 26, 22, 30}, {0, 26, 4, 30},   {0, 13, 4, 17}};
+    const RECT want[8] = {{0, 0, 4, 4},     {18, 0, 22, 4},   {37, 0, 41, 4}, {37, 13, 41, 17},
+                          {37, 26, 41, 30}, {18, 26, 22, 30}, {0, 26, 4, 30}, {0, 13, 4, 17}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(want[i].left, squares[i].left) << i;
         EXPECT_EQ(want[i].top, squares[i].top) << i;

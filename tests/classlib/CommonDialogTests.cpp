@@ -13,9 +13,7 @@ namespace {
 // A visible dialog to own the system dialogs, as the main window does.
 class OwnerWindow : public CDialog {
 public:
-    OwnerWindow() : CDialog(static_cast<UINT>(0)), m_template(L"Owner", 120, 60) {
-        CreateIndirect(m_template.Get());
-    }
+    OwnerWindow() : CDialog(static_cast<UINT>(0)), m_template(L"Owner", 120, 60) { CreateIndirect(m_template.Get()); }
 
 private:
     gmtest::DialogTemplate m_template;

@@ -69,7 +69,8 @@ TEST(ControlsTest, WrappersBoundByIdReadBackWhatTheySet) {
     EXPECT_EQ(host.m_combo.AddString(L"20"), 0);
     host.m_combo.SetCurSel(1);
     wchar_t chosen[8] = {};
-    host.m_combo.SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(host.m_combo.GetCurSel()), reinterpret_cast<LPARAM>(chosen));
+    host.m_combo.SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(host.m_combo.GetCurSel()),
+                             reinterpret_cast<LPARAM>(chosen));
     EXPECT_STREQ(chosen, L"64");
     host.m_combo.ResetContent();
     EXPECT_EQ(host.m_combo.GetCount(), 0);

@@ -50,26 +50,16 @@ public:
     }
     bool OnButtonClicked(UINT id) override {
         switch (id) {
-        case kActionButton:
-            calls.push_back(L"action");
-            return true;
-        case kThrowButton:
-            calls.push_back(L"throw");
-            throw std::runtime_error("handler failure");
-        default:
-            return CDialog::OnButtonClicked(id);
+        case kActionButton: calls.push_back(L"action"); return true;
+        case kThrowButton: calls.push_back(L"throw"); throw std::runtime_error("handler failure");
+        default: return CDialog::OnButtonClicked(id);
         }
     }
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override {
         switch (msg) {
-        case kAskValue:
-            result = 1234;
-            return true;
-        case WM_QUERYDRAGICON:
-            result = 4321;
-            return true;
-        default:
-            return CDialog::OnMessage(msg, wp, lp, result);
+        case kAskValue: result = 1234; return true;
+        case WM_QUERYDRAGICON: result = 4321; return true;
+        default: return CDialog::OnMessage(msg, wp, lp, result);
         }
     }
     void OnOK() override {
@@ -110,14 +100,18 @@ TEST(DialogTest, ModalDialogRoutesCommandsAndEndsWithTheirResult) {
         {"OK button", click(IDOK), IDOK, {L"init", L"ok"}},
         {"Cancel button", click(IDCANCEL), IDCANCEL, {L"init", L"cancel"}},
         {"Escape key in the edit", key(VK_ESCAPE), IDCANCEL, {L"init", L"cancel"}},
-        {"close box", [](HWND dlg) { return ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0) != 0; }, IDCANCEL,
+        {"close box",
+         [](HWND dlg) { return ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0) != 0; },
+         IDCANCEL,
          {L"init", L"cancel"}},
         {"own button, then OK",
-         [&](HWND dlg) { return gmtest::ClickButton(dlg, kActionButton) && gmtest::ClickButton(dlg, IDOK); }, IDOK,
+         [&](HWND dlg) { return gmtest::ClickButton(dlg, kActionButton) && gmtest::ClickButton(dlg, IDOK); },
+         IDOK,
          {L"init", L"action", L"ok"}},
         {"key taken by PreTranslateMessage", key(VK_F5), 42, {L"init", L"f5"}},
         {"throwing handler, then OK",
-         [&](HWND dlg) { return gmtest::ClickButton(dlg, kThrowButton) && gmtest::ClickButton(dlg, IDOK); }, IDOK,
+         [&](HWND dlg) { return gmtest::ClickButton(dlg, kThrowButton) && gmtest::ClickButton(dlg, IDOK); },
+         IDOK,
          {L"init", L"throw", L"ok"}},
     };
     for (const ModalCase &c : cases) {
@@ -176,8 +170,7 @@ TEST(DialogTest, CommandsReachTypedHooksAndOnlyClicksAreClicks) {
 
     // A button's other notifications are not clicks.
     ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(kActionButton, BN_SETFOCUS), reinterpret_cast<LPARAM>(action));
-    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_KILLFOCUS),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(wnd, IDOK)));
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_KILLFOCUS), reinterpret_cast<LPARAM>(::GetDlgItem(wnd, IDOK)));
     EXPECT_EQ(dlg.calls, std::vector<std::wstring>{L"init"});
     EXPECT_TRUE(::IsWindow(wnd));
 

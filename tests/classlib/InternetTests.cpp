@@ -6,9 +6,13 @@
 
 namespace {
 
-TEST(ParseUrl, SplitsServerObjectAndPortWithTheSchemesDefault)
-{
-    struct Case { const wchar_t *url; INTERNET_SCHEME scheme; const wchar_t *server, *object; INTERNET_PORT port; } cases[] = {
+TEST(ParseUrl, SplitsServerObjectAndPortWithTheSchemesDefault) {
+    struct Case {
+        const wchar_t *url;
+        INTERNET_SCHEME scheme;
+        const wchar_t *server, *object;
+        INTERNET_PORT port;
+    } cases[] = {
         {L"http://glyphmint.app/sample.png", INTERNET_SCHEME_HTTP, L"glyphmint.app", L"/sample.png", 80},
         {L"https://glyphmint.app/a/b.png", INTERNET_SCHEME_HTTPS, L"glyphmint.app", L"/a/b.png", 443},
         {L"http://127.0.0.1:8080/x.png?size=32", INTERNET_SCHEME_HTTP, L"127.0.0.1", L"/x.png?size=32", 8080},
@@ -25,8 +29,7 @@ TEST(ParseUrl, SplitsServerObjectAndPortWithTheSchemesDefault)
     }
 }
 
-TEST(ParseUrl, RefusesWhatNamesNoServer)
-{
+TEST(ParseUrl, RefusesWhatNamesNoServer) {
     for (const wchar_t *url : {L"", L"glyphmint.app/sample.png", L"http:///sample.png", L"not an address"}) {
         ParsedUrl parsed;
         EXPECT_FALSE(ParseUrl(url, parsed)) << testing::PrintToString(std::wstring(url));

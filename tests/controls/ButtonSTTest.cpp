@@ -213,8 +213,7 @@ TEST_F(ButtonSTTest, DefaultButtonHasABlackFrameInTheThreeDimensionalLook) {
 
     const gmtest::PixelGrid d = Shot(kDefault);
     for (POINT p : {POINT{0, 0}, POINT{0, d.Height() / 2}, POINT{d.Width() / 2, 0},
-                    POINT{d.Width() - 1, d.Height() / 2},
-                    POINT{d.Width() / 2, d.Height() - 1}})
+                    POINT{d.Width() - 1, d.Height() / 2}, POINT{d.Width() / 2, d.Height() - 1}})
         EXPECT_EQ(d.GetPixel(p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
     EXPECT_EQ(d.GetPixel(1, d.Height() / 2), Sys(COLOR_BTNHIGHLIGHT));
 

@@ -41,9 +41,8 @@ bool Stage::Reset() {
     m_background.reset();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::SetForegroundWindow(m_hWnd);
-    const bool active = gmtest::WaitFor([this] {
-        return ::GetForegroundWindow() == m_hWnd && ::GetActiveWindow() == m_hWnd;
-    });
+    const bool active = gmtest::WaitFor(
+        [this] { return ::GetForegroundWindow() == m_hWnd && ::GetActiveWindow() == m_hWnd; });
     ::SetFocus(GetDlgItem(kFocusSink));
     gmtest::PumpMessages();
     m_commands.clear();
@@ -52,10 +51,9 @@ bool Stage::Reset() {
 
 HWND Stage::Add(const wchar_t *className, int id, const wchar_t *text, DWORD style, RECT rc) {
     ::MapDialogRect(m_hWnd, &rc);
-    HWND wnd = ::CreateWindowExW(0, className, text, style | WS_CHILD | WS_VISIBLE, rc.left, rc.top,
-                                 rc.right - rc.left, rc.bottom - rc.top, m_hWnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                                 nullptr);
+    HWND wnd = ::CreateWindowExW(0, className, text, style | WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
+                                 rc.bottom - rc.top, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 ::GetModuleHandleW(nullptr), nullptr);
     if (wnd) ::SendMessageW(wnd, WM_SETFONT, SendMessage(WM_GETFONT), TRUE);
     return wnd;
 }
@@ -84,9 +82,7 @@ bool Stage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     return CDialog::OnMessage(msg, wp, lp, result);
 }
 
-RECT Bounds(const gmtest::PixelGrid &px, COLORREF color) {
-    return Bounds(px, color, {0, 0, px.Width(), px.Height()});
-}
+RECT Bounds(const gmtest::PixelGrid &px, COLORREF color) { return Bounds(px, color, {0, 0, px.Width(), px.Height()}); }
 
 RECT Bounds(const gmtest::PixelGrid &px, COLORREF color, const RECT &area) {
     RECT r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -123,9 +119,7 @@ void MovePointerTo(POINT screen) {
     ::SendInput(1, &in, sizeof(in));
 }
 
-POINT FarCorner() {
-    return {::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5};
-}
+POINT FarCorner() { return {::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5}; }
 
 POINT CentreOf(HWND wnd) {
     RECT rc;

@@ -59,8 +59,8 @@ public:
     // Sets the default value of a key under the replaced HKEY_CLASSES_ROOT.
     bool SetDefault(const wchar_t *subKey, const std::wstring &value) {
         HKEY key = nullptr;
-        if (::RegCreateKeyExW(m_key, subKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr) != ERROR_SUCCESS)
+        if (::RegCreateKeyExW(m_key, subKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
             return false;
         const LSTATUS st = ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
                                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -206,7 +206,7 @@ TEST_F(HyperLinkTest, TargetAndTextStandInForEachOther) {
 struct ControlFitCase {
     const char *name;
     DWORD style;
-    int extraWidth, extraHeight;              // the control's size beyond its text's
+    int extraWidth, extraHeight;                  // the control's size beyond its text's
     int moveLeft, moveRight, moveTop, moveBottom; // how each edge moves
 };
 
@@ -457,7 +457,8 @@ TEST_F(HyperLinkTest, FontsAreReleasedWithTheControl) {
     EXPECT_EQ(gm::LiveHandles(gm::HandleKind::Cursor), cursors);
     EXPECT_EQ(::GetObjectType(underlined), 0u) << "the underlined font outlives the control";
     EXPECT_EQ(::GetObjectType(plain), 0u) << "the plain font outlives the control";
-    EXPECT_EQ(::GetObjectType(stageFont), static_cast<DWORD>(OBJ_FONT)) << "the dialog's font is not the link's to free";
+    EXPECT_EQ(::GetObjectType(stageFont), static_cast<DWORD>(OBJ_FONT))
+        << "the dialog's font is not the link's to free";
 }
 
 } // namespace

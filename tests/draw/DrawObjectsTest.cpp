@@ -113,8 +113,8 @@ TEST(DrawFlags, TheReleaseMovesABoxEndOnlyWhenTheButtonIsStillDown) {
 struct ShiftCase {
     const char *what;
     bool circle;
-    POINT pointer;  // relative to the start (100, 100)
-    POINT end;      // relative to the start
+    POINT pointer; // relative to the start (100, 100)
+    POINT end;     // relative to the start
 };
 
 class ShiftRule : public testing::TestWithParam<ShiftCase> {};
@@ -122,8 +122,10 @@ class ShiftRule : public testing::TestWithParam<ShiftCase> {};
 TEST_P(ShiftRule, MovesTheEnd) {
     const ShiftCase &c = GetParam();
     std::unique_ptr<CDrawBase> shape;
-    if (c.circle) shape = std::make_unique<CCircle>(nullptr);
-    else shape = std::make_unique<CRectangle>(nullptr);
+    if (c.circle)
+        shape = std::make_unique<CCircle>(nullptr);
+    else
+        shape = std::make_unique<CRectangle>(nullptr);
     const POINT start{100, 100};
     shape->OnLButtonDown(kDrag, start);
     shape->OnMouseMove(kShiftDrag, {start.x + c.pointer.x, start.y + c.pointer.y});
@@ -132,18 +134,17 @@ TEST_P(ShiftRule, MovesTheEnd) {
     EXPECT_TRUE(shape->Record().start == start);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShiftRule,
-    testing::Values(ShiftCase{"rectangle 9 right snaps to width 0", false, {9, 40}, {0, 40}},
-                    ShiftCase{"rectangle 10 right keeps width 10", false, {10, 40}, {10, 40}},
-                    ShiftCase{"rectangle 9 left snaps too", false, {-9, 40}, {0, 40}},
-                    ShiftCase{"rectangle axes snap independently", false, {40, -9}, {40, 0}},
-                    ShiftCase{"rectangle near the start collapses", false, {3, -4}, {0, 0}},
-                    ShiftCase{"rectangle far away is unchanged", false, {-25, 33}, {-25, 33}},
-                    ShiftCase{"ellipse up right: circle of 12", true, {30, -12}, {12, -12}},
-                    ShiftCase{"ellipse down left", true, {-7, 20}, {-7, 7}},
-                    ShiftCase{"ellipse straight below: a point", true, {0, 25}, {0, 0}},
-                    ShiftCase{"ellipse up left", true, {-15, -40}, {-15, -15}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ShiftRule,
+                         testing::Values(ShiftCase{"rectangle 9 right snaps to width 0", false, {9, 40}, {0, 40}},
+                                         ShiftCase{"rectangle 10 right keeps width 10", false, {10, 40}, {10, 40}},
+                                         ShiftCase{"rectangle 9 left snaps too", false, {-9, 40}, {0, 40}},
+                                         ShiftCase{"rectangle axes snap independently", false, {40, -9}, {40, 0}},
+                                         ShiftCase{"rectangle near the start collapses", false, {3, -4}, {0, 0}},
+                                         ShiftCase{"rectangle far away is unchanged", false, {-25, 33}, {-25, 33}},
+                                         ShiftCase{"ellipse up right: circle of 12", true, {30, -12}, {12, -12}},
+                                         ShiftCase{"ellipse down left", true, {-7, 20}, {-7, 7}},
+                                         ShiftCase{"ellipse straight below: a point", true, {0, 25}, {0, 0}},
+                                         ShiftCase{"ellipse up left", true, {-15, -40}, {-15, -15}}));
 
 TEST(ShiftRule, WithoutShiftBothShapesTakeThePointer) {
     CRectangle rect(nullptr);

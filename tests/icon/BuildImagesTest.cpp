@@ -21,7 +21,6 @@ gm::Bitmap Halves() {
     });
 }
 
-
 } // namespace
 
 TEST(BuildImages, EachFormatInOrderAsTheEngineBuildsItAlone) {
@@ -103,7 +102,8 @@ TEST(WriteIconFile, WrittenFileHoldsTheImagesAndLeavesThemAsTheyWere) {
     std::vector<uint8_t> expected1 = before1;
     iconlayout::PutLE32(&expected1[20], 0);
     EXPECT_TRUE(std::equal(before0.begin(), before0.end(), file.begin() + 38));
-    EXPECT_TRUE(std::equal(expected1.begin(), expected1.end(), file.begin() + 38 + static_cast<ptrdiff_t>(before0.size())));
+    EXPECT_TRUE(
+        std::equal(expected1.begin(), expected1.end(), file.begin() + 38 + static_cast<ptrdiff_t>(before0.size())));
 }
 
 TEST(WriteIconFile, EveryRefusalSaysWhyInWords) {
@@ -123,8 +123,8 @@ TEST(WriteIconFile, EveryRefusalSaysWhyInWords) {
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_PATH_NOT_FOUND, 0,
                    systemText, 512, nullptr);
     std::wstring pathNotFound(systemText);
-    while (!pathNotFound.empty() && (pathNotFound.back() == L'\n' || pathNotFound.back() == L'\r' ||
-                                     pathNotFound.back() == L' '))
+    while (!pathNotFound.empty() &&
+           (pathNotFound.back() == L'\n' || pathNotFound.back() == L'\r' || pathNotFound.back() == L' '))
         pathNotFound.pop_back();
 
     const std::wstring good = folder / L"x.ico";

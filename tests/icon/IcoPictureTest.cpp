@@ -9,21 +9,18 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t> &out, uint32_t v)
-{
+void Put16(std::vector<uint8_t> &out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void Put32(std::vector<uint8_t> &out, uint32_t v)
-{
+void Put32(std::vector<uint8_t> &out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
 
 // A bitmap icon image: header, colour table, XOR rows and AND rows as given (bottom row first).
 std::vector<uint8_t> BitmapImage(int32_t width, int32_t height, uint16_t bits, const std::vector<uint8_t> &table,
-                                 const std::vector<uint8_t> &xorRows, const std::vector<uint8_t> &andRows)
-{
+                                 const std::vector<uint8_t> &xorRows, const std::vector<uint8_t> &andRows) {
     std::vector<uint8_t> image;
     Put32(image, 40);
     Put32(image, static_cast<uint32_t>(width));
@@ -38,8 +35,7 @@ std::vector<uint8_t> BitmapImage(int32_t width, int32_t height, uint16_t bits, c
 }
 
 // A width x height image of one palette index at a depth, AND mask clear.
-std::vector<uint8_t> PlainImage(int32_t side, uint16_t bits)
-{
+std::vector<uint8_t> PlainImage(int32_t side, uint16_t bits) {
     const size_t xorStride = (size_t(side) * bits + 31) / 32 * 4, andStride = (size_t(side) + 31) / 32 * 4;
     const std::vector<uint8_t> table(bits <= 8 ? 4u << bits : 0, 0x40);
     return BitmapImage(side, side, bits, table, std::vector<uint8_t>(xorStride * side, 0),
@@ -47,8 +43,7 @@ std::vector<uint8_t> PlainImage(int32_t side, uint16_t bits)
 }
 
 // An icon file of these images; the directory's own sizes are left 0, as readers must not trust them.
-std::vector<uint8_t> IcoFile(const std::vector<std::vector<uint8_t>> &images)
-{
+std::vector<uint8_t> IcoFile(const std::vector<std::vector<uint8_t>> &images) {
     std::vector<uint8_t> file;
     Put16(file, 0);
     Put16(file, 1);
@@ -64,8 +59,7 @@ std::vector<uint8_t> IcoFile(const std::vector<std::vector<uint8_t>> &images)
     return file;
 }
 
-uint32_t OffsetOfImage(const std::vector<std::vector<uint8_t>> &images, size_t index)
-{
+uint32_t OffsetOfImage(const std::vector<std::vector<uint8_t>> &images, size_t index) {
     uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
     for (size_t i = 0; i < index; ++i) offset += static_cast<uint32_t>(images[i].size());
     return offset;
@@ -73,10 +67,9 @@ uint32_t OffsetOfImage(const std::vector<std::vector<uint8_t>> &images, size_t i
 
 } // namespace
 
-TEST(IcoPicture, TheLargestImageIsTakenAndOfTwoTheSameSizeTheDeeper)
-{
+TEST(IcoPicture, TheLargestImageIsTakenAndOfTwoTheSameSizeTheDeeper) {
     const std::vector<std::vector<uint8_t>> images = {PlainImage(16, 32), PlainImage(32, 8), PlainImage(32, 4),
-                                                       PlainImage(24, 24)};
+                                                      PlainImage(24, 24)};
     const std::vector<uint8_t> file = IcoFile(images);
     const auto chosen = icopicture::LargestImage(file.data(), file.size());
     ASSERT_TRUE(chosen);
@@ -84,8 +77,7 @@ TEST(IcoPicture, TheLargestImageIsTakenAndOfTwoTheSameSizeTheDeeper)
     EXPECT_EQ(chosen->size, images[1].size());
 }
 
-TEST(IcoPicture, ImagesThatCannotBeReadAreSkippedAndAFileOfNoneGivesNothing)
-{
+TEST(IcoPicture, ImagesThatCannotBeReadAreSkippedAndAFileOfNoneGivesNothing) {
     std::vector<std::vector<uint8_t>> images = {PlainImage(16, 8), PlainImage(48, 8)};
     std::vector<uint8_t> file = IcoFile(images);
     // The larger image's rows cut short: the smaller one is taken.
@@ -108,8 +100,7 @@ TEST(IcoPicture, ImagesThatCannotBeReadAreSkippedAndAFileOfNoneGivesNothing)
     EXPECT_FALSE(icopicture::IsIcoFile(nullptr, 0));
 }
 
-TEST(IcoPicture, PixelsComeTopDownWithTheMaskOrTheirOwnAlpha)
-{
+TEST(IcoPicture, PixelsComeTopDownWithTheMaskOrTheirOwnAlpha) {
     // 2 x 2 at 8 bits: indices 1 2 (top row), 3 0 (bottom row); the AND mask
     // sets the top right pixel.
     std::vector<uint8_t> table(4 * 256, 0);

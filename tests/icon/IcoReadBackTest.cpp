@@ -9,10 +9,17 @@
 using namespace icontest;
 
 TEST(IcoReadBack, PlatformLoadsEveryImageAsItWasBuilt) {
-    struct Case { int size, bits; COLORREF transparent; };
+    struct Case {
+        int size, bits;
+        COLORREF transparent;
+    };
     const std::vector<std::vector<Case>> files = {
-        {{16, 1, RGB(255, 255, 255)}, {20, 4, RGB(0, 128, 0)}, {24, 8, RGB(255, 0, 0)},
-         {32, 16, RGB(0, 0, 0)}, {48, 24, RGB(255, 0, 255)}, {64, 32, RGB(255, 0, 255)}},
+        {{16, 1, RGB(255, 255, 255)},
+         {20, 4, RGB(0, 128, 0)},
+         {24, 8, RGB(255, 0, 0)},
+         {32, 16, RGB(0, 0, 0)},
+         {48, 24, RGB(255, 0, 255)},
+         {64, 32, RGB(255, 0, 255)}},
         // Wine chooses among several images by the entry's width byte, where
         // 256 is 0; alone in its file the 256 image is chosen on both platforms.
         {{256, 32, RGB(255, 0, 255)}},

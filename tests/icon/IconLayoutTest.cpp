@@ -9,12 +9,21 @@
 using namespace iconlayout;
 
 TEST(IconLayout, ColorTableFollowsClrUsedThenBitCountAndKeeps16Bits) {
-    struct Case { uint32_t clrUsed, bits, entries; uint16_t bytes; };
+    struct Case {
+        uint32_t clrUsed, bits, entries;
+        uint16_t bytes;
+    };
     const Case cases[] = {
-        {0, 1, 2, 8},       {0, 4, 16, 64},       {0, 8, 256, 1024}, {0, 16, 0, 0},
-        {0, 24, 0, 0},      {0, 32, 0, 0},        {5, 8, 5, 20},     {3, 24, 3, 12},
-        {16384, 8, 16384, 0},                     // 65536 bytes taken modulo 65536
-        {0x40000001, 8, 0x40000001, 4},           // 4 x entries wraps, then 16 bits
+        {0, 1, 2, 8},
+        {0, 4, 16, 64},
+        {0, 8, 256, 1024},
+        {0, 16, 0, 0},
+        {0, 24, 0, 0},
+        {0, 32, 0, 0},
+        {5, 8, 5, 20},
+        {3, 24, 3, 12},
+        {16384, 8, 16384, 0},           // 65536 bytes taken modulo 65536
+        {0x40000001, 8, 0x40000001, 4}, // 4 x entries wraps, then 16 bits
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "clrUsed " << c.clrUsed << ", " << c.bits << " bits");
@@ -24,19 +33,22 @@ TEST(IconLayout, ColorTableFollowsClrUsedThenBitCountAndKeeps16Bits) {
 }
 
 TEST(IconLayout, ScreenIsReadAtTheNextSupportedDepth) {
-    const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {2, 4}, {4, 4}, {8, 8}, {15, 24},
-                                                 {16, 24}, {24, 24}, {32, 32}};
+    const std::pair<int32_t, int32_t> cases[] = {{1, 1},   {2, 4},   {4, 4},   {8, 8},
+                                                 {15, 24}, {16, 24}, {24, 24}, {32, 32}};
     for (auto [screen, read] : cases) EXPECT_EQ(ScreenReadDepth(screen), read) << screen;
 }
 
 TEST(IconLayout, ImageLayoutRefusesSizesWhoseBytesDoNotFit) {
-    struct Case { int64_t w, h; int32_t bits; };
+    struct Case {
+        int64_t w, h;
+        int32_t bits;
+    };
     const Case refused[] = {
-        {0, 16, 24}, {16, 0, 24}, {-1, 16, 24}, {16, 16, 2}, {16, 16, 0},
-        {70000, 70000, 32},      // image larger than 4 GB
-        {25000, 25000, 32},      // fits 32 bits, but not one DIB section
-        {0x7FFFFFFF, 1, 32},     // row larger than 4 GB
-        {1, 0x40000000, 1},      // doubled height does not fit biHeight
+        {0, 16, 24},          {16, 0, 24}, {-1, 16, 24},
+        {16, 16, 2},          {16, 16, 0}, {70000, 70000, 32}, // image larger than 4 GB
+        {25000, 25000, 32},                                    // fits 32 bits, but not one DIB section
+        {0x7FFFFFFF, 1, 32},                                   // row larger than 4 GB
+        {1, 0x40000000, 1},                                    // doubled height does not fit biHeight
         {0x80000000ll, 1, 1},
     };
     for (const Case &c : refused)
@@ -51,9 +63,12 @@ TEST(IconLayout, ImageLayoutRefusesSizesWhoseBytesDoNotFit) {
 }
 
 TEST(IconLayout, PackedDibKeepsAFullTableForIndexedDepths) {
-    struct Case { int64_t w, h; uint32_t bits, entries, pixelOffset, total; };
+    struct Case {
+        int64_t w, h;
+        uint32_t bits, entries, pixelOffset, total;
+    };
     const Case cases[] = {
-        {3, 2, 1, 2, 48, 56}, {3, 2, 4, 16, 104, 112}, {3, 2, 8, 256, 1064, 1072},
+        {3, 2, 1, 2, 48, 56},  {3, 2, 4, 16, 104, 112}, {3, 2, 8, 256, 1064, 1072},
         {3, 2, 24, 0, 40, 64}, {3, 2, 32, 0, 40, 64},
     };
     for (const Case &c : cases) {
@@ -73,7 +88,10 @@ TEST(IcoDirectory, HeaderIsReservedTypeCount) {
 }
 
 TEST(IcoDirectory, EntryKeepsLowEightBitsOfSizeAndCountsColoursBelowEightBits) {
-    struct Case { IcoEntryFields in; std::array<uint8_t, 16> out; };
+    struct Case {
+        IcoEntryFields in;
+        std::array<uint8_t, 16> out;
+    };
     const Case cases[] = {
         {{16, 16, 1, 1, 176, 38}, {16, 16, 2, 0, 1, 0, 1, 0, 176, 0, 0, 0, 38, 0, 0, 0}},
         {{32, 32, 1, 24, 3240, 214}, {32, 32, 0, 0, 1, 0, 24, 0, 0xA8, 0x0C, 0, 0, 214, 0, 0, 0}},

@@ -170,8 +170,10 @@ inline void ExpectLoadedAsBuilt(const std::wstring &path, const IconImage &img) 
             const size_t at = static_cast<size_t>(y) * w + x;
             const COLORREF built = BuiltColor(img, x, y);
             const COLORREF loaded = AsColorRef(colors[at]);
-            if (img.colorBits == 16) ASSERT_TRUE(SameIn5Bits(loaded, built)) << x << "," << y;
-            else ASSERT_EQ(loaded, built) << x << "," << y;
+            if (img.colorBits == 16)
+                ASSERT_TRUE(SameIn5Bits(loaded, built)) << x << "," << y;
+            else
+                ASSERT_EQ(loaded, built) << x << "," << y;
             if (img.colorBits == 32) {
                 ASSERT_EQ(colors[at] >> 24, BuiltAlpha(img, x, y)) << x << "," << y;
             }
@@ -212,8 +214,8 @@ inline std::vector<uint8_t> ReadWholeFile(const std::wstring &path) {
     GetFileSizeEx(file.get(), &size);
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                           got != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()))
         bytes.clear();
     return bytes;
 }

@@ -187,7 +187,7 @@ TEST(KeepProportions, APictureOfTheImagesOwnProportionsGivesTheSameBytes) {
     };
     const gm::Bitmap square = MakeAlphaPicture(60, 60, drawn);
     const gm::Bitmap wide = MakeAlphaPicture(60, 30, drawn);
-    const IconFormat squareFormats[] = {{16, 16, 1},  {20, 20, 4},  {32, 32, 8},   {24, 24, 16},
+    const IconFormat squareFormats[] = {{16, 16, 1},  {20, 20, 4},  {32, 32, 8},    {24, 24, 16},
                                         {48, 48, 24}, {32, 32, 32}, {256, 256, 32}, {7, 7, 32}};
     const IconFormat wideFormats[] = {{30, 15, 24}, {64, 32, 32}, {20, 10, 8}, {120, 60, 4}};
     const struct {
@@ -247,7 +247,8 @@ TEST(KeepProportions, MarginsJoinTheTransparentColourAndThePicturesOwnAlpha) {
 
 TEST(KeepProportions, APngFor256KeepsTheMarginsAlphaAsThePlatformReadsIt) {
     // 2:1 at 512x256: 256x256 holds it in rows 64 to 191; green on the left, blue on the right.
-    const gm::Bitmap picture = MakePicture(512, 256, [](int x, int) { return x < 256 ? RGB(0, 160, 0) : RGB(0, 0, 255); });
+    const gm::Bitmap picture = MakePicture(512, 256,
+                                           [](int x, int) { return x < 256 ? RGB(0, 160, 0) : RGB(0, 0, 255); });
     const IconFormat format{256, 256, 32};
     for (const bool smooth : {false, true}) {
         SCOPED_TRACE(smooth ? "smooth" : "nearest");

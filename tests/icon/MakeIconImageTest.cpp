@@ -45,8 +45,10 @@ PackedDib IndexedDib(int w, int h, int bits, const std::vector<RGBQUAD> &table, 
         for (int x = 0; x < w; ++x) {
             BYTE *row = rows + static_cast<size_t>(h - 1 - y) * stride;
             const int i = indexAt(x, y);
-            if (bits == 8) row[x] = static_cast<BYTE>(i);
-            else row[x / 2] |= static_cast<BYTE>(x % 2 ? i : i << 4);
+            if (bits == 8)
+                row[x] = static_cast<BYTE>(i);
+            else
+                row[x / 2] |= static_cast<BYTE>(x % 2 ? i : i << 4);
         }
     return dib;
 }
@@ -62,11 +64,14 @@ int IndexOfPacked(const PackedDib &dib, int x, int y) {
 } // namespace
 
 TEST(MakeIconImage, LaysOutHeaderTableXorAndRows) {
-    struct Case { int w, h, bits; uint32_t imageSize, xorOffset, andOffset; };
+    struct Case {
+        int w, h, bits;
+        uint32_t imageSize, xorOffset, andOffset;
+    };
     const Case cases[] = {
         // 1 x 1: both strides are 4 at every depth.
-        {1, 1, 1, 56, 48, 52},       {1, 1, 4, 112, 104, 108}, {1, 1, 8, 1072, 1064, 1068},
-        {1, 1, 16, 48, 40, 44},      {1, 1, 24, 48, 40, 44},   {1, 1, 32, 48, 40, 44},
+        {1, 1, 1, 56, 48, 52},        {1, 1, 4, 112, 104, 108},  {1, 1, 8, 1072, 1064, 1068},
+        {1, 1, 16, 48, 40, 44},       {1, 1, 24, 48, 40, 44},    {1, 1, 32, 48, 40, 44},
         {32, 32, 24, 3240, 40, 3112}, {16, 16, 1, 176, 48, 112}, {48, 48, 8, 3752, 1064, 3368},
     };
     const gm::Bitmap picture = MakeSolidPicture(5, 3, RGB(10, 200, 30));
@@ -117,13 +122,15 @@ TEST(MakeIconImage, CallingAgainReplacesTheImage) {
 }
 
 TEST(MakeIconImage, RefusesSizesThatDoNotFitWithoutAllocating) {
-    struct Case { int w, h, bits; };
+    struct Case {
+        int w, h, bits;
+    };
     std::vector<Case> cases = {
         {70000, 70000, 32},  // more than 4 GB of image bytes
         {25000, 25000, 32},  // under 4 GB, but more than one DIB section can hold
         {0x7FFFFFFF, 1, 32}, // one row alone is more than 4 GB
         {1, 0x40000000, 1},  // twice the height does not fit the header
-        {0, 16, 24}, {16, 0, 24}, {16, 16, 2},
+        {0, 16, 24},         {16, 0, 24}, {16, 16, 2},
     };
     if (sizeof(void *) == 4) cases.push_back({23000, 23000, 32}); // fits 32 bits, not a 32-bit process
     const gm::Bitmap picture = MakeSolidPicture(4, 4, RGB(1, 2, 3));
@@ -147,12 +154,17 @@ TEST(MakeIconImage, RefusesSizesThatDoNotFitWithoutAllocating) {
 // 8 bits even an indexed picture gets the platform's table, not its own.
 TEST(MakeIconImage, TargetTableOfEachDepth) {
     ASSERT_GT(ScreenDepth(), 8) << "needs a screen of more than 8 bits";
-    struct Case { int bits; std::vector<COLORREF> table; };
+    struct Case {
+        int bits;
+        std::vector<COLORREF> table;
+    };
     const Case cases[] = {
         {1, {RGB(0, 0, 0), RGB(255, 255, 255)}},
         {4, StockDefaultColors(16)},
         {8, HalftoneColors()},
-        {16, {}}, {24, {}}, {32, {}},
+        {16, {}},
+        {24, {}},
+        {32, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits");
@@ -206,7 +218,8 @@ TEST(MakeIconImage, SameSizeCopiesEveryPixel) {
         const IconImage img = Build(picture.get(), 7, 5, bits);
         ASSERT_NE(img.imageBytes, nullptr);
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x) EXPECT_EQ(BuiltColor(img, x, y), colorAt(x, y)) << bits << ": " << x << "," << y;
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(BuiltColor(img, x, y), colorAt(x, y)) << bits << ": " << x << "," << y;
     }
 }
 
@@ -271,7 +284,11 @@ TEST(MakeIconImage, ReducingTakesThePixelUnderEachTargetPixelsCentre) {
 }
 
 TEST(MakeIconImage, ExactMatchBecomesTransparentAndBlack) {
-    struct Case { int bits; COLORREF transparent, other; int w, h; };
+    struct Case {
+        int bits;
+        COLORREF transparent, other;
+        int w, h;
+    };
     const Case cases[] = {
         {1, RGB(255, 255, 255), RGB(0, 0, 0), 8, 4},
         {4, RGB(0, 128, 0), RGB(192, 220, 192), 8, 4},
@@ -301,14 +318,19 @@ TEST(MakeIconImage, ExactMatchBecomesTransparentAndBlack) {
                 const bool left = x < c.w / 2;
                 EXPECT_EQ(MaskBit(img, x, y), left) << x << "," << y;
                 const COLORREF want = left ? RGB(0, 0, 0) : c.other;
-                if (c.bits == 16) EXPECT_TRUE(SameIn5Bits(BuiltColor(img, x, y), want)) << x << "," << y;
-                else EXPECT_EQ(BuiltColor(img, x, y), want) << x << "," << y;
+                if (c.bits == 16)
+                    EXPECT_TRUE(SameIn5Bits(BuiltColor(img, x, y), want)) << x << "," << y;
+                else
+                    EXPECT_EQ(BuiltColor(img, x, y), want) << x << "," << y;
             }
     }
 }
 
 TEST(MakeIconImage, ColourOutsideAnIndexedTableNeverMatches) {
-    struct Case { int bits; COLORREF transparent; };
+    struct Case {
+        int bits;
+        COLORREF transparent;
+    };
     const Case cases[] = {{1, RGB(255, 0, 0)}, {4, RGB(255, 0, 255)}, {8, RGB(250, 5, 130)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits");
@@ -322,8 +344,8 @@ TEST(MakeIconImage, ColourOutsideAnIndexedTableNeverMatches) {
 
 TEST(MakeIconImage, NoTransparentColourGivesAnOpaqueMask) {
     // Magenta and black pixels stay as they are when nothing is transparent.
-    const gm::Bitmap picture =
-        MakePicture(8, 8, [](int x, int y) { return (x + y) % 2 ? RGB(255, 0, 255) : RGB(0, 0, 0); });
+    const gm::Bitmap picture = MakePicture(8, 8,
+                                           [](int x, int y) { return (x + y) % 2 ? RGB(255, 0, 255) : RGB(0, 0, 0); });
     for (int bits : kDepths) {
         SCOPED_TRACE(testing::Message() << bits << " bits");
         const IconImage img = Build(picture.get(), 8, 8, bits, kNone);

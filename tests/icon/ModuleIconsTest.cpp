@@ -66,7 +66,11 @@ TEST_F(ModuleIcons, GroupGivesCopiesOfItsImagesInGroupOrder) {
     ASSERT_EQ(group->set.imageCount, 3u);
     ASSERT_EQ(group->set.images, group->images.data());
 
-    struct Expected { int w, h, bits; uint16_t id; uint32_t xorOffset; };
+    struct Expected {
+        int w, h, bits;
+        uint16_t id;
+        uint32_t xorOffset;
+    };
     const Expected expected[] = {{16, 16, 4, 101, 40 + 64}, {32, 32, 4, 102, 40 + 64}, {32, 32, 8, 103, 40 + 1024}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -135,7 +139,8 @@ TEST_F(ModuleIcons, SavedGroupsHoldTheModuleBytesWithBiSizeImageZero) {
     const auto file = icontest::ReadWholeFile(folder / L"module.ico");
     const uint16_t ids[] = {101, 102, 103, 301, 302};
     // width byte, height byte, colour count, planes, bit count of each entry
-    const int entries[][5] = {{16, 16, 16, 1, 4}, {32, 32, 16, 1, 4}, {32, 32, 0, 1, 8}, {48, 48, 0, 1, 32}, {0, 0, 0, 1, 32}};
+    const int entries[][5] = {
+        {16, 16, 16, 1, 4}, {32, 32, 16, 1, 4}, {32, 32, 0, 1, 8}, {48, 48, 0, 1, 32}, {0, 0, 0, 1, 32}};
     ASSERT_GE(file.size(), 6u + 16 * 5);
     EXPECT_EQ(iconlayout::GetLE16(&file[4]), 5);
     uint32_t offset = 6 + 16 * 5;
@@ -158,8 +163,8 @@ TEST_F(ModuleIcons, SavedGroupsHoldTheModuleBytesWithBiSizeImageZero) {
 
     // The platform reads the file back: the 32x32 8-bit and the 256x256 PNG images.
     for (int size : {32, 256}) {
-        gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, (folder / L"module.ico").c_str(), IMAGE_ICON, size, size,
-                                                    LR_LOADFROMFILE)));
+        gm::Icon icon(static_cast<HICON>(
+            LoadImageW(nullptr, (folder / L"module.ico").c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
         EXPECT_TRUE(icon) << size;
     }
 }
@@ -181,8 +186,7 @@ TEST(ModuleIconsOfTheSystem, Shell32ListsEveryGroupItDeclaresAndReadsItsPngImage
     // A group whose entry is a PNG image (found through the platform) is read at that image's size.
     bool foundPng = false;
     for (const std::wstring &name : collected.names) {
-        const wchar_t *resource =
-            name[0] == L'#' ? MAKEINTRESOURCEW(std::stoi(name.substr(1))) : name.c_str();
+        const wchar_t *resource = name[0] == L'#' ? MAKEINTRESOURCEW(std::stoi(name.substr(1))) : name.c_str();
         const auto ids = data.GroupIconIds(resource);
         for (size_t i = 0; i < ids.size() && !foundPng; ++i) {
             const auto bytes = data.Resource(MAKEINTRESOURCEW(ids[i]), RT_ICON);

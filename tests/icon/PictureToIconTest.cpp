@@ -41,9 +41,9 @@ uint32_t Blocks(int x, int y) {
 // Fully transparent on the left, soft alpha in the middle, opaque blocks on the right.
 uint32_t AlphaBands(int x, int y) {
     if (x < 8) return 0x00000000;
-    if (x < 12) return 0xC8FF8000;   // alpha 200: opaque in the mask, kept at 32 bits
-    if (x < 16) return 0x64008000;   // alpha 100: transparent
-    if (x < 20) return 0x80102030;   // alpha 128: the first opaque value
+    if (x < 12) return 0xC8FF8000; // alpha 200: opaque in the mask, kept at 32 bits
+    if (x < 16) return 0x64008000; // alpha 100: transparent
+    if (x < 20) return 0x80102030; // alpha 128: the first opaque value
     return Blocks(x, y);
 }
 
@@ -78,8 +78,7 @@ std::vector<Picture> Pictures() {
         {"PNG with alpha", 41, 30, AlphaBands, true, L"alpha.png", RgbaPng(41, 30, AlphaBands)},
         {"PNG with palette transparency", 33, 21, PaletteArgb, true, L"palette.png",
          PalettePng(33, 21, kPalette, PaletteIndex)},
-        {"GIF with a transparent index", 37, 23, GifArgb, true, L"index.gif",
-         Gif(37, 23, kPalette, 0, PaletteIndex)},
+        {"GIF with a transparent index", 37, 23, GifArgb, true, L"index.gif", Gif(37, 23, kPalette, 0, PaletteIndex)},
         {"32-bit BMP with alpha", 30, 20, BmpAlpha, true, L"alpha.bmp", Bmp32(30, 20, BmpAlpha)},
     };
 }
@@ -135,8 +134,10 @@ std::vector<Expected> Conversions(uint32_t argb, bool transparency, const IconIm
     }
     std::vector<Expected> out;
     for (COLORREF built : colors) {
-        if (alpha < 128 || IsTransparentColor(built, img.colorBits, transparent)) out.push_back({RGB(0, 0, 0), true, 0});
-        else out.push_back({built, false, alpha});
+        if (alpha < 128 || IsTransparentColor(built, img.colorBits, transparent))
+            out.push_back({RGB(0, 0, 0), true, 0});
+        else
+            out.push_back({built, false, alpha});
     }
     return out;
 }
@@ -215,8 +216,9 @@ TEST(PictureToIcon, EveryPixelIsTheConversionOfOneSourcePixelAndReadsBackSo) {
         for (COLORREF transparent : {kNone, RGB(255, 0, 255)}) {
             for (int bits : kDepths) {
                 for (const auto &size : sizes) {
-                    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << "x" << bits
-                                                    << (transparent == kNone ? ", none transparent" : ", magenta transparent"));
+                    SCOPED_TRACE(testing::Message()
+                                 << size.w << "x" << size.h << "x" << bits
+                                 << (transparent == kNone ? ", none transparent" : ", magenta transparent"));
                     IconImage img(size.w, size.h, bits);
                     ASSERT_TRUE(CIconEngine().MakeIconImage(source, transparent, img));
                     const int masked = ExpectEveryPixelFromItsSource(p, img, transparent);

@@ -34,7 +34,6 @@ IconResource SetOf(std::vector<IconImage> &images) {
     return set;
 }
 
-
 const std::vector<uint8_t> kOldContent(5000, 'x');
 
 class SaveIconFile : public testing::Test {
@@ -78,9 +77,12 @@ TEST_F(SaveIconFile, TwoBuiltImagesGiveTheirEntriesAndData) {
 }
 
 TEST_F(SaveIconFile, EntriesAndDataFollowEachImageInArrayOrder) {
-    struct Case { int w, h, bits; uint8_t widthByte, heightByte, colours; };
+    struct Case {
+        int w, h, bits;
+        uint8_t widthByte, heightByte, colours;
+    };
     const Case cases[] = {
-        {256, 256, 8, 0, 0, 0},   // 256 is written as 0
+        {256, 256, 8, 0, 0, 0},    // 256 is written as 0
         {300, 300, 4, 44, 44, 16}, // larger sizes keep their low 8 bits
         {20, 24, 32, 20, 24, 0},
         {16, 16, 1, 16, 16, 2},
@@ -158,12 +160,20 @@ TEST_F(SaveIconFile, PathThatIsAFolderIsLeftAsItWas) {
 }
 
 TEST_F(SaveIconFile, RecordWithoutItsBytesIsRefusedBeforeAnythingIsWritten) {
-    struct Case { const char *what; void (*spoil)(IconImage &); };
+    struct Case {
+        const char *what;
+        void (*spoil)(IconImage &);
+    };
     const Case cases[] = {
-        {"no bytes", [](IconImage &img) { img.ReleaseBytes(); img.imageSize = 100; }},
+        {"no bytes",
+         [](IconImage &img) {
+             img.ReleaseBytes();
+             img.imageSize = 100;
+         }},
         {"size shorter than a header", [](IconImage &img) { img.imageSize = 39; }},
         {"no header", [](IconImage &img) { img.header = nullptr; }},
-        {"header outside the bytes", [](IconImage &img) { img.header = reinterpret_cast<BITMAPINFOHEADER *>(img.xorBits); }},
+        {"header outside the bytes",
+         [](IconImage &img) { img.header = reinterpret_cast<BITMAPINFOHEADER *>(img.xorBits); }},
     };
     ASSERT_TRUE(WriteWholeFile(folder / L"old.ico", kOldContent));
     for (const Case &c : cases) {
@@ -192,8 +202,8 @@ TEST_F(SaveIconFile, TargetHeldOpenKeepsItsContent) {
     std::vector<IconImage> images;
     images.push_back(Synthetic(16, 16, 8, 55));
     {
-        HANDLE h = CreateFileW((folder / L"old.ico").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW((folder / L"old.ico").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         gm::File held(h);
         EXPECT_FALSE(engine.SaveIconFile((folder / L"old.ico").c_str(), SetOf(images)));

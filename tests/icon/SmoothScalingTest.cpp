@@ -96,8 +96,8 @@ TEST(SmoothScaling, HandWorkedAreaAverages) {
 TEST(SmoothScaling, ALargePictureAveragesAcrossItsHalves) {
     // A million pixels and more are read in two halves at once: the middle row
     // of 3 covers rows 341.3 to 682.7, half red (top) and half blue (bottom).
-    const gm::Bitmap picture =
-        MakePicture(1024, 1024, [](int, int y) { return y < 512 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    const gm::Bitmap picture = MakePicture(1024, 1024,
+                                           [](int, int y) { return y < 512 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
     const IconImage img = BuildOne(picture.get(), 3, 3, 24, kNone);
     ASSERT_NE(img.imageBytes, nullptr);
     const int half = Code(0.5);
@@ -112,10 +112,9 @@ TEST(SmoothScaling, TransparentNeighboursAddNoColour) {
     // Red, then a transparent pixel (by alpha or by the transparent colour), then
     // red: column 0 of 2 covers red and half the transparent pixel, so its
     // alpha is 1 / 1.5 of full and its colour stays pure red.
-    const gm::Bitmap byAlpha =
-        MakeAlphaPicture(3, 1, [](int x, int) { return x == 1 ? 0x00000000u : 0xFFFF0000u; });
-    const gm::Bitmap byColour =
-        MakePicture(3, 1, [](int x, int) { return x == 1 ? RGB(255, 0, 255) : RGB(255, 0, 0); });
+    const gm::Bitmap byAlpha = MakeAlphaPicture(3, 1, [](int x, int) { return x == 1 ? 0x00000000u : 0xFFFF0000u; });
+    const gm::Bitmap byColour = MakePicture(3, 1,
+                                            [](int x, int) { return x == 1 ? RGB(255, 0, 255) : RGB(255, 0, 0); });
     struct Case {
         const char *name;
         HBITMAP picture;
@@ -171,8 +170,9 @@ TEST(SmoothScaling, DiscEdgesAreRedWithPartialAlphaNeverDarkOrMagenta) {
     // non-integer ratio): every edge pixel is pure red with alpha between.
     auto inside = [](int x, int y) { return (x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5) < 26.0 * 26.0; };
     const gm::Bitmap byAlpha = MakeAlphaPicture(64, 64, [&](int x, int y) { return inside(x, y) ? 0xFFFF0000u : 0u; });
-    const gm::Bitmap byColour =
-        MakePicture(64, 64, [&](int x, int y) { return inside(x, y) ? RGB(255, 0, 0) : RGB(255, 0, 255); });
+    const gm::Bitmap byColour = MakePicture(64, 64, [&](int x, int y) {
+        return inside(x, y) ? RGB(255, 0, 0) : RGB(255, 0, 255);
+    });
     for (HBITMAP picture : {byAlpha.get(), byColour.get()})
         for (int size : {16, 24}) {
             const IconImage img = BuildOne(picture, size, size, 32, RGB(255, 0, 255));
@@ -284,7 +284,9 @@ TEST(SmoothScaling, DitheringAt8BitsTakesTheNearestEntriesInTurn) {
     target.tableEntries = static_cast<uint32_t>(table.size());
     iconpixels::PutAveragedPixels(patch, target, andRows.data(), 4);
 
-    const Codes expected = {{5, 6, 5, 6, 5, 6, 5, 6}, {6, 5, 6, 5, 6, 5, 6, 5}, {5, 6, 5, 6, 5, 6, 5, 6},
+    const Codes expected = {{5, 6, 5, 6, 5, 6, 5, 6},
+                            {6, 5, 6, 5, 6, 5, 6, 5},
+                            {5, 6, 5, 6, 5, 6, 5, 6},
                             {6, 5, 6, 5, 6, 5, 6, 5}};
     for (uint32_t y = 0; y < kHeight; ++y) {
         const uint8_t *row = rows.data() + (kHeight - 1 - y) * kWidth; // bottom-up
@@ -384,8 +386,8 @@ TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
     ASSERT_NE(update, nullptr);
     const WORD lang = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
     ASSERT_TRUE(UpdateResourceW(update, RT_ICON, MAKEINTRESOURCEW(801), lang, png.imageBytes, png.imageSize));
-    ASSERT_TRUE(UpdateResourceW(update, RT_GROUP_ICON, L"PNG256", lang, group.data(),
-                                static_cast<DWORD>(group.size())));
+    ASSERT_TRUE(
+        UpdateResourceW(update, RT_GROUP_ICON, L"PNG256", lang, group.data(), static_cast<DWORD>(group.size())));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
     const auto taken = CIconEngine().LoadIconGroup(L"PNG256", module.c_str());
     ASSERT_NE(taken, nullptr);
@@ -423,8 +425,8 @@ std::vector<uint32_t> DecodePng(const uint8_t *bytes, uint32_t size, UINT &width
                                 reinterpret_cast<void **>(factory.out()))) ||
         FAILED(factory->CreateStream(stream.out())) ||
         FAILED(stream->InitializeFromMemory(const_cast<BYTE *>(bytes), size)) ||
-        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                decoder.out())) ||
+        FAILED(
+            factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.out())) ||
         FAILED(decoder->GetFrame(0, frame.out())) || FAILED(factory->CreateFormatConverter(converter.out())) ||
         FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom)) ||

@@ -41,7 +41,8 @@ public:
     Canvas(int width, int height) : m_width(width) {
         BITMAPINFO bmi = gmtest::TopDown32BitInfo(width, height);
         m_dc.reset(::CreateCompatibleDC(nullptr));
-        m_bitmap.reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), nullptr, 0));
+        m_bitmap.reset(
+            ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), nullptr, 0));
         m_old = ::SelectObject(m_dc.get(), m_bitmap.get());
         ::PatBlt(m_dc.get(), 0, 0, width, height, WHITENESS);
     }
@@ -144,8 +145,10 @@ TEST(ImageTest, TransparencyOfEveryKindIsHeldAsAlpha) {
         ASSERT_EQ(px.size(), 24u);
         const uint32_t mask = c.alpha ? 0xFFFFFFFF : 0x00FFFFFF;
         EXPECT_EQ(px[0] & mask, c.pixel0 & mask);
-        if (c.alpha) EXPECT_EQ(px[1] >> 24, c.pixel1 >> 24); // what lies under alpha 0 is the decoder's
-        else EXPECT_EQ(px[1] & mask, c.pixel1 & mask);
+        if (c.alpha)
+            EXPECT_EQ(px[1] >> 24, c.pixel1 >> 24); // what lies under alpha 0 is the decoder's
+        else
+            EXPECT_EQ(px[1] & mask, c.pixel1 & mask);
     }
 }
 
@@ -269,7 +272,9 @@ TEST(ImageTest, SaveChoosesTheEncoderByExtensionAndReloadsEqual) {
         const char *signature;
         int tolerance;
     };
-    const Case cases[] = {{L"out.bmp", "BM", 0}, {L"out.jpeg", "\xFF\xD8", 24}, {L"out.gif", "GIF8", 8},
+    const Case cases[] = {{L"out.bmp", "BM", 0},
+                          {L"out.jpeg", "\xFF\xD8", 24},
+                          {L"out.gif", "GIF8", 8},
                           {L"out.png", "\x89PNG", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
@@ -327,12 +332,23 @@ TEST(ImageTest, LoadDrawDestroyCyclesGiveBackEveryHandle) {
 }
 
 TEST(ImagePixelsTest, StridePadsRowsToFourBytesAndRefusesWhatDoesNotFit) {
-    struct Case { uint64_t width, bits; std::optional<uint32_t> stride; };
+    struct Case {
+        uint64_t width, bits;
+        std::optional<uint32_t> stride;
+    };
     const Case cases[] = {
-        {1, 1, 4}, {1, 32, 4}, {32, 1, 4}, {33, 1, 8}, {3, 24, 12}, {5, 16, 12}, {7, 4, 4}, {9, 4, 8},
-        {400, 24, 1200}, {7, 32, 28},
-        {0x3FFFFFFF, 32, 0xFFFFFFFCu},   // the largest row that fits
-        {0x40000000, 32, std::nullopt},  // one pixel more does not
+        {1, 1, 4},
+        {1, 32, 4},
+        {32, 1, 4},
+        {33, 1, 8},
+        {3, 24, 12},
+        {5, 16, 12},
+        {7, 4, 4},
+        {9, 4, 8},
+        {400, 24, 1200},
+        {7, 32, 28},
+        {0x3FFFFFFF, 32, 0xFFFFFFFCu},  // the largest row that fits
+        {0x40000000, 32, std::nullopt}, // one pixel more does not
         {0xFFFFFFFFFFFFFFFFull, 32, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -390,7 +406,8 @@ TEST(ImageTest, PaintedInAWindowTheTransparentPartShowsTheWindowBackground) {
     EXPECT_EQ(pixels.GetPixel(a.left + 10, y), background);
     EXPECT_EQ(pixels.GetPixel(a.right - 10, y), RGB(0, 0, 255));
     // Half-transparent green over the background.
-    const COLORREF blended = RGB((GetRValue(background) * 127 + 127) / 255, (255 * 128 + GetGValue(background) * 127 + 127) / 255,
+    const COLORREF blended = RGB((GetRValue(background) * 127 + 127) / 255,
+                                 (255 * 128 + GetGValue(background) * 127 + 127) / 255,
                                  (GetBValue(background) * 127 + 127) / 255);
     EXPECT_TRUE(ColorNear(pixels.GetPixel((a.left + a.right) / 2, y), blended, 2));
     EXPECT_EQ(pixels.GetPixel(a.right + 5, y), background);

@@ -29,8 +29,15 @@ Bytes Segment(uint8_t code, const Bytes &payload) {
 
 // A frame header's payload: precision 8, height, width, one component.
 Bytes FramePayload(uint16_t width, uint16_t height) {
-    return {8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), static_cast<uint8_t>(width >> 8),
-            static_cast<uint8_t>(width), 1, 1, 0x11, 0};
+    return {8,
+            static_cast<uint8_t>(height >> 8),
+            static_cast<uint8_t>(height),
+            static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(width),
+            1,
+            1,
+            0x11,
+            0};
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
@@ -138,11 +145,13 @@ TEST(JpegHeaderTest, TheSizeComesFromTheFirstFrameHeader) {
         std::optional<JpegFrameSize> size;
     };
     const Case cases[] = {
-        {"baseline", Join({kSoi, app0, quant, Segment(0xC0, FramePayload(4000, 3000)), kSos, kEoi}), JpegFrameSize{4000, 3000}},
+        {"baseline", Join({kSoi, app0, quant, Segment(0xC0, FramePayload(4000, 3000)), kSos, kEoi}),
+         JpegFrameSize{4000, 3000}},
         {"progressive", Join({kSoi, Segment(0xC2, FramePayload(1, 65535))}), JpegFrameSize{1, 65535}},
         {"lossless", Join({kSoi, Segment(0xC3, FramePayload(65535, 1))}), JpegFrameSize{65535, 1}},
-        {"tables first", Join({kSoi, table, Segment(0xC8, Bytes(4, 0)), Segment(0xCC, Bytes(2, 0)),
-                               Segment(0xC1, FramePayload(17, 9))}),
+        {"tables first",
+         Join(
+             {kSoi, table, Segment(0xC8, Bytes(4, 0)), Segment(0xCC, Bytes(2, 0)), Segment(0xC1, FramePayload(17, 9))}),
          JpegFrameSize{17, 9}},
         {"fill bytes", Join({kSoi, {0xFF, 0xFF, 0xFF}, Segment(0xC0, FramePayload(5, 6))}), JpegFrameSize{5, 6}},
         {"restart marker", Join({kSoi, {0xFF, 0xD3}, Segment(0xC0, FramePayload(5, 6))}), JpegFrameSize{5, 6}},
@@ -230,7 +239,8 @@ TEST(JpegDecodeTest, TheHolderKeepsThePlatformDecodersPixels) {
             const Bytes held = HeldPixels(img);
             ASSERT_EQ(held.size(), expected.size());
             size_t firstDifference = 0;
-            while (firstDifference < held.size() && held[firstDifference] == expected[firstDifference]) ++firstDifference;
+            while (firstDifference < held.size() && held[firstDifference] == expected[firstDifference])
+                ++firstDifference;
             EXPECT_EQ(firstDifference, held.size()) << "row " << firstDifference / (width * 3u);
         };
         CImage img;
@@ -265,8 +275,9 @@ TEST(JpegDecodeTest, TheHolderKeepsThePlatformDecodersPixels) {
 TEST(JpegDecodeTest, AHeaderWithoutAPictureLeavesNothingBehind) {
     TempDir dir;
     const std::wstring path = dir.File(L"header.jpg");
-    ASSERT_TRUE(Write(path, Join({kSoi, Segment(0xC0, {8, 0x0B, 0xB8, 0x0F, 0xA0, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0}),
-                                 kEoi})));
+    ASSERT_TRUE(
+        Write(path,
+              Join({kSoi, Segment(0xC0, {8, 0x0B, 0xB8, 0x0F, 0xA0, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0}), kEoi})));
     const std::wstring ok = dir.File(L"ok.jpg");
     ASSERT_TRUE(gmtest::WritePicture(ok, 40, 30, Detail));
     const long before = gm::LiveHandles();

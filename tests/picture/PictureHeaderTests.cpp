@@ -78,8 +78,23 @@ Bytes BmpDeclaring(uint32_t headerBytes, uint32_t w, uint32_t h) {
 
 // A JPEG's start, a baseline frame header declaring w x h, and its end.
 Bytes JpegDeclaring(uint16_t w, uint16_t h) {
-    return {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
-            static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 1, 1, 0x11, 0, 0xFF, 0xD9};
+    return {0xFF,
+            0xD8,
+            0xFF,
+            0xC0,
+            0,
+            11,
+            8,
+            static_cast<uint8_t>(h >> 8),
+            static_cast<uint8_t>(h),
+            static_cast<uint8_t>(w >> 8),
+            static_cast<uint8_t>(w),
+            1,
+            1,
+            0x11,
+            0,
+            0xFF,
+            0xD9};
 }
 
 std::optional<PictureSize> Declared(const Bytes &bytes) { return ReadDeclaredPictureSize(bytes.data(), bytes.size()); }

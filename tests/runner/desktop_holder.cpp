@@ -9,8 +9,7 @@
 
 #include <cstdio>
 
-int main()
-{
+int main() {
     // Any window, even a message-only one, attaches the thread to the desktop;
     // asking for the desktop window waits until explorer.exe has made it.
     const HWND wnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

@@ -184,8 +184,10 @@ constexpr UINT kSweepMs = 100;
 
 // Closes a dialog as its Cancel would: ended where it runs, asked to from another thread.
 void CloseDialog(HWND dialog) {
-    if (::GetWindowThreadProcessId(dialog, nullptr) == ::GetCurrentThreadId()) ::EndDialog(dialog, IDCANCEL);
-    else ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (::GetWindowThreadProcessId(dialog, nullptr) == ::GetCurrentThreadId())
+        ::EndDialog(dialog, IDCANCEL);
+    else
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
 } // namespace
@@ -335,8 +337,7 @@ DialogAnswerer::Action DialogAnswerer::AnswerColor(COLORREF color) {
     };
 }
 
-DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *caption, std::wstring *text,
-                                                              HICON *icon) {
+DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *caption, std::wstring *text, HICON *icon) {
     return [caption, text, icon](HWND dialog) {
         if (caption) *caption = WindowText(dialog);
         if (text) *text = MessageBoxText(dialog);
@@ -350,7 +351,8 @@ DialogAnswerer::Action DialogAnswerer::ReadAndCloseMessageBox(std::wstring *capt
 std::wstring MessageBoxText(HWND box) {
     std::wstring text;
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassNameOf(child) != L"Static" || (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+        if (ClassNameOf(child) != L"Static" || (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            continue;
         const std::wstring t = WindowText(child);
         if (!t.empty()) text = t;
     }
@@ -458,7 +460,8 @@ public:
         const std::wstring name = L"\\\\.\\pipe\\glyphmint-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                   std::to_wstring(++serial);
         const HANDLE pipe = ::CreateNamedPipeW(name.c_str(),
-                                               PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                               PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED |
+                                                   FILE_FLAG_FIRST_PIPE_INSTANCE,
                                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 64 * 1024, 0,
                                                nullptr);
         if (pipe == INVALID_HANDLE_VALUE) return false;
@@ -600,9 +603,7 @@ bool ChildProcess::Start(const std::wstring &path, const std::wstring &arguments
     return true;
 }
 
-bool ChildProcess::Running() const {
-    return m_process && ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT;
-}
+bool ChildProcess::Running() const { return m_process && ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT; }
 
 namespace {
 

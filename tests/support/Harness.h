@@ -287,8 +287,8 @@ public:
     DialogTemplate(const wchar_t *caption, short cx, short cy,
                    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE);
     // A control by window class name ("Button", "Edit", "Static", ...); positions in dialog units.
-    DialogTemplate &Add(int id, const wchar_t *className, const wchar_t *text, DWORD style, short x, short y,
-                        short cx, short cy);
+    DialogTemplate &Add(int id, const wchar_t *className, const wchar_t *text, DWORD style, short x, short y, short cx,
+                        short cy);
     const DLGTEMPLATE *Get() const { return reinterpret_cast<const DLGTEMPLATE *>(m_words.data()); }
 
 private:
@@ -299,8 +299,7 @@ private:
 
 // Writes a picture through GDI+, the format chosen by the extension (.png .jpg
 // .bmp .gif); argbAt gives each pixel as 0xAARRGGBB.
-bool WritePicture(const std::wstring &path, int width, int height,
-                  const std::function<uint32_t(int x, int y)> &argbAt);
+bool WritePicture(const std::wstring &path, int width, int height, const std::function<uint32_t(int x, int y)> &argbAt);
 bool WriteSolidPicture(const std::wstring &path, int width, int height, uint32_t argb);
 // Writes bytes as they are (for files that are not pictures).
 bool WriteBytes(const std::wstring &path, const std::string &bytes);

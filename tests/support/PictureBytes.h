@@ -51,7 +51,8 @@ inline Bytes ZlibStored(const Bytes &raw) {
         z.push_back(at + n == raw.size() ? 1 : 0);
         Put16LE(z, static_cast<uint32_t>(n));
         Put16LE(z, static_cast<uint32_t>(~n & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
     } while (at < raw.size());
     uint32_t a = 1, b = 0;
@@ -119,7 +120,8 @@ inline Bytes PalettePng(uint32_t w, uint32_t h, const std::vector<uint32_t> &pal
         trns.push_back(static_cast<uint8_t>(c >> 24));
     }
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) rows.push_back(static_cast<uint8_t>(indexAt(static_cast<int>(x), static_cast<int>(y))));
+        for (uint32_t x = 0; x < w; ++x)
+            rows.push_back(static_cast<uint8_t>(indexAt(static_cast<int>(x), static_cast<int>(y))));
     return Png(w, h, 3, rows, w, plte, trns);
 }
 
@@ -174,7 +176,8 @@ inline Bytes Gif(uint32_t w, uint32_t h, const std::vector<uint32_t> &palette, i
     for (size_t at = 0; at < data.size(); at += 255) {
         const size_t n = data.size() - at < 255 ? data.size() - at : 255;
         out.push_back(static_cast<uint8_t>(n));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
     out.push_back(0);
     out.push_back(0x3B);

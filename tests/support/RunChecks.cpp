@@ -18,8 +18,10 @@ class RefuseWhatDidNotRun : public testing::EmptyTestEventListener {
     void OnTestProgramEnd(const testing::UnitTest &unit) override {
         if (!UnderCi()) return;
         const char *why = nullptr;
-        if (unit.test_to_run_count() == 0) why = "no test ran";
-        else if (unit.skipped_test_count() > 0) why = "a skipped test did not run";
+        if (unit.test_to_run_count() == 0)
+            why = "no test ran";
+        else if (unit.skipped_test_count() > 0)
+            why = "a skipped test did not run";
         if (!why) return;
         std::printf("[  FAILED  ] CI=true: %s (%d skipped of %d)\n", why, unit.skipped_test_count(),
                     unit.test_to_run_count());

@@ -22,12 +22,10 @@ public:
     const std::wstring &Path() const { return m_folder.Path(); }
     // Where the program is to keep the files it makes for itself, written out
     // by hand: "<temp>\Glyphmint\<process id>".
-    std::wstring OwnFolder(DWORD processId = GetCurrentProcessId()) const
-    {
+    std::wstring OwnFolder(DWORD processId = GetCurrentProcessId()) const {
         return m_folder.Path() + L"\\Glyphmint\\" + std::to_wstring(processId);
     }
-    std::wstring OwnFile(const std::wstring &name, DWORD processId = GetCurrentProcessId()) const
-    {
+    std::wstring OwnFile(const std::wstring &name, DWORD processId = GetCurrentProcessId()) const {
         return OwnFolder(processId) + L"\\" + name;
     }
 
