@@ -128,6 +128,16 @@ inline std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int w, int h) {
     return px;
 }
 
+// The colour pixels (0xAARRGGBB, top row first) of the side x side image the
+// platform's loader picks from the icon file at path; empty when it loads none.
+inline std::vector<uint32_t> LoadedIconColours(const std::wstring &path, int side) {
+    gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, side, side, LR_LOADFROMFILE)));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon.get(), &info)) return {};
+    const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
+    return color ? ReadPixels(color.get(), side, side) : std::vector<uint32_t>();
+}
+
 inline COLORREF AsColorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // Fourth byte of a built 32-bit pixel.

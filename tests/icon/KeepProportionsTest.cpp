@@ -259,14 +259,8 @@ TEST(KeepProportions, APngFor256KeepsTheMarginsAlphaAsThePlatformReadsIt) {
         TempFolder folder;
         const std::wstring path = folder / L"kept.ico";
         ASSERT_EQ(WriteIconFile(path.c_str(), {&png, 1}), L"");
-        gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 256, 256, LR_LOADFROMFILE)));
-        ASSERT_TRUE(icon);
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon.get(), &info));
-        const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
-        ASSERT_TRUE(color);
-        const std::vector<uint32_t> px = ReadPixels(color.get(), 256, 256);
-        ASSERT_EQ(px.size(), 256u * 256u);
+        const std::vector<uint32_t> px = LoadedIconColours(path, 256);
+        ASSERT_EQ(px.size(), 256u * 256u) << "the platform's loader read no 256 image";
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
                 const uint32_t got = px[static_cast<size_t>(y) * 256 + x];

@@ -358,14 +358,8 @@ TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
         EXPECT_EQ(Dword(file, 18), 22u);
 
         // The platform's loader reads the pixels and their alpha back.
-        gm::Icon icon(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 256, 256, LR_LOADFROMFILE)));
-        ASSERT_TRUE(icon);
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon.get(), &info));
-        const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
-        ASSERT_TRUE(color);
-        const std::vector<uint32_t> px = ReadPixels(color.get(), 256, 256);
-        ASSERT_EQ(px.size(), 256u * 256u);
+        const std::vector<uint32_t> px = LoadedIconColours(path, 256);
+        ASSERT_EQ(px.size(), 256u * 256u) << "the platform's loader read no 256 image";
         EXPECT_EQ(px[10 * 256 + 10], 0xFFFF0000u);
         EXPECT_EQ(px[10 * 256 + 245], 0xFF0000FFu);
         EXPECT_EQ(px[128 * 256 + 128] >> 24, 0u) << "the middle stays transparent";

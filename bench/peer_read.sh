@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Reads the icons glyphmint-cli writes with three other readers, Pillow,
+# ImageMagick and icoutils' icotool, and compares, image by image, the pixels
+# each reader gets: alpha everywhere, colour where a pixel is not fully
+# transparent. The icons: "Windows Sizes" (--windows-sizes: ten 32-bit images,
+# 16 to 256, the 256 stored as PNG) and the same with --keep-proportions, from a
+# wide picture with soft edges; and one image at every depth. Prints a line per
+# image and the largest difference between any two readers. Installs Pillow,
+# ImageMagick and icoutils from Debian when they are missing. A check to run by
+# hand, not a test.
+#
+#   bench/peer_read.sh
+#
+# Environment: BUILD_DIR_X64 (default build-x64/, built when glyphmint-cli is
+# missing), KEEP_FILES=1 to keep the pictures and icons.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
+. "$ROOT/scripts/host.sh"
+native_build "$ROOT"
+
+if [ ! -f "$BUILD_DIR_X64/glyphmint-cli.exe" ]; then
+  [ -f "$BUILD_DIR_X64/CMakeCache.txt" ] ||
+    cmake -S "$ROOT" -B "$BUILD_DIR_X64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD_DIR_X64" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
+fi
+
+need=()
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
+[ -x /usr/bin/convert ] || need+=(imagemagick)
+command -v icotool >/dev/null || need+=(icoutils)
+install_packages peer_read "${need[@]}"
+
+export BUILD_DIR="$BUILD_DIR_X64"
+. "$ROOT/bench/bench-wine.sh"
+bench_wine peer-read
+work="$WORK"
+
+/usr/bin/python3 - "$work" <<'PY'
+import sys
+from PIL import Image
+work = sys.argv[1]
+w, h = 600, 300
+img = Image.new('RGBA', (w, h))
+px = img.load()
+for y in range(h):
+    for x in range(w):
+        # Bands of colour and an alpha that falls off towards the corners.
+        d = min(x, y, w - 1 - x, h - 1 - y)
+        px[x, y] = ((x * 255) // w, (y * 255) // h, ((x // 40 + y // 40) % 2) * 200 + 30, min(255, d * 6))
+img.save(f'{work}/wide.png')
+PY
+
+cli() { "$native_wine" "$BUILD_DIR_X64/glyphmint-cli.exe" "$@"; }
+cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/windows.ico")" --windows-sizes
+cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/kept.ico")" --windows-sizes --keep-proportions
+cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/depths.ico")" \
+  -f 32x32@1 -f 32x32@4 -f 32x32@8 -f 32x32@16 -f 32x32@24 -f 32x32@32 --smooth
+
+/usr/bin/python3 - "$work" <<'PY'
+import io, os, struct, subprocess, sys
+from PIL import Image
+work = sys.argv[1]
+
+def entries(path):
+    data = open(path, 'rb').read()
+    count = struct.unpack_from('<H', data, 4)[0]
+    out = []
+    for i in range(count):
+        wb, hb, _, _, _, bits, size, offset = struct.unpack_from('<BBBBHHII', data, 6 + 16 * i)
+        png = data[offset:offset + 8] == b'\x89PNG\r\n\x1a\n'
+        out.append((wb or 256, hb or 256, bits, png))
+    return out
+
+def pillow(path, i, size):
+    with Image.open(path) as im:
+        return im.ico.frame(i).convert('RGBA')
+
+def magick(path, i, size):
+    raw = subprocess.run(['/usr/bin/convert', f'{path}[{i}]', '-depth', '8', 'rgba:-'],
+                         check=True, capture_output=True).stdout
+    return Image.frombytes('RGBA', size, raw)
+
+def icotool(path, i, size):
+    out = os.path.join(work, f'icotool-{i}.png')
+    subprocess.run(['icotool', '-x', f'--index={i + 1}', '-o', out, path], check=True, capture_output=True)
+    with Image.open(out) as im:
+        return im.convert('RGBA')
+
+readers = {'Pillow': pillow, 'ImageMagick': magick, 'icotool': icotool}
+worst_all = 0
+for name in ('windows.ico', 'kept.ico', 'depths.ico'):
+    path = os.path.join(work, name)
+    print(f'{name}:')
+    for i, (w, h, bits, png) in enumerate(entries(path)):
+        got = {r: f(path, i, (w, h)) for r, f in readers.items()}
+        worst = 0
+        for a in got:
+            for b in got:
+                if a >= b: continue
+                pa, pb = got[a].tobytes(), got[b].tobytes()
+                if got[a].size != got[b].size:
+                    worst = 999
+                    continue
+                for k in range(0, len(pa), 4):
+                    da = abs(pa[k + 3] - pb[k + 3])
+                    if pa[k + 3] and pb[k + 3]:
+                        da = max(da, *(abs(pa[k + c] - pb[k + c]) for c in range(3)))
+                    worst = max(worst, da)
+        worst_all = max(worst_all, worst)
+        print(f'  {w}x{h} at {bits} bits{" (PNG)" if png else ""}: largest difference between readers {worst}')
+print(f'largest difference over every image: {worst_all}')
+PY
