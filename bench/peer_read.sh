@@ -4,7 +4,8 @@
 # each reader gets: alpha everywhere, colour where a pixel is not fully
 # transparent. The icons: "Windows Sizes" (--windows-sizes: ten 32-bit images,
 # 16 to 256, the 256 stored as PNG) and the same with --keep-proportions, from a
-# wide picture with soft edges; and one image at every depth. Prints a line per
+# wide picture with soft edges; and one image at every depth (16 bits in a file
+# of its own). Prints a line per
 # image and the largest difference between any two readers. Installs Pillow,
 # ImageMagick and icoutils from Debian when they are missing. A check to run by
 # hand, not a test.
@@ -56,7 +57,9 @@ cli() { "$native_wine" "$BUILD_DIR_X64/glyphmint-cli.exe" "$@"; }
 cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/windows.ico")" --windows-sizes
 cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/kept.ico")" --windows-sizes --keep-proportions
 cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/depths.ico")" \
-  -f 32x32@1 -f 32x32@4 -f 32x32@8 -f 32x32@16 -f 32x32@24 -f 32x32@32 --smooth
+  -f 32x32@1 -f 32x32@4 -f 32x32@8 -f 32x32@24 -f 32x32@32 --smooth
+# 16-bit images on their own: a reader that cannot read them may refuse the whole file.
+cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/depth16.ico")" -f 32x32@16 --smooth
 
 /usr/bin/python3 - "$work" <<'PY'
 import io, os, struct, subprocess, sys
@@ -73,28 +76,34 @@ def entries(path):
         out.append((wb or 256, hb or 256, bits, png))
     return out
 
-def pillow(path, i, size):
+def pillow(path, i, size, bits):
+    # Pillow lists its images largest first: asked for by size and depth.
     with Image.open(path) as im:
-        return im.ico.frame(i).convert('RGBA')
+        return im.ico.getimage(size, bits).convert('RGBA')
 
-def magick(path, i, size):
-    raw = subprocess.run(['/usr/bin/convert', f'{path}[{i}]', '-depth', '8', 'rgba:-'],
-                         check=True, capture_output=True).stdout
-    return Image.frombytes('RGBA', size, raw)
+def magick(path, i, size, bits):
+    run = subprocess.run(['/usr/bin/convert', f'{path}[{i}]', '-depth', '8', 'rgba:-'], capture_output=True)
+    if run.returncode != 0 or len(run.stdout) != size[0] * size[1] * 4:
+        return run.stderr.decode(errors='replace').strip().splitlines()[0].split(': ')[-1] if run.stderr else 'failed'
+    return Image.frombytes('RGBA', size, run.stdout)
 
-def icotool(path, i, size):
+def icotool(path, i, size, bits):
     out = os.path.join(work, f'icotool-{i}.png')
-    subprocess.run(['icotool', '-x', f'--index={i + 1}', '-o', out, path], check=True, capture_output=True)
+    run = subprocess.run(['icotool', '-x', f'--index={i + 1}', '-o', out, path], capture_output=True, text=True)
+    if run.returncode != 0:
+        return run.stderr.strip().split(': ')[-1] or 'failed'
     with Image.open(out) as im:
         return im.convert('RGBA')
 
 readers = {'Pillow': pillow, 'ImageMagick': magick, 'icotool': icotool}
 worst_all = 0
-for name in ('windows.ico', 'kept.ico', 'depths.ico'):
+for name in ('windows.ico', 'kept.ico', 'depths.ico', 'depth16.ico'):
     path = os.path.join(work, name)
     print(f'{name}:')
     for i, (w, h, bits, png) in enumerate(entries(path)):
-        got = {r: f(path, i, (w, h)) for r, f in readers.items()}
+        got = {r: f(path, i, (w, h), bits) for r, f in readers.items()}
+        refused = {r: why for r, why in got.items() if isinstance(why, str)}
+        got = {r: im for r, im in got.items() if r not in refused}
         worst = 0
         for a in got:
             for b in got:
@@ -109,6 +118,8 @@ for name in ('windows.ico', 'kept.ico', 'depths.ico'):
                         da = max(da, *(abs(pa[k + c] - pb[k + c]) for c in range(3)))
                     worst = max(worst, da)
         worst_all = max(worst_all, worst)
-        print(f'  {w}x{h} at {bits} bits{" (PNG)" if png else ""}: largest difference between readers {worst}')
+        note = ''.join(f'; {r} cannot read it ({why})' for r, why in refused.items())
+        print(f'  {w}x{h} at {bits} bits{" (PNG)" if png else ""}: {len(got)} readers, '
+              f'largest difference between them {worst}{note}')
 print(f'largest difference over every image: {worst_all}')
 PY
