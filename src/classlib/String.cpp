@@ -55,3 +55,30 @@ CString SystemErrorText(DWORD error) {
         reason.pop_back();
     return reason;
 }
+
+std::wstring ModuleFilePath(HMODULE module) {
+    // The length is known only once a buffer was large enough.
+    for (DWORD size = MAX_PATH + 1; size <= 32768 * 2; size *= 2) {
+        std::wstring path(size, L'\0');
+        const DWORD n = ::GetModuleFileNameW(module, path.data(), size);
+        if (n == 0) return {};
+        if (n < size) return path.substr(0, n);
+    }
+    return {};
+}
+
+std::wstring TempFolderPath() {
+    const DWORD size = ::GetTempPathW(0, nullptr);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    const DWORD n = ::GetTempPathW(size, path.data());
+    return n > 0 && n < size ? path.substr(0, n) : std::wstring();
+}
+
+std::wstring WindowsFolderPath() {
+    const UINT size = ::GetWindowsDirectoryW(nullptr, 0);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    const UINT n = ::GetWindowsDirectoryW(path.data(), size);
+    return n > 0 && n < size ? path.substr(0, n) : std::wstring();
+}

@@ -25,3 +25,9 @@ private:
 
 // The system's own description of an error code, without the trailing line break.
 CString SystemErrorText(DWORD error);
+
+// Paths the system gives, whatever their length (long paths included); empty
+// when it gives none.
+std::wstring ModuleFilePath(HMODULE module);
+std::wstring TempFolderPath(); // with its trailing backslash, as GetTempPath gives it
+std::wstring WindowsFolderPath();

@@ -1,6 +1,7 @@
 #include "controls/HyperLink.h"
 
 #include "classlib/MessageBox.h"
+#include "classlib/String.h"
 #include "classlib/WinApp.h"
 #include "controls/HyperLinkRules.h"
 
@@ -26,9 +27,14 @@ CHyperLink::CommandRunner g_runCommand = RunWithWinExec;
 
 // The default value of a key under HKEY_CLASSES_ROOT, read into a buffer of
 // `capacity` characters; false when the key or a string value is missing.
-bool ReadClassesRootDefault(const std::wstring &key, size_t capacity, std::wstring *value) {
-    std::wstring buf(capacity, L'\0');
-    DWORD bytes = static_cast<DWORD>(capacity * sizeof(wchar_t));
+bool ReadClassesRootDefault(const std::wstring &key, std::wstring *value) {
+    DWORD bytes = 0;
+    if (::RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
+        bytes == 0)
+        return false;
+    std::wstring buf(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
     if (::RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, buf.data(), &bytes) !=
         ERROR_SUCCESS)
         return false;
@@ -129,13 +135,12 @@ void CHyperLink::FitToText() {
 // The hand cursor of the Windows help program, where the system has one.
 void CHyperLink::LoadHandCursor() {
     if (m_handCursor) return;
-    wchar_t path[MAX_PATH + 16] = {};
-    const UINT len = ::GetWindowsDirectoryW(path, MAX_PATH);
-    if (len == 0 || len >= MAX_PATH) return;
-    wcscat_s(path, L"\\winhlp32.exe");
+    const std::wstring windows = WindowsFolderPath();
+    if (windows.empty()) return;
+    const std::wstring path = windows + L"\\winhlp32.exe";
 
     // As data: only its resources are wanted, whatever its bitness.
-    ModuleOwner module(::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE), &::FreeLibrary);
+    ModuleOwner module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), &::FreeLibrary);
     if (!module) return;
     if (HCURSOR shared = ::LoadCursorW(module.get(), MAKEINTRESOURCEW(106)))
         m_handCursor.reset(static_cast<HCURSOR>(::CopyIcon(shared)));
@@ -220,9 +225,9 @@ INT_PTR CHyperLink::OpenTarget() const {
     if (static_cast<UINT_PTR>(shell) > 32) return shell;
 
     std::wstring fileType;
-    if (!ReadClassesRootDefault(L".htm", MAX_PATH, &fileType)) return shell;
+    if (!ReadClassesRootDefault(L".htm", &fileType)) return shell;
     std::wstring registered;
-    if (!ReadClassesRootDefault(fileType + L"\\shell\\open\\command", 2 * MAX_PATH, &registered)) return shell;
+    if (!ReadClassesRootDefault(fileType + L"\\shell\\open\\command", &registered)) return shell;
 
     return static_cast<INT_PTR>(g_runCommand(gm::BuildOpenCommand(registered, m_target)));
 }

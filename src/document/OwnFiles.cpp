@@ -1,5 +1,7 @@
 #include "document/OwnFiles.h"
 
+#include "classlib/String.h"
+
 namespace {
 
 // Made now or made before, as a folder: a file of that name is in the way.
@@ -11,11 +13,7 @@ DWORD MakeFolder(const std::wstring &path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : error;
 }
 
-std::wstring TempFolder() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    return n > 0 && n <= MAX_PATH ? std::wstring(temp, n) : std::wstring();
-}
+std::wstring TempFolder() { return TempFolderPath(); }
 
 // FindFirstFile's search, closed with FindClose when the scope ends.
 class FolderSearch {

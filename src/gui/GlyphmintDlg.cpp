@@ -66,9 +66,7 @@ BOOL CGlyphmintDlg::OnInitDialog() {
     m_imlFormatIcons.Add(gm::LoadIconResource(IDI_TICK, 16).get());
     m_lstFormats.Bind(*this, IDC_FORMAT_LIST, m_imlFormatIcons);
 
-    wchar_t exePath[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, exePath, MAX_PATH);
-    std::wstring folder(exePath);
+    std::wstring folder = ModuleFilePath(nullptr);
     size_t slash = folder.rfind(L'\\');
     folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
     m_project.SetSavePath(CString::Formatted(L"%s\\%s", folder.c_str(), L"Glyphmint.ico"));

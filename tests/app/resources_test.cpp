@@ -276,6 +276,13 @@ TEST(Version, TheProgramsVersionResourceAndManifestCarryTheProjectsVersion) {
     const std::string manifest(static_cast<const char *>(LockResource(LoadResource(data.get(), res))),
                                SizeofResource(data.get(), res));
     EXPECT_NE(manifest.find("name=\"Glyphmint.Glyphmint\" version=\"" + narrow + "\""), std::string::npos) << manifest;
+    // Windows 7, 8, 8.1 and 10/11 are supported, and long paths are asked for.
+    for (const char *os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + os + "}\"/>"), std::string::npos) << os;
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- dialogs --
