@@ -1,6 +1,7 @@
 ; The Windows installer of Glyphmint, made by scripts/package.sh (makensis):
 ; a per-user install that needs no administrator rights, a Start-menu entry,
-; and an uninstaller that takes away every file, the entry and its registry key.
+; the program in "Open with" for the pictures it opens, and an uninstaller that
+; takes away every file, the entry and its registry keys.
 ;
 ; package.sh defines TARGET (x86-unicode, or amd64-unicode for a 64-bit
 ; build), VERSION (the CMake project's), VIVERSION (four numbers), SOURCE (the
@@ -10,6 +11,8 @@ Target ${TARGET}
 SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint"
+; "Open with" offers the program for the pictures it opens.
+!define APP_KEY "Software\Classes\Applications\Glyphmint.exe"
 
 Name "Glyphmint ${VERSION}"
 OutFile "${OUTFILE}"
@@ -32,6 +35,10 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+!macro SupportedType EXTENSION
+  WriteRegStr HKCU "${APP_KEY}\SupportedTypes" "${EXTENSION}" ""
+!macroend
+
 Section "Glyphmint"
   ; Per user: the Start menu and the registry of the current user only.
   SetShellVarContext current
@@ -50,6 +57,16 @@ Section "Glyphmint"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKCU "${APP_KEY}" "FriendlyAppName" "Glyphmint"
+  WriteRegStr HKCU "${APP_KEY}\shell\open\command" "" '"$INSTDIR\Glyphmint.exe" "%1"'
+  !insertmacro SupportedType ".png"
+  !insertmacro SupportedType ".jpg"
+  !insertmacro SupportedType ".jpeg"
+  !insertmacro SupportedType ".bmp"
+  !insertmacro SupportedType ".gif"
+  !insertmacro SupportedType ".ico"
+  !insertmacro SupportedType ".tif"
+  !insertmacro SupportedType ".tiff"
 SectionEnd
 
 Section "Uninstall"
@@ -62,4 +79,5 @@ Section "Uninstall"
   ; Only when empty: icons the user saved here stay, and so does a folder that held other things.
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "${APP_KEY}"
 SectionEnd

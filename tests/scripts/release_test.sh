@@ -27,6 +27,7 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 tmp="$(mktemp -d)"
 target="$tmp/Programs/Glyph mint"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint'
+app_key='HKCU\Software\Classes\Applications\Glyphmint.exe'
 # installed_pids: the processes of our prefix that run the installed Glyphmint.exe.
 installed_pids() {
   local pid
@@ -85,6 +86,7 @@ for folder_path in "${start_menu[@]}"; do
   [ ! -e "$folder_path/Glyphmint.lnk" ] || fail "a Glyphmint entry is in the Start menu before installing: $folder_path"
 done
 if timeout 120 "$native_wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is there before installing"; fi
+if timeout 120 "$native_wine" reg query "$app_key" >/dev/null 2>&1; then fail "the Open with key is there before installing"; fi
 timeout 300 "$native_wine" "$setup" /S "${dest[@]}" || fail "the installer failed"
 installed="$(cd "$target" && ls | paste -sd' ')"
 [ "$installed" = "Glyphmint.exe README.txt Uninstall.exe glyphmint-cli.exe" ] || fail "installed: $installed"
@@ -96,6 +98,15 @@ grep -qaF 'Glyph mint\Glyphmint.exe' "$shortcut" || fail "the Start-menu entry d
 key="$(timeout 120 "$native_wine" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')" || fail "no uninstall key under HKCU"
 grep -qE "DisplayVersion +REG_SZ +$version\$" <<<"$key" || fail "the uninstall key has another version: $key"
 grep -qF "UninstallString    REG_SZ    \"$win_target\\Uninstall.exe\"" <<<"$key" || fail "the uninstall key names another uninstaller: $key"
+
+# "Open with": the program's key, the picture types it offers itself for, and its open command.
+apps="$(timeout 120 "$native_wine" reg query "$app_key" /s 2>/dev/null | tr -d '\r')" || fail "no Open with key under HKCU"
+grep -qE 'FriendlyAppName +REG_SZ +Glyphmint$' <<<"$apps" || fail "the Open with key has no friendly name: $apps"
+for type in .png .jpg .jpeg .bmp .gif .ico .tif .tiff; do
+  grep -qE "^ +\\$type +REG_SZ" <<<"$apps" || fail "Open with does not offer $type: $apps"
+done
+open_command="$(sed -n 's/^ *(Default) *REG_SZ *//p' <<<"$apps")"
+[ "$open_command" = "\"$win_target\\Glyphmint.exe\" \"%1\"" ] || fail "the open command is: $open_command"
 
 # The installed programs run: the command line, and the window started from its Start-menu entry.
 usage="$(timeout 120 "$native_wine" "$target/glyphmint-cli.exe" --help)" || fail "the installed glyphmint-cli does not run"
@@ -118,6 +129,27 @@ deadline=$((SECONDS + 60))
 while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
 [ -z "$(installed_pids)" ] || fail "the program started from its entry does not end after WM_CLOSE"
 
+# Started as "Open with" starts it: the open command with the picture's path for %1,
+# a path with spaces, accents and Chinese. The picture becomes the source: the
+# size boxes come on and the preview shows an icon of it.
+pictures="$tmp/Bilder é 图片"
+mkdir -p "$pictures"
+cp "$ROOT/docs/main-window.png" "$pictures/Würfel 图.png"
+# In the background: the program runs until it is closed below (the trap ends it otherwise).
+detached --background "$native_wine" "$target/Glyphmint.exe" "$(winepath_of "$pictures/Würfel 图.png")" ||
+  fail "the program could not be started with a picture"
+state=""
+deadline=$((SECONDS + 120))
+while [ "$state" != "enabled icon" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  state="$(timeout 60 "$native_wine" "$install_build/window_probe.exe" "Glyphmint --- " 1043 1055 2>/dev/null | tr -d '\r')" || true
+  [ "$state" = "enabled icon" ] || sleep 0.5
+done
+[ "$state" = "enabled icon" ] || fail "the picture named on the command line did not become the source (size box and preview: $state)"
+timeout 120 "$native_wine" taskkill /im Glyphmint.exe >/dev/null 2>&1 || true
+deadline=$((SECONDS + 60))
+while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+[ -z "$(installed_pids)" ] || fail "the program started with a picture does not end after WM_CLOSE"
+
 # Uninstalling: the uninstaller goes on from a copy of itself, so the folder going is what tells it has finished.
 timeout 120 "$native_wine" "$target/Uninstall.exe" /S || fail "the uninstaller failed"
 for _ in $(seq 1 120); do [ -e "$target" ] || break; sleep 0.5; done
@@ -125,4 +157,5 @@ for _ in $(seq 1 120); do [ -e "$target" ] || break; sleep 0.5; done
 [ -z "$(ls -A "$tmp/Programs")" ] || fail "something is left beside the installation folder"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry stays"
 if timeout 120 "$native_wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key stays"; fi
+if timeout 120 "$native_wine" reg query "$app_key" >/dev/null 2>&1; then fail "the Open with key stays"; fi
 echo "release test: passed"
