@@ -65,7 +65,7 @@ public:
     bool Draw(HDC dst, const RECT &dstRect, const RECT &srcRect) const;
     bool Draw(HDC dst, const RECT &dstRect) const;
 
-    // Saves with the encoder for the extension: .bmp .png .jpg/.jpeg .gif. A
+    // Saves with the encoder for the extension: .bmp .png .jpg/.jpeg .gif .tif/.tiff. A
     // file that cannot be created gives HRESULT_FROM_WIN32 of the system's reason.
     HRESULT Save(const wchar_t *path) const;
 

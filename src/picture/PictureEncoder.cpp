@@ -20,6 +20,7 @@ const wchar_t *EncoderMimeTypeForPath(std::wstring_view path) {
     if (ext == L"png") return L"image/png";
     if (ext == L"jpg" || ext == L"jpeg") return L"image/jpeg";
     if (ext == L"gif") return L"image/gif";
+    if (ext == L"tif" || ext == L"tiff") return L"image/tiff";
     return nullptr;
 }
 

@@ -544,6 +544,12 @@ TEST(IconProjectIcoSource, AnIconFileIsThePictureOfItsLargestImage) {
     ASSERT_EQ(decoded.Load(png.c_str()), S_OK);
     EXPECT_EQ(PixelsOf(project.Picture()), PixelsOf(decoded)) << "the PNG's pixels and alpha";
 
+    // A TIFF, as the platform decodes it, is the same picture as its PNG.
+    const std::wstring tiff = temp.File(L"big.tif");
+    ASSERT_EQ(decoded.Save(tiff.c_str()), S_OK);
+    ASSERT_TRUE(project.ChangeSourceToFile(tiff).ok());
+    EXPECT_EQ(PixelsOf(project.Picture()), PixelsOf(decoded)) << "the TIFF's pixels and alpha";
+
     // A damaged icon file is refused as a damaged picture is.
     const std::wstring damaged = temp.File(L"damaged.ico");
     ASSERT_TRUE(gmtest::WriteBytes(damaged, ico.substr(0, 40)));
