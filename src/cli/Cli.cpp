@@ -194,8 +194,8 @@ int CliMain(int argc, wchar_t **argv) {
         WriteError(parsed.error + L" (see " + kProgramName + L" --help)");
         return kCliBadArguments;
     }
-    if (parsed.options.showHelp) {
-        WriteText(STD_OUTPUT_HANDLE, CliUsageText());
+    if (parsed.options.showHelp || parsed.options.showVersion) {
+        WriteText(STD_OUTPUT_HANDLE, parsed.options.showHelp ? CliUsageText() : CliVersionText());
         return kCliOk;
     }
     if (parsed.options.timings) times.Enable();

@@ -11,6 +11,7 @@
 //                 [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]
 //   glyphmint-cli --module <module> --list
 //   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
+//   glyphmint-cli --help | --version
 //
 // The module source takes the images of icon groups unchanged, as choosing
 // their rows in the window's module icon list does, and lists the rows as that

@@ -5,6 +5,7 @@
 
 #include "document/IconProject.h"
 #include "icon/IconLayout.h"
+#include "res/version.h"
 
 // CLI11's file validators are not used: without <filesystem> they cost less.
 #define CLI11_HAS_FILESYSTEM 0
@@ -229,8 +230,10 @@ public:
     CliTable(const CliTable &) = delete;
     CliTable &operator=(const CliTable &) = delete;
 
-    // --help, -h or /? anywhere before "--".
-    bool AsksForHelp(const std::vector<std::wstring> &args) const;
+    // What the arguments ask for before "--": --help (-h, /?) or --version
+    // (-V), whichever comes first; otherwise a run.
+    enum class Asks { Run, Help, Version };
+    Asks AsksFor(const std::vector<std::wstring> &args) const;
     // Fills the options; the first mistake, or empty when the arguments are good.
     std::wstring Read(const std::vector<std::wstring> &args);
     std::wstring Help() const { return Wide(app_.help()); }
@@ -271,7 +274,7 @@ private:
     CLI::App *pictureMode_, *moduleMode_;
     CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_, *keepProportions_;
     CLI::Option *module_, *list_, *group_;
-    CLI::Option *timings_;
+    CLI::Option *timings_, *version_;
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -330,6 +333,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     timings_ = AddFlag(app_, "--timings",
                        "print how long each stage took on standard error,\n"
                        "as the environment variable GLYPHMINT_TIMINGS does");
+    version_ = AddFlag(app_, "-V,--version",
+                       "print the program's name and version; with\n"
+                       "--help, the one given first is done");
 
     const std::string modulePath = Usage(module_, "<module>");
     app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
@@ -372,14 +378,15 @@ CLI::Option *CliTable::AddFlag(CLI::App &mode, const char *name, const char *des
     return mode.add_flag(name)->description(description)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
-bool CliTable::AsksForHelp(const std::vector<std::wstring> &args) const {
+CliTable::Asks CliTable::AsksFor(const std::vector<std::wstring> &args) const {
     for (const std::wstring &arg : args) {
-        if (arg == L"--") return false;
+        if (arg == L"--") break;
         // "/?" is help as Windows programs take it.
         const std::optional<std::string> name = Utf8(arg);
-        if (arg == L"/?" || (name && app_.get_help_ptr()->check_name(*name))) return true;
+        if (arg == L"/?" || (name && app_.get_help_ptr()->check_name(*name))) return Asks::Help;
+        if (name && version_->check_name(*name)) return Asks::Version;
     }
-    return false;
+    return Asks::Run;
 }
 
 // The option a name given on the command line stands for; nullptr for none.
@@ -611,6 +618,8 @@ std::wstring CliUsageText() {
     return CliTable(unused).Help();
 }
 
+std::wstring CliVersionText() { return L"glyphmint-cli " GLYPHMINT_VERSION_TEXT L"\n"; }
+
 std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text) {
     std::vector<GivenFormat> given;
     if (!FormatProblem(text, given).empty()) return std::nullopt;
@@ -648,10 +657,11 @@ std::optional<COLORREF> ParseCliColor(std::wstring_view text) {
 CliParseResult ParseCliArguments(const std::vector<std::wstring> &args) {
     CliParseResult result;
     CliTable table(result.options);
-    // --help wins over every mistake.
-    if (table.AsksForHelp(args))
-        result.options.showHelp = true;
-    else
-        result.error = table.Read(args);
+    // --help and --version win over every mistake.
+    switch (table.AsksFor(args)) {
+    case CliTable::Asks::Help: result.options.showHelp = true; break;
+    case CliTable::Asks::Version: result.options.showVersion = true; break;
+    case CliTable::Asks::Run: result.error = table.Read(args); break;
+    }
     return result;
 }
