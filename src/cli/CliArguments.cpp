@@ -217,7 +217,8 @@ const char kFooter[] = "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f
                        "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
                        "file could not be written (a file already there is left as it was), or\n"
                        "standard output could not take it; 6 the module could not be read; 7 a group\n"
-                       "is not in the module, cannot be read or holds no image (nothing is written).\n";
+                       "is not in the module, cannot be read or holds no image (nothing is written).\n"
+                       "A picture --url cannot download is exit code 3, as one that cannot be read.\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
@@ -252,11 +253,14 @@ private:
     std::wstring GivenAgain(const CLI::Option *option) const;
     std::wstring BrokenRule() const;
     std::wstring ModeMistake();
+    // The source given in place of a picture path, if any.
+    const CLI::Option *GivenSource() const;
 
     std::wstring TakeFormat(const std::wstring &value);
     std::wstring TakeColour(const std::wstring &value);
     std::wstring TakeModule(const std::wstring &value);
     std::wstring TakeGroup(const std::wstring &value);
+    std::wstring TakeUrl(const std::wstring &value);
 
     // A value as given and the position of its option among the arguments.
     struct GivenValue {
@@ -275,6 +279,7 @@ private:
     CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_, *keepProportions_;
     CLI::Option *module_, *list_, *group_;
     CLI::Option *timings_, *version_;
+    CLI::Option *url_;                                     // the picture from another source than a file
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -311,6 +316,12 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     keepProportions_ = AddFlag(*pictureMode_, "--keep-proportions",
                                "each image holds the whole picture, its proportions\n"
                                "kept, centred on a transparent margin");
+    // The window's other sources, in place of <picture>.
+    url_ = AddValue(*pictureMode_, "--url", "URL", L"https://example.com/logo.png",
+                    "the picture is downloaded from this http or https\n"
+                    "address, in place of <picture>, as Glyphmint's From\n"
+                    "Web Image does (its file is deleted at the end)",
+                    &CliTable::TakeUrl);
 
     // A module's images are taken as they are: nothing of the picture mode applies.
     moduleMode_ = AddMode("module");
@@ -343,6 +354,7 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
         {true, "[" + Usage(windowsSizes_) + "] [" + Usage(transparent_) + " | " + Usage(noTransparent_) + "]"},
         {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "] [" + Usage(keepProportions_) + "]"},
         {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
+        {false, Usage(url_) + " <output.ico> " + Usage(format_) + " [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -500,6 +512,9 @@ std::wstring CliTable::GivenAgain(const CLI::Option *option) const {
 std::wstring CliTable::BrokenRule() const {
     const std::wstring module = Wide(ShownName(module_));
     if (module_->count()) {
+        // The icon comes from one source.
+        if (const CLI::Option *source = GivenSource())
+            return Wide(ShownName(source)) + L" and " + module + L" cannot be combined: give one source";
         // The first picture option of the table given, but of the build choices the one given last.
         const CLI::Option *named = nullptr;
         const auto isChoice = [this](const CLI::Option *option) {
@@ -550,15 +565,24 @@ std::wstring CliTable::ModeMistake() {
         if (!listGroups) options_.outputPath = paths_[0];
         return {};
     }
-    if (paths_.empty()) return L"missing the picture and the output path";
-    if (paths_.size() == 1) return L"missing the output path";
-    if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
+    // Another source takes the picture's place among the paths.
+    const CLI::Option *source = GivenSource();
+    if (source) {
+        if (paths_.empty()) return L"missing the output path";
+        if (paths_.size() > 1)
+            return L"a picture path (\"" + paths_[0] + L"\") and " + Wide(ShownName(source)) +
+                   L" cannot be combined: give only the output path";
+    } else {
+        if (paths_.empty()) return L"missing the picture and the output path";
+        if (paths_.size() == 1) return L"missing the output path";
+        if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
+    }
     // --windows-sizes alone chooses formats enough.
     if (options_.formats.empty() && !windowsSizes_->count())
         return L"no format given: add one or more " + Wide(Usage(format_)) + L", such as " + Wide(ShownName(format_)) +
                L" " + examples_.at(format_);
-    options_.picturePath = paths_[0];
-    options_.outputPath = paths_[1];
+    if (!source) options_.picturePath = paths_[0];
+    options_.outputPath = paths_.back();
     if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
@@ -567,6 +591,8 @@ std::wstring CliTable::ModeMistake() {
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }
+
+const CLI::Option *CliTable::GivenSource() const { return url_->count() ? url_ : nullptr; }
 
 std::wstring CliTable::TakeFormat(const std::wstring &value) {
     // FORMAT=PICTURE: the formats' images come from a picture of their own.
@@ -608,6 +634,13 @@ std::wstring CliTable::TakeGroup(const std::wstring &value) {
     if (!problem.empty()) return problem;
     // A group given twice is written twice, as choosing its row twice does.
     options_.groups.push_back(name);
+    return {};
+}
+
+std::wstring CliTable::TakeUrl(const std::wstring &value) {
+    // "--url=" names no address. Any other text is the web source's to judge when the run starts.
+    if (value.empty()) return NeedsAValue(Wide(ShownName(url_)), url_);
+    options_.pictureUrl = value;
     return {};
 }
 

@@ -21,6 +21,8 @@ struct CliOptions {
     // --timings: each stage's time on standard error, in either mode.
     bool timings = false;
     std::wstring picturePath;
+    // --url: the picture is downloaded from this address instead (picturePath empty).
+    std::wstring pictureUrl;
     std::wstring outputPath;
     // "-" as the output path: the icon goes to standard output, nowhere else.
     bool ToStandardOutput() const { return outputPath == L"-"; }

@@ -655,6 +655,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
                               L"                     [--smooth] [--png-256] [--keep-proportions]\n"
                               L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
+                              L"       glyphmint-cli --url URL <output.ico> -f WxH@BITS [...]\n"
                               L"       glyphmint-cli --module <module> --list\n"
                               L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
                               L"\n"
@@ -684,6 +685,9 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"  --png-256               store 256x256 images at 32 bits as PNG\n"
                               L"  --keep-proportions      each image holds the whole picture, its proportions\n"
                               L"                          kept, centred on a transparent margin\n"
+                              L"  --url URL               the picture is downloaded from this http or https\n"
+                              L"                          address, in place of <picture>, as Glyphmint's From\n"
+                              L"                          Web Image does (its file is deleted at the end)\n"
                               L"  --module PATH           take icon groups from this module instead of a picture\n"
                               L"  --list                  print the module's groups, one row a line, as\n"
                               L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
@@ -707,7 +711,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
                               L"file could not be written (a file already there is left as it was), or\n"
                               L"standard output could not take it; 6 the module could not be read; 7 a group\n"
-                              L"is not in the module, cannot be read or holds no image (nothing is written).\n";
+                              L"is not in the module, cannot be read or holds no image (nothing is written).\n"
+                              L"A picture --url cannot download is exit code 3, as one that cannot be read.\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
