@@ -73,9 +73,17 @@ int ExitCodeOf(const Outcome &outcome) {
 }
 
 // The source picture the options name, as the window's source of that kind
-// gives it: a file, or one downloaded into folder (the program's own), told
-// of by its address and deleted once it is read.
+// gives it: a file, a copy of the clipboard's bitmap, or a file downloaded
+// into folder (the program's own), told of by its address and deleted once it
+// is read.
 Outcome ChangeSource(IconProject &project, const CliOptions &options, OwnFolder &folder, StageTimes &stages) {
+    if (options.pictureFromClipboard) {
+        // No window: the clipboard is opened for this thread.
+        Fetched<gm::Bitmap> copy = CopyClipboardPicture(nullptr);
+        if (!copy.ok()) return copy.failure;
+        project.ChangeSource([&](CImage &image) { image.Attach(std::move(copy.value)); });
+        return {};
+    }
     if (options.pictureUrl.empty()) return project.ChangeSourceToFile(options.picturePath);
     const Fetched<CString> file = DownloadWebPicture(options.pictureUrl, folder, kWebRequestFlags,
                                                      SchemeRule::HttpOrHttps, {});

@@ -218,7 +218,7 @@ const char kFooter[] = "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f
                        "file could not be written (a file already there is left as it was), or\n"
                        "standard output could not take it; 6 the module could not be read; 7 a group\n"
                        "is not in the module, cannot be read or holds no image (nothing is written).\n"
-                       "A picture --url cannot download is exit code 3, as one that cannot be read.\n";
+                       "A picture that --url or --clipboard cannot get is exit code 3 as well.\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
@@ -279,7 +279,7 @@ private:
     CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_, *keepProportions_;
     CLI::Option *module_, *list_, *group_;
     CLI::Option *timings_, *version_;
-    CLI::Option *url_;                                     // the picture from another source than a file
+    CLI::Option *url_, *clipboard_;                        // the picture from another source than a file
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -322,6 +322,10 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
                     "address, in place of <picture>, as Glyphmint's From\n"
                     "Web Image does (its file is deleted at the end)",
                     &CliTable::TakeUrl);
+    clipboard_ = AddFlag(*pictureMode_, "--clipboard",
+                         "the picture is the clipboard's bitmap, in place of\n"
+                         "<picture>, as Glyphmint's From Clipboard takes it");
+    url_->excludes(clipboard_);
 
     // A module's images are taken as they are: nothing of the picture mode applies.
     moduleMode_ = AddMode("module");
@@ -354,7 +358,7 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
         {true, "[" + Usage(windowsSizes_) + "] [" + Usage(transparent_) + " | " + Usage(noTransparent_) + "]"},
         {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "] [" + Usage(keepProportions_) + "]"},
         {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
-        {false, Usage(url_) + " <output.ico> " + Usage(format_) + " [...]"},
+        {false, "(" + Usage(url_) + " | " + Usage(clipboard_) + ") <output.ico> " + Usage(format_) + " [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -510,6 +514,8 @@ std::wstring CliTable::GivenAgain(const CLI::Option *option) const {
 
 // The first of the table's needs and excludes the command line breaks.
 std::wstring CliTable::BrokenRule() const {
+    if (url_->count() && clipboard_->count())
+        return Wide(ShownName(url_)) + L" and " + Wide(ShownName(clipboard_)) + L" cannot be combined: give one source";
     const std::wstring module = Wide(ShownName(module_));
     if (module_->count()) {
         // The icon comes from one source.
@@ -588,11 +594,14 @@ std::wstring CliTable::ModeMistake() {
     options_.choices.pngFor256 = png256_->count() > 0;
     options_.windowsSizes = windowsSizes_->count() > 0;
     options_.choices.keepProportions = keepProportions_->count() > 0;
+    options_.pictureFromClipboard = clipboard_->count() > 0;
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
 }
 
-const CLI::Option *CliTable::GivenSource() const { return url_->count() ? url_ : nullptr; }
+const CLI::Option *CliTable::GivenSource() const {
+    return url_->count() ? url_ : clipboard_->count() ? clipboard_ : nullptr;
+}
 
 std::wstring CliTable::TakeFormat(const std::wstring &value) {
     // FORMAT=PICTURE: the formats' images come from a picture of their own.

@@ -23,6 +23,8 @@ struct CliOptions {
     std::wstring picturePath;
     // --url: the picture is downloaded from this address instead (picturePath empty).
     std::wstring pictureUrl;
+    // --clipboard: the picture is the clipboard's bitmap instead (picturePath empty).
+    bool pictureFromClipboard = false;
     std::wstring outputPath;
     // "-" as the output path: the icon goes to standard output, nowhere else.
     bool ToStandardOutput() const { return outputPath == L"-"; }

@@ -1,17 +1,20 @@
 // glyphmint-cli's picture from the window's other sources: --url against a
-// real HTTP server on 127.0.0.1 started by the test. The real program runs as
-// a script runs it (exit code, standard output and error through pipes); its
-// icon is compared byte for byte with the one the same picture gives from a
-// file, and the program's own folder under the temporary folder is looked at
-// after the run.
+// real HTTP server on 127.0.0.1 started by the test, --clipboard with real
+// clipboard contents the test puts there. The real program runs as a script
+// runs it (exit code, standard output and error through pipes); its icon is
+// compared byte for byte with the one the same picture gives from a file, and
+// the program's own folder under the temporary folder is looked at after the run.
 #include "cli/CliArguments.h"
+#include "app/ClipboardContents.h"
 #include "app/TestHttpServer.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,6 +63,33 @@ TEST(CliArguments, UrlTakesThePlaceOfThePicturePath) {
         // A bad value before what concerns the whole.
         {{L"in.png", L"out.ico", L"--url", L"http://h/a.png", L"-f", L"16@2"},
          L"bad format \"16@2\": bits must be 1, 4, 8, 16, 24 or 32"},
+    };
+    for (const SourceArgumentsCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
+TEST(CliArguments, ClipboardTakesThePlaceOfThePicturePath) {
+    const CliParseResult given = ParseCliArguments({L"out.ico", L"--clipboard", L"--windows-sizes"});
+    ASSERT_TRUE(given.ok()) << gmtest::Narrow(given.error);
+    EXPECT_TRUE(given.options.pictureFromClipboard);
+    EXPECT_EQ(given.options.picturePath, L"");
+    EXPECT_EQ(given.options.pictureUrl, L"");
+    EXPECT_EQ(given.options.outputPath, L"out.ico");
+    EXPECT_FALSE(ParseCliArguments({L"in.png", L"out.ico", L"-f", L"16@24"}).options.pictureFromClipboard);
+
+    const SourceArgumentsCase bad[] = {
+        {{L"--clipboard=yes", L"out.ico", L"-f", L"16@24"}, L"option --clipboard takes no value"},
+        {{L"--clipboard", L"out.ico", L"-f", L"16@24", L"--clipboard"}, L"option --clipboard is given twice"},
+        {{L"--clipboard", L"in.png", L"out.ico", L"-f", L"16@24"},
+         L"a picture path (\"in.png\") and --clipboard cannot be combined: give only the output path"},
+        {{L"--clipboard", L"-f", L"16@24"}, L"missing the output path"},
+        {{L"--clipboard", L"out.ico"}, L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
+        // One source, whichever order they come in.
+        {{L"--clipboard", L"--url", L"http://h/a.png", L"out.ico", L"-f", L"16@24"},
+         L"--url and --clipboard cannot be combined: give one source"},
+        {{L"--url", L"http://h/a.png", L"out.ico", L"-f", L"16@24", L"--clipboard"},
+         L"--url and --clipboard cannot be combined: give one source"},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--clipboard"},
+         L"--clipboard and --module cannot be combined: give one source"},
     };
     for (const SourceArgumentsCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
@@ -251,6 +281,119 @@ TEST_F(CliWebSource, TheDownloadsFolderIsUnderTheTemporaryFolderAndMadeBeforeAny
     EXPECT_EQ(gmtest::ReadFileBytes(inTheWay), "in the way");
     EXPECT_EQ(GetFileAttributesW(scratch.File(L"out.ico").c_str()), INVALID_FILE_ATTRIBUTES) << "no icon written";
     EXPECT_TRUE(gmtest::FolderEntries(here.Path()).empty());
+}
+
+// The run of a program that reads the clipboard: this thread owns the
+// clipboard's contents, and the system may ask its window to render them, so
+// it pumps messages until the run is over (RunProgram ends the program at
+// its own deadline; this one is longer).
+gmtest::ProgramRun RunReadingTheClipboard(const std::vector<std::wstring> &args) {
+    gmtest::ProgramRun run;
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        run = gmtest::RunProgram(CliExePath(), args);
+        done = true;
+    });
+    EXPECT_TRUE(gmtest::WaitFor([&] { return done.load(); }, 150000)) << "the run did not end";
+    runner.join();
+    return run;
+}
+
+class CliClipboardSource : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gmtest::WriteBytes(bitmapFile, gmtest::quarters::BmpFile())); }
+
+    gmtest::TempDir scratch;
+    gmtest::ClipboardWriter clipboard;
+    // The bitmap the clipboard is given, saved as a 24-bit .bmp file.
+    const std::wstring bitmapFile = scratch.File(L"quarters.bmp");
+};
+
+// The clipboard's bitmap, handed over as the screen's bitmap or as a DIB, gives
+// the icon that bitmap saved as a file gives, byte for byte; the clipboard keeps it.
+TEST_F(CliClipboardSource, TheClipboardsBitmapGivesTheSameIconAsItsFile) {
+    const std::wstring fromFile = scratch.File(L"from file.ico"), fromClipboard = scratch.File(L"from clipboard.ico");
+    const std::vector<std::wstring> options[] = {
+        {L"-f", L"16,32@32", L"-f", L"20x15@8"},
+        {L"--windows-sizes", L"--no-transparent"},
+        {L"-f", L"48@24", L"--smooth", L"--keep-proportions", L"--transparent", L"0000FF"},
+    };
+    const struct {
+        const char *name;
+        UINT format;
+    } handedOver[] = {{"CF_BITMAP", CF_BITMAP}, {"CF_DIB only", CF_DIB}};
+    for (const auto &h : handedOver) {
+        SCOPED_TRACE(h.name);
+        ASSERT_TRUE(
+            clipboard.Put({{h.format, h.format == CF_BITMAP ? static_cast<HANDLE>(gmtest::quarters::ScreenBitmap())
+                                                            : gmtest::quarters::PackedDib()}}));
+        for (const std::vector<std::wstring> &o : options) {
+            SCOPED_TRACE(gmtest::Narrow(o[0] + L" " + o[1]));
+            DeleteFileW(fromFile.c_str());
+            DeleteFileW(fromClipboard.c_str());
+            std::vector<std::wstring> fileArgs = {bitmapFile, fromFile},
+                                      clipboardArgs = {L"--clipboard", fromClipboard};
+            fileArgs.insert(fileArgs.end(), o.begin(), o.end());
+            clipboardArgs.insert(clipboardArgs.end(), o.begin(), o.end());
+            const gmtest::ProgramRun file = gmtest::RunProgram(CliExePath(), fileArgs);
+            ASSERT_TRUE(file.finished);
+            ASSERT_EQ(file.exitCode, 0u) << gmtest::Narrow(file.err);
+            const gmtest::ProgramRun run = RunReadingTheClipboard(clipboardArgs);
+            ASSERT_TRUE(run.finished);
+            EXPECT_EQ(run.exitCode, 0u) << gmtest::Narrow(run.err);
+            EXPECT_EQ(run.err, L"");
+            const std::string expected = gmtest::ReadFileBytes(fromFile);
+            ASSERT_FALSE(expected.empty());
+            const std::string icon = gmtest::ReadFileBytes(fromClipboard);
+            EXPECT_EQ(icon.size(), expected.size());
+            EXPECT_TRUE(icon == expected) << "the two icons differ";
+        }
+        // The program took a copy: the clipboard still offers its bitmap.
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    }
+}
+
+// A clipboard without a bitmap, or one held open by another program, is one
+// line and exit code 3; the icon already at the output is left as it was.
+TEST_F(CliClipboardSource, NoPictureOnTheClipboardIsExitCode3) {
+    const std::wstring output = scratch.File(L"kept.ico");
+    const std::string before = "the previous icon";
+    const auto expectRefused = [&](const std::wstring &lead) {
+        ASSERT_TRUE(gmtest::WriteBytes(output, before));
+        const gmtest::ProgramRun run = RunReadingTheClipboard({L"--clipboard", output, L"-f", L"16@24"});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 3u);
+        EXPECT_EQ(run.err.substr(0, lead.size()), lead) << gmtest::Narrow(run.err);
+        EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+        EXPECT_EQ(run.out, L"");
+        EXPECT_EQ(gmtest::ReadFileBytes(output), before);
+    };
+    const struct {
+        const char *name;
+        std::vector<std::pair<UINT, HANDLE>> items;
+    } empty[] = {{"nothing", {}}, {"text only", {{CF_UNICODETEXT, gmtest::UnicodeText(L"not a picture")}}}};
+    for (const auto &c : empty) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clipboard.Put(c.items));
+        expectRefused(L"glyphmint-cli: the clipboard holds no picture\n");
+    }
+
+    // Another thread's window opens the clipboard, a bitmap on it, and keeps it
+    // open until told; whichever way the test leaves, it is told and joined.
+    ASSERT_TRUE(clipboard.Put({{CF_BITMAP, gmtest::quarters::ScreenBitmap()}}));
+    std::atomic<int> holding{0};
+    std::jthread holder([&](std::stop_token release) {
+        HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        holding = OpenClipboard(owner) ? 1 : -1;
+        while (!release.stop_requested()) Sleep(10);
+        if (holding == 1) CloseClipboard();
+        DestroyWindow(owner);
+    });
+    ASSERT_TRUE(gmtest::WaitFor([&] { return holding != 0; }));
+    ASSERT_EQ(holding, 1);
+    // The platform's answer to a clipboard another window has open.
+    expectRefused(L"glyphmint-cli: cannot open the clipboard (another program may hold it): " +
+                  gmtest::SystemText(ERROR_ACCESS_DENIED) + L"\n");
 }
 
 } // namespace

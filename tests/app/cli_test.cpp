@@ -655,7 +655,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
                               L"                     [--smooth] [--png-256] [--keep-proportions]\n"
                               L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
-                              L"       glyphmint-cli --url URL <output.ico> -f WxH@BITS [...]\n"
+                              L"       glyphmint-cli (--url URL | --clipboard) <output.ico> -f WxH@BITS [...]\n"
                               L"       glyphmint-cli --module <module> --list\n"
                               L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
                               L"\n"
@@ -688,6 +688,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"  --url URL               the picture is downloaded from this http or https\n"
                               L"                          address, in place of <picture>, as Glyphmint's From\n"
                               L"                          Web Image does (its file is deleted at the end)\n"
+                              L"  --clipboard             the picture is the clipboard's bitmap, in place of\n"
+                              L"                          <picture>, as Glyphmint's From Clipboard takes it\n"
                               L"  --module PATH           take icon groups from this module instead of a picture\n"
                               L"  --list                  print the module's groups, one row a line, as\n"
                               L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
@@ -712,7 +714,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"file could not be written (a file already there is left as it was), or\n"
                               L"standard output could not take it; 6 the module could not be read; 7 a group\n"
                               L"is not in the module, cannot be read or holds no image (nothing is written).\n"
-                              L"A picture --url cannot download is exit code 3, as one that cannot be read.\n";
+                              L"A picture that --url or --clipboard cannot get is exit code 3 as well.\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
