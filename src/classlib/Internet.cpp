@@ -23,6 +23,28 @@ bool ParseUrl(const wchar_t *url, ParsedUrl &parsed) {
     return true;
 }
 
+CString InternetErrorText(DWORD error) {
+    switch (error) {
+    case ERROR_INTERNET_NAME_NOT_RESOLVED: return L"the server's name is not known";
+    case ERROR_INTERNET_CANNOT_CONNECT: return L"the server could not be reached";
+    case ERROR_INTERNET_TIMEOUT: return L"the server did not answer in time";
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+    case ERROR_INTERNET_CONNECTION_RESET: return L"the server broke the connection";
+    case ERROR_INTERNET_INVALID_CA:
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+    case ERROR_INTERNET_SEC_CERT_ERRORS:
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+    case ERROR_INTERNET_SEC_CERT_REVOKED:
+    case ERROR_INTERNET_SEC_INVALID_CERT: return L"the server's certificate is not trusted";
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR: return L"no secure connection could be made";
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE: return L"the server's answer is not HTTP";
+    case ERROR_SUCCESS: return L"the request failed";
+    }
+    return L"the request failed: " + SystemErrorText(error);
+}
+
 bool CHttpFile::SendRequest() { return m_request && HttpSendRequestW(m_request.get(), nullptr, 0, nullptr, 0); }
 
 bool CHttpFile::QueryInfo(DWORD level, CString &text) const {

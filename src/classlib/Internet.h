@@ -28,6 +28,10 @@ struct ParsedUrl {
 // False when the address cannot be parsed or names no server.
 bool ParseUrl(const wchar_t *url, ParsedUrl &parsed);
 
+// Why a request got no answer, from WinInet's error code (the system's table
+// has no text for WinInet's own codes): "the server could not be reached".
+CString InternetErrorText(DWORD error);
+
 // One request: send it, ask for response headers, read the body through GetHandle().
 class CHttpFile {
 public:

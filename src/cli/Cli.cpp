@@ -4,6 +4,7 @@
 #include "cli/StageTimes.h"
 #include "document/IconProject.h"
 #include "document/OwnFiles.h"
+#include "document/PictureSources.h"
 
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Handles.h"
@@ -45,7 +46,20 @@ int ExitCodeOf(const Outcome &outcome) {
     case Problem::PictureUnreadable:
     case Problem::PictureNotDecoded:
     case Problem::PictureTooLarge:
-    case Problem::NotAPictureOrModule: return kCliBadPicture;
+    case Problem::NotAPictureOrModule:
+    // A picture from another source that cannot be had is as one that cannot be read.
+    case Problem::UrlNotParsed:
+    case Problem::UrlSchemeRefused:
+    case Problem::UrlNameRefused:
+    case Problem::DownloadNotCreated:
+    case Problem::DownloadNotWritten:
+    case Problem::RequestNotSent:
+    case Problem::PageNotFound:
+    case Problem::DownloadCutShort:
+    case Problem::ClipboardBusy:
+    case Problem::ClipboardEmpty:
+    case Problem::ClipboardNotCopied:
+    case Problem::CaptureNotSaved: return kCliBadPicture;
     case Problem::ImageNotBuilt: return kCliFormatNotBuilt;
     case Problem::NotWritten:
     case Problem::NotSentToOutput: return kCliNotWritten;
@@ -58,14 +72,37 @@ int ExitCodeOf(const Outcome &outcome) {
     return kCliBadArguments;
 }
 
+// The source picture the options name, as the window's source of that kind
+// gives it: a file, a copy of the clipboard's bitmap, or a file downloaded
+// into folder (the program's own), told of by its address and deleted once it
+// is read.
+Outcome ChangeSource(IconProject &project, const CliOptions &options, OwnFolder &folder, StageTimes &stages) {
+    if (options.pictureFromClipboard) {
+        // No window: the clipboard is opened for this thread.
+        Fetched<gm::Bitmap> copy = CopyClipboardPicture(nullptr);
+        if (!copy.ok()) return copy.failure;
+        project.ChangeSource([&](CImage &image) { image.Attach(std::move(copy.value)); });
+        return {};
+    }
+    if (options.pictureUrl.empty()) return project.ChangeSourceToFile(options.picturePath);
+    const Fetched<CString> file = DownloadWebPicture(options.pictureUrl, folder, kWebRequestFlags,
+                                                     SchemeRule::HttpOrHttps, {});
+    if (!file.ok()) return file.failure;
+    stages.Mark(L"download");
+    const OwnFile download(file.value);
+    Outcome loaded = project.ChangeSourceToFile(download.get());
+    if (!loaded.ok()) loaded.path = options.pictureUrl;
+    return loaded;
+}
+
 // The window's calls on its document, in the order a user makes them: the
 // picture, the choices, the formats, Windows Sizes, Save. Every image is built
 // before the file is touched: a failure writes nothing.
-Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, StageTimes *times) {
+Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, OwnFolder &folder, StageTimes *times) {
     StageTimes off(false);
     StageTimes &stages = times ? *times : off;
     IconProject project;
-    Outcome outcome = project.ChangeSourceToFile(options.picturePath);
+    Outcome outcome = ChangeSource(project, options, folder, stages);
     if (!outcome.ok()) return outcome;
     stages.Mark(L"decode");
 
@@ -152,12 +189,12 @@ Outcome CopyToOutput(const std::wstring &path, HANDLE out) {
 // run that fails (a picture that does not load, an image that cannot be
 // built) writes nothing there. A console is refused before any work: an icon's
 // bytes are no text.
-Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> &save, StageTimes *times) {
+Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> &save, OwnFolder &folder,
+                             StageTimes *times) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (!out || out == INVALID_HANDLE_VALUE) return NotSent(L"the program was started without one");
     if (GetConsoleMode(out, &mode)) return NotSent(L"it is a console; send it to a file or a pipe");
-    OwnFolder folder;
     const OwnFilePath file = folder.Place(L"standard output.ico");
     if (!file.ok())
         return NotSent(L"its temporary file \"" + file.path + L"\" could not be made: " +
@@ -174,10 +211,14 @@ Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> 
 } // namespace
 
 int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times) {
+    // A download and the icon for "-" wait in the program's own folder, which
+    // goes with whatever is left in it when the run ends, failed or not.
+    OwnFolder folder;
     const auto save = [&](const std::wstring &path) {
-        return options.modulePath.empty() ? RunPicture(options, path, times) : RunModule(options, path, output);
+        return options.modulePath.empty() ? RunPicture(options, path, folder, times) : RunModule(options, path, output);
     };
-    const Outcome outcome = options.ToStandardOutput() ? SaveToStandardOutput(save, times) : save(options.outputPath);
+    const Outcome outcome = options.ToStandardOutput() ? SaveToStandardOutput(save, folder, times)
+                                                       : save(options.outputPath);
     error = OutcomeText(outcome, OutcomeReader::CommandLine);
     return ExitCodeOf(outcome);
 }
@@ -194,8 +235,8 @@ int CliMain(int argc, wchar_t **argv) {
         WriteError(parsed.error + L" (see " + kProgramName + L" --help)");
         return kCliBadArguments;
     }
-    if (parsed.options.showHelp) {
-        WriteText(STD_OUTPUT_HANDLE, CliUsageText());
+    if (parsed.options.showHelp || parsed.options.showVersion) {
+        WriteText(STD_OUTPUT_HANDLE, parsed.options.showHelp ? CliUsageText() : CliVersionText());
         return kCliOk;
     }
     if (parsed.options.timings) times.Enable();

@@ -9,12 +9,17 @@
 //
 //   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--windows-sizes]
 //                 [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]
+//   glyphmint-cli (--url URL | --clipboard) <output.ico> -f WxH@BITS [...]
 //   glyphmint-cli --module <module> --list
 //   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
+//   glyphmint-cli --help | --version
 //
-// The module source takes the images of icon groups unchanged, as choosing
-// their rows in the window's module icon list does, and lists the rows as that
-// list shows them. "-" as <output.ico> sends the icon to standard output.
+// --url downloads the picture as the window's From Web Image does, into the
+// program's own folder for the run; --clipboard takes the clipboard's bitmap
+// as its From Clipboard does. The module source takes the images of icon
+// groups unchanged, as choosing their rows in the window's module icon list
+// does, and lists the rows as that list shows them. "-" as <output.ico> sends
+// the icon to standard output.
 #pragma once
 
 #include "cli/CliArguments.h"

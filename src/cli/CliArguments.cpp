@@ -5,6 +5,7 @@
 
 #include "document/IconProject.h"
 #include "icon/IconLayout.h"
+#include "res/version.h"
 
 // CLI11's file validators are not used: without <filesystem> they cost less.
 #define CLI11_HAS_FILESYSTEM 0
@@ -216,7 +217,8 @@ const char kFooter[] = "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f
                        "could not be read; 4 an image could not be built (nothing is written); 5 the\n"
                        "file could not be written (a file already there is left as it was), or\n"
                        "standard output could not take it; 6 the module could not be read; 7 a group\n"
-                       "is not in the module, cannot be read or holds no image (nothing is written).\n";
+                       "is not in the module, cannot be read or holds no image (nothing is written).\n"
+                       "A picture that --url or --clipboard cannot get is exit code 3 as well.\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
@@ -229,8 +231,10 @@ public:
     CliTable(const CliTable &) = delete;
     CliTable &operator=(const CliTable &) = delete;
 
-    // --help, -h or /? anywhere before "--".
-    bool AsksForHelp(const std::vector<std::wstring> &args) const;
+    // What the arguments ask for before "--": --help (-h, /?) or --version
+    // (-V), whichever comes first; otherwise a run.
+    enum class Asks { Run, Help, Version };
+    Asks AsksFor(const std::vector<std::wstring> &args) const;
     // Fills the options; the first mistake, or empty when the arguments are good.
     std::wstring Read(const std::vector<std::wstring> &args);
     std::wstring Help() const { return Wide(app_.help()); }
@@ -249,11 +253,14 @@ private:
     std::wstring GivenAgain(const CLI::Option *option) const;
     std::wstring BrokenRule() const;
     std::wstring ModeMistake();
+    // The source given in place of a picture path, if any.
+    const CLI::Option *GivenSource() const;
 
     std::wstring TakeFormat(const std::wstring &value);
     std::wstring TakeColour(const std::wstring &value);
     std::wstring TakeModule(const std::wstring &value);
     std::wstring TakeGroup(const std::wstring &value);
+    std::wstring TakeUrl(const std::wstring &value);
 
     // A value as given and the position of its option among the arguments.
     struct GivenValue {
@@ -271,7 +278,8 @@ private:
     CLI::App *pictureMode_, *moduleMode_;
     CLI::Option *format_, *windowsSizes_, *transparent_, *noTransparent_, *smooth_, *png256_, *keepProportions_;
     CLI::Option *module_, *list_, *group_;
-    CLI::Option *timings_;
+    CLI::Option *timings_, *version_;
+    CLI::Option *url_, *clipboard_;                        // the picture from another source than a file
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -308,6 +316,16 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     keepProportions_ = AddFlag(*pictureMode_, "--keep-proportions",
                                "each image holds the whole picture, its proportions\n"
                                "kept, centred on a transparent margin");
+    // The window's other sources, in place of <picture>.
+    url_ = AddValue(*pictureMode_, "--url", "URL", L"https://example.com/logo.png",
+                    "the picture is downloaded from this http or https\n"
+                    "address, in place of <picture>, as Glyphmint's From\n"
+                    "Web Image does (its file is deleted at the end)",
+                    &CliTable::TakeUrl);
+    clipboard_ = AddFlag(*pictureMode_, "--clipboard",
+                         "the picture is the clipboard's bitmap, in place of\n"
+                         "<picture>, as Glyphmint's From Clipboard takes it");
+    url_->excludes(clipboard_);
 
     // A module's images are taken as they are: nothing of the picture mode applies.
     moduleMode_ = AddMode("module");
@@ -330,6 +348,9 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
     timings_ = AddFlag(app_, "--timings",
                        "print how long each stage took on standard error,\n"
                        "as the environment variable GLYPHMINT_TIMINGS does");
+    version_ = AddFlag(app_, "-V,--version",
+                       "print the program's name and version; with\n"
+                       "--help, the one given first is done");
 
     const std::string modulePath = Usage(module_, "<module>");
     app_.formatter(std::make_shared<HelpLayout>(std::vector<HelpLayout::SynopsisLine>{
@@ -337,6 +358,7 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
         {true, "[" + Usage(windowsSizes_) + "] [" + Usage(transparent_) + " | " + Usage(noTransparent_) + "]"},
         {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "] [" + Usage(keepProportions_) + "]"},
         {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
+        {false, "(" + Usage(url_) + " | " + Usage(clipboard_) + ") <output.ico> " + Usage(format_) + " [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -372,14 +394,15 @@ CLI::Option *CliTable::AddFlag(CLI::App &mode, const char *name, const char *des
     return mode.add_flag(name)->description(description)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
-bool CliTable::AsksForHelp(const std::vector<std::wstring> &args) const {
+CliTable::Asks CliTable::AsksFor(const std::vector<std::wstring> &args) const {
     for (const std::wstring &arg : args) {
-        if (arg == L"--") return false;
+        if (arg == L"--") break;
         // "/?" is help as Windows programs take it.
         const std::optional<std::string> name = Utf8(arg);
-        if (arg == L"/?" || (name && app_.get_help_ptr()->check_name(*name))) return true;
+        if (arg == L"/?" || (name && app_.get_help_ptr()->check_name(*name))) return Asks::Help;
+        if (name && version_->check_name(*name)) return Asks::Version;
     }
-    return false;
+    return Asks::Run;
 }
 
 // The option a name given on the command line stands for; nullptr for none.
@@ -491,8 +514,13 @@ std::wstring CliTable::GivenAgain(const CLI::Option *option) const {
 
 // The first of the table's needs and excludes the command line breaks.
 std::wstring CliTable::BrokenRule() const {
+    if (url_->count() && clipboard_->count())
+        return Wide(ShownName(url_)) + L" and " + Wide(ShownName(clipboard_)) + L" cannot be combined: give one source";
     const std::wstring module = Wide(ShownName(module_));
     if (module_->count()) {
+        // The icon comes from one source.
+        if (const CLI::Option *source = GivenSource())
+            return Wide(ShownName(source)) + L" and " + module + L" cannot be combined: give one source";
         // The first picture option of the table given, but of the build choices the one given last.
         const CLI::Option *named = nullptr;
         const auto isChoice = [this](const CLI::Option *option) {
@@ -543,22 +571,36 @@ std::wstring CliTable::ModeMistake() {
         if (!listGroups) options_.outputPath = paths_[0];
         return {};
     }
-    if (paths_.empty()) return L"missing the picture and the output path";
-    if (paths_.size() == 1) return L"missing the output path";
-    if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
+    // Another source takes the picture's place among the paths.
+    const CLI::Option *source = GivenSource();
+    if (source) {
+        if (paths_.empty()) return L"missing the output path";
+        if (paths_.size() > 1)
+            return L"a picture path (\"" + paths_[0] + L"\") and " + Wide(ShownName(source)) +
+                   L" cannot be combined: give only the output path";
+    } else {
+        if (paths_.empty()) return L"missing the picture and the output path";
+        if (paths_.size() == 1) return L"missing the output path";
+        if (paths_.size() > 2) return unexpected(paths_[2], L"give one picture and one output path");
+    }
     // --windows-sizes alone chooses formats enough.
     if (options_.formats.empty() && !windowsSizes_->count())
         return L"no format given: add one or more " + Wide(Usage(format_)) + L", such as " + Wide(ShownName(format_)) +
                L" " + examples_.at(format_);
-    options_.picturePath = paths_[0];
-    options_.outputPath = paths_[1];
+    if (!source) options_.picturePath = paths_[0];
+    options_.outputPath = paths_.back();
     if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
     options_.windowsSizes = windowsSizes_->count() > 0;
     options_.choices.keepProportions = keepProportions_->count() > 0;
+    options_.pictureFromClipboard = clipboard_->count() > 0;
     for (IconFormat &format : options_.formats) format.transparentColor = options_.transparency.Chosen();
     return {};
+}
+
+const CLI::Option *CliTable::GivenSource() const {
+    return url_->count() ? url_ : clipboard_->count() ? clipboard_ : nullptr;
 }
 
 std::wstring CliTable::TakeFormat(const std::wstring &value) {
@@ -604,12 +646,21 @@ std::wstring CliTable::TakeGroup(const std::wstring &value) {
     return {};
 }
 
+std::wstring CliTable::TakeUrl(const std::wstring &value) {
+    // "--url=" names no address. Any other text is the web source's to judge when the run starts.
+    if (value.empty()) return NeedsAValue(Wide(ShownName(url_)), url_);
+    options_.pictureUrl = value;
+    return {};
+}
+
 } // namespace
 
 std::wstring CliUsageText() {
     CliOptions unused;
     return CliTable(unused).Help();
 }
+
+std::wstring CliVersionText() { return L"glyphmint-cli " GLYPHMINT_VERSION_TEXT L"\n"; }
 
 std::optional<std::vector<IconFormat>> ParseCliFormats(std::wstring_view text) {
     std::vector<GivenFormat> given;
@@ -648,10 +699,11 @@ std::optional<COLORREF> ParseCliColor(std::wstring_view text) {
 CliParseResult ParseCliArguments(const std::vector<std::wstring> &args) {
     CliParseResult result;
     CliTable table(result.options);
-    // --help wins over every mistake.
-    if (table.AsksForHelp(args))
-        result.options.showHelp = true;
-    else
-        result.error = table.Read(args);
+    // --help and --version win over every mistake.
+    switch (table.AsksFor(args)) {
+    case CliTable::Asks::Help: result.options.showHelp = true; break;
+    case CliTable::Asks::Version: result.options.showVersion = true; break;
+    case CliTable::Asks::Run: result.error = table.Read(args); break;
+    }
     return result;
 }

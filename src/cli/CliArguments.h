@@ -15,10 +15,16 @@
 #include <vector>
 
 struct CliOptions {
+    // --help or --version: that is all the run does.
     bool showHelp = false;
+    bool showVersion = false;
     // --timings: each stage's time on standard error, in either mode.
     bool timings = false;
     std::wstring picturePath;
+    // --url: the picture is downloaded from this address instead (picturePath empty).
+    std::wstring pictureUrl;
+    // --clipboard: the picture is the clipboard's bitmap instead (picturePath empty).
+    bool pictureFromClipboard = false;
     std::wstring outputPath;
     // "-" as the output path: the icon goes to standard output, nowhere else.
     bool ToStandardOutput() const { return outputPath == L"-"; }
@@ -58,8 +64,11 @@ std::optional<COLORREF> ParseCliColor(std::wstring_view text);
 // row text (Icon [10]); "#N" is also the number N (1 to 65535). The result is
 // the name as the platform's resource functions take it: "#10" or "MAINICON".
 std::optional<std::wstring> ParseCliGroup(std::wstring_view text);
-// The arguments after the program's name. --help wins over everything else.
+// The arguments after the program's name. --help and --version win over
+// everything else; of the two, the one given first.
 CliParseResult ParseCliArguments(const std::vector<std::wstring> &args);
 
 // --help's text, made from the table of options.
 std::wstring CliUsageText();
+// --version's text: "glyphmint-cli 1.2.3.4" and a new line.
+std::wstring CliVersionText();

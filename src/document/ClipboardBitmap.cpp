@@ -1,9 +1,22 @@
 // The clipboard's source without a window: a copy of the bitmap it lends.
 #include "document/PictureSources.h"
 
-#include "classlib/MessageBox.h"
-
 namespace {
+
+// Closes the clipboard when the scope ends.
+class ClipboardOpen {
+public:
+    explicit ClipboardOpen(HWND owner) : m_open(OpenClipboard(owner) != FALSE) {}
+    ~ClipboardOpen() {
+        if (m_open) CloseClipboard();
+    }
+    ClipboardOpen(const ClipboardOpen &) = delete;
+    ClipboardOpen &operator=(const ClipboardOpen &) = delete;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open;
+};
 
 // A 24-bit DIB section with the pixels of a bitmap we do not own. GetDIBits
 // reads it without selecting it into a DC, so the owner's use is undisturbed.
@@ -39,11 +52,26 @@ gm::Bitmap CopyBitmap(HBITMAP shared, DWORD &error) {
 
 } // namespace
 
+Fetched<gm::Bitmap> CopyClipboardPicture(HWND owner) {
+    const ClipboardOpen clipboard(owner);
+    if (!clipboard.IsOpen()) {
+        Outcome busy = Outcome::Of(Problem::ClipboardBusy);
+        busy.systemError = GetLastError();
+        return Fetched<gm::Bitmap>::Failed(std::move(busy));
+    }
+    // Only lent: the clipboard keeps it, and it stays good while the clipboard is open.
+    const auto shared = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    if (!shared) return Fetched<gm::Bitmap>::Failed(Outcome::Of(Problem::ClipboardEmpty));
+    return CopyClipboardBitmap(shared);
+}
+
 Fetched<gm::Bitmap> CopyClipboardBitmap(HBITMAP shared) {
     DWORD error = ERROR_SUCCESS;
     gm::Bitmap copy = CopyBitmap(shared, error);
-    if (!copy)
-        return Fetched<gm::Bitmap>::Reason(
-            CString::Formatted(L"The bitmap on the clipboard cannot be copied: %s", SystemErrorText(error).c_str()));
+    if (!copy) {
+        Outcome failed = Outcome::Of(Problem::ClipboardNotCopied);
+        failed.systemError = error;
+        return Fetched<gm::Bitmap>::Failed(std::move(failed));
+    }
     return {std::move(copy), {}};
 }

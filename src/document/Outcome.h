@@ -1,6 +1,7 @@
 // What came of an action on the icon document (opening a picture or a module,
-// taking a group, building, saving), and the one place its words are chosen,
-// for the window's message boxes and for glyphmint-cli's error line alike.
+// taking a group, building, saving) or of fetching a picture from a source
+// (PictureSources.h), and the one place its words are chosen, for the window's
+// message boxes and for glyphmint-cli's error line alike.
 #pragma once
 
 #include "icon/IconBuild.h"
@@ -26,11 +27,24 @@ enum class Problem {
     GroupMissing,        // the module has no group of that name
     GroupDamaged,        // the group or one of its images cannot be read
     NotAPictureOrModule, // a file given without an open dialog is neither a picture nor a module that can be read
+    // The sources. A download's path is its address; detail the file it goes to, or why its name is refused.
+    UrlNotParsed,       // the address cannot be parsed or names no server
+    UrlSchemeRefused,   // the address is neither http nor https, where only those are taken
+    UrlNameRefused,     // the address's last part is no plain file name (detail: why)
+    DownloadNotCreated, // the download's file (detail) cannot be created (systemError)
+    DownloadNotWritten, // the download's file (detail) cannot be written (systemError)
+    RequestNotSent,     // the request could not be opened or sent: no answer came (systemError: WinInet's)
+    PageNotFound,       // the server answered 404
+    DownloadCutShort,   // the body stopped before its announced length, or reading it failed
+    ClipboardBusy,      // the clipboard cannot be opened: another program holds it (systemError)
+    ClipboardEmpty,     // the clipboard holds no bitmap
+    ClipboardNotCopied, // the clipboard's bitmap cannot be copied (systemError)
+    CaptureNotSaved,    // the screen capture cannot be saved to its file (path; systemError)
 };
 
 struct Outcome {
     Problem problem = Problem::None;
-    std::wstring path;  // the picture, module or icon file it concerns
+    std::wstring path;  // the picture, module or icon file it concerns, or a download's address
     std::wstring group; // the group's name as its row shows it: 10, MAINICON
     DWORD systemError = 0;
     bool outOfMemory = false;

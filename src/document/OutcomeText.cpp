@@ -1,5 +1,6 @@
 #include "document/Outcome.h"
 
+#include "classlib/Internet.h"
 #include "classlib/String.h"
 
 namespace {
@@ -23,6 +24,29 @@ std::wstring WindowText(const Outcome &o) {
     case Problem::NotAPictureOrModule:
         return CString::Formatted(L"Cannot open\n%s\nbecause it is neither a picture nor a module Glyphmint can read.",
                                   o.path.c_str());
+    case Problem::UrlNotParsed: return L"Error URL format!";
+    case Problem::UrlSchemeRefused:
+        return CString::Formatted(L"Cannot download\n%s\nbecause only http and https addresses are downloaded.",
+                                  o.path.c_str());
+    case Problem::UrlNameRefused:
+        return CString::Formatted(L"Cannot download\n%s\nbecause %s.", o.path.c_str(), o.detail.c_str());
+    case Problem::DownloadNotCreated:
+    case Problem::DownloadNotWritten:
+        return CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be %s: %s", o.path.c_str(),
+                                  o.detail.c_str(), o.problem == Problem::DownloadNotCreated ? L"created" : L"written",
+                                  SystemErrorText(o.systemError).c_str());
+    case Problem::RequestNotSent: return L"Send request failed!";
+    case Problem::PageNotFound: return L"Not found(404) has been returned!";
+    case Problem::DownloadCutShort: return L"Recv data has failed";
+    case Problem::ClipboardEmpty: return L"The clipboard is empty!";
+    case Problem::ClipboardNotCopied:
+        return CString::Formatted(L"The bitmap on the clipboard cannot be copied: %s",
+                                  SystemErrorText(o.systemError).c_str());
+    case Problem::CaptureNotSaved:
+        return CString::Formatted(L"The screen capture could not be saved as\n%s\n%s", o.path.c_str(),
+                                  SystemErrorText(o.systemError).c_str());
+    // Another program holding the clipboard is no error worth a message.
+    case Problem::ClipboardBusy:
     default: return {};
     }
 }
@@ -63,6 +87,32 @@ std::wstring CommandLineText(const Outcome &o) {
         return CString::Formatted(
             L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; nothing was written",
             o.group.c_str(), path);
+    case Problem::UrlNotParsed:
+        return CString::Formatted(L"cannot download \"%s\": it is no web address, such as https://example.com/logo.png",
+                                  path);
+    case Problem::UrlSchemeRefused:
+        return CString::Formatted(L"cannot download \"%s\": only http and https addresses are downloaded", path);
+    case Problem::UrlNameRefused: return CString::Formatted(L"cannot download \"%s\": %s", path, o.detail.c_str());
+    case Problem::DownloadNotCreated:
+    case Problem::DownloadNotWritten:
+        return CString::Formatted(L"cannot download \"%s\": its file \"%s\" cannot be %s: %s", path, o.detail.c_str(),
+                                  o.problem == Problem::DownloadNotCreated ? L"created" : L"written",
+                                  SystemErrorText(o.systemError).c_str());
+    case Problem::RequestNotSent:
+        return CString::Formatted(L"cannot download \"%s\": %s", path, InternetErrorText(o.systemError).c_str());
+    case Problem::PageNotFound:
+        return CString::Formatted(L"cannot download \"%s\": the server answered 404, not found", path);
+    case Problem::DownloadCutShort:
+        return CString::Formatted(L"cannot download \"%s\": the connection ended before the whole picture came", path);
+    case Problem::ClipboardBusy:
+        return CString::Formatted(L"cannot open the clipboard (another program may hold it): %s",
+                                  SystemErrorText(o.systemError).c_str());
+    case Problem::ClipboardEmpty: return L"the clipboard holds no picture";
+    case Problem::ClipboardNotCopied:
+        return CString::Formatted(L"cannot copy the clipboard's picture: %s", SystemErrorText(o.systemError).c_str());
+    case Problem::CaptureNotSaved:
+        return CString::Formatted(L"cannot save the screen capture as \"%s\": %s", path,
+                                  SystemErrorText(o.systemError).c_str());
     }
     return {};
 }

@@ -1,8 +1,8 @@
 // The sources that fetch a picture from outside the program, as functions
-// without a window: each gives what it fetched or the reason it could not, in
-// the words the main dialog shows in its message box.
+// without a window: each gives what it fetched or why it could not, as an
+// Outcome whose words OutcomeText chooses for the window and for glyphmint-cli.
 //
-//   CopyClipboardBitmap   the clipboard's bitmap (ClipboardBitmap.cpp)
+//   CopyClipboardPicture  the clipboard's bitmap (ClipboardBitmap.cpp)
 //   DownloadWebPicture    an image on the web, into a file (WebDownload.cpp)
 //
 // The screen's source runs the capture window, so it is the window's
@@ -12,23 +12,29 @@
 
 #include "classlib/Handles.h"
 #include "classlib/String.h"
+#include "document/Outcome.h"
 #include "document/OwnFiles.h"
 
 #include <windows.h>
+#include <wininet.h>
 
 #include <functional>
 #include <utility>
 
-// What a source fetched, or why not. An empty value with no reason is a
-// source the user left without choosing anything.
+// What a source fetched, or why not. An empty value that is ok is a source the
+// user left without choosing anything.
 template <typename T> struct Fetched {
     T value{};
-    CString reason;
+    Outcome failure;
 
-    bool ok() const { return reason.empty(); }
-    static Fetched Reason(CString why) { return {T{}, std::move(why)}; }
+    bool ok() const { return failure.ok(); }
+    static Fetched Failed(Outcome why) { return {T{}, std::move(why)}; }
 };
 
+// The clipboard's bitmap (also one it makes from a DIB), copied: the clipboard
+// keeps its own. The clipboard is opened for owner (null: for this thread) and
+// closed before this returns.
+Fetched<gm::Bitmap> CopyClipboardPicture(HWND owner);
 // A copy, as a 24-bit DIB section, of a bitmap the clipboard lends.
 Fetched<gm::Bitmap> CopyClipboardBitmap(HBITMAP shared);
 
@@ -39,8 +45,19 @@ struct DownloadProgress {
     std::function<void(int percent)> percent;
 };
 
+// WinInet's request flags of every download: an existing connection may be
+// reused, a redirect is not followed (its body is what comes), the data must
+// be in a file.
+inline constexpr DWORD kWebRequestFlags = INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                                          INTERNET_FLAG_NEED_FILE;
+
+// Which addresses are downloaded. The window's From Web Image takes any
+// scheme, sent as plain HTTP (https over TLS); glyphmint-cli takes only http
+// and https, so a script's "ftp://" is refused rather than asked of port 21.
+enum class SchemeRule { AnyAsHttp, HttpOrHttps };
+
 // Downloads the address with one HTTP GET into a file of folder named after
-// it (the name checked before anything is sent); the file's full path. The
-// reason is the whole message text; requestFlags are WinInet's request flags.
-Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags,
+// it (the address and the name checked before anything is sent); the file's
+// full path. requestFlags are WinInet's request flags.
+Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags, SchemeRule schemes,
                                     const DownloadProgress &progress);

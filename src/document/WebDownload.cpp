@@ -3,7 +3,6 @@
 #include "document/PictureSources.h"
 
 #include "classlib/Internet.h"
-#include "classlib/MessageBox.h"
 #include "document/UrlFileName.h"
 
 #include <algorithm>
@@ -27,17 +26,17 @@ unsigned long long ParseContentLength(const CString &text) {
     return std::wcstoull(text.c_str(), nullptr, 10);
 }
 
-// The file of the download, named by its full path, cannot be made.
-Fetched<CString> CannotCreate(const CString &url, const std::wstring &path, DWORD error) {
-    return Fetched<CString>::Reason(
-        CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be created: %s", url.c_str(),
-                           path.c_str(), SystemErrorText(error).c_str()));
+// The download of url failed; detail and error as the problem says.
+Fetched<CString> Failed(Problem problem, const CString &url, std::wstring detail = {}, DWORD error = 0) {
+    Outcome outcome = Outcome::Of(problem, url);
+    outcome.detail = std::move(detail);
+    outcome.systemError = error;
+    return Fetched<CString>::Failed(std::move(outcome));
 }
 
 // The download itself, once the address and the file's place are known good.
 Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std::wstring &path, DWORD requestFlags,
                           const DownloadProgress &progress) {
-    using Result = Fetched<CString>;
     // Declared parent first, so they close children first: a WinInet handle
     // closed after its parent may already be gone.
     CInternetSession session(nullptr, kContext, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -50,11 +49,11 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
     const DWORD flags = requestFlags | (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
     if (connection)
         request = connection->OpenRequest(L"GET", parsed.object.c_str(), nullptr, kContext, nullptr, nullptr, flags);
-    if (!request || !request->SendRequest()) return Result::Reason(L"Send request failed!");
+    if (!request || !request->SendRequest()) return Failed(Problem::RequestNotSent, url, {}, GetLastError());
 
     CString status;
     request->QueryInfo(HTTP_QUERY_STATUS_CODE, status);
-    if (status == L"404") return Result::Reason(L"Not found(404) has been returned!");
+    if (status == L"404") return Failed(Problem::PageNotFound, url);
 
     gm::File out;
     // The program's own file of that name, from an earlier download, is replaced.
@@ -66,7 +65,7 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
     else
         created = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return CannotCreate(url, path, GetLastError());
+    if (created == INVALID_HANDLE_VALUE) return Failed(Problem::DownloadNotCreated, url, path, GetLastError());
     out.reset(created);
 
     CString lengthText;
@@ -89,33 +88,32 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
         if (!WriteFile(out.get(), piece, got, &written, nullptr) || written != got) {
             const DWORD error = GetLastError();
             out.reset();
-            return Result::Reason(
-                CString::Formatted(L"Cannot download\n%s\nbecause the file \"%s\" cannot be written: %s", url.c_str(),
-                                   path.c_str(), SystemErrorText(error).c_str()));
+            return Failed(Problem::DownloadNotWritten, url, path, error);
         }
     }
     out.reset();
 
     // A connection that ends before the announced length has cut the body short.
-    if (readFailed || (contentLength > 0 && received < contentLength)) return Result::Reason(L"Recv data has failed");
+    if (readFailed || (contentLength > 0 && received < contentLength)) return Failed(Problem::DownloadCutShort, url);
     return {path, {}};
 }
 
 } // namespace
 
-Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags,
+Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags, SchemeRule schemes,
                                     const DownloadProgress &progress) {
     // An address that does not parse (also an empty one, or "http://") is no
-    // address at all: that comes first, before its file name is looked at.
+    // address at all: that comes first, before its scheme or file name is looked at.
     ParsedUrl parsed;
-    if (!ParseUrl(url.c_str(), parsed)) return Fetched<CString>::Reason(L"Error URL format!");
+    if (!ParseUrl(url.c_str(), parsed)) return Failed(Problem::UrlNotParsed, url);
+    if (schemes == SchemeRule::HttpOrHttps && parsed.scheme != INTERNET_SCHEME_HTTP &&
+        parsed.scheme != INTERNET_SCHEME_HTTPS)
+        return Failed(Problem::UrlSchemeRefused, url);
     // The name decides a path: only a plain name in the program's folder, checked before anything is sent.
     const UrlFileName name = LocalFileNameFromUrl(url);
-    if (!name.Usable())
-        return Fetched<CString>::Reason(
-            CString::Formatted(L"Cannot download\n%s\nbecause %s.", url.c_str(), DescribeRefusal(name).c_str()));
+    if (!name.Usable()) return Failed(Problem::UrlNameRefused, url, DescribeRefusal(name));
     // A folder that cannot be made is known before anything is sent.
     const OwnFilePath file = folder.Place(name.name);
-    if (!file.ok()) return CannotCreate(url, file.path, file.error);
+    if (!file.ok()) return Failed(Problem::DownloadNotCreated, url, file.path, file.error);
     return Download(url, parsed, file.path, requestFlags, progress);
 }

@@ -264,7 +264,9 @@ Outcome CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring o
 
 void CGlyphmintDlg::ShowOutcome(const Outcome &outcome) {
     const std::wstring text = OutcomeText(outcome, OutcomeReader::Window);
-    if (!text.empty()) ShowMessage(m_hWnd, text.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
+    // An empty clipboard is news, not a failure.
+    const UINT icon = outcome.problem == Problem::ClipboardEmpty ? MB_ICONINFORMATION : MB_ICONERROR;
+    if (!text.empty()) ShowMessage(m_hWnd, text.c_str(), L"Glyphmint", MB_OK | icon);
 }
 
 void CGlyphmintDlg::OnTransparentCheck() { m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED); }

@@ -25,6 +25,7 @@
 #include "controls/HyperLink.h"
 #include "document/IconProject.h"
 #include "document/OwnFiles.h"
+#include "document/PictureSources.h"
 #include "gui/FormatRows.h"
 #include "gui/ModuleIconList.h"
 #include "icon/IconBuild.h"
@@ -65,6 +66,8 @@ public:
     void OpenAtStart(const CString &path) { m_strStartFile = path; }
     // From Clipboard once the clipboard has lent its bitmap: a copy becomes the source.
     void UseClipboardBitmap(HBITMAP shared);
+    // The clipboard's copy becomes the source, or why there is none is told.
+    void UseClipboardCopy(Fetched<gm::Bitmap> copy);
 
     // Format options.
     // The radio of the document's depth.
@@ -114,7 +117,6 @@ private:
     void OnFromScreen();
     void OnFromClipboard();
     void OnFromWebImage();
-    void ShowWebError(const CString &text);
     void OnAbout();
     void OnSizeCheck(size_t box);
     void OnCustomSizeCheck();
@@ -168,7 +170,7 @@ private:
     CStatic m_stcIconPreview;
     CProgressCtrl m_progress;
     CHyperLink m_link;
-    DWORD m_dwRequestFlags = 0x20200010;
+    DWORD m_dwRequestFlags = kWebRequestFlags;
     // The icon shown by the preview static; the static only borrows it.
     gm::Icon m_iconPreview;
     CString m_strStartFile;

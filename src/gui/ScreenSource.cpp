@@ -3,7 +3,6 @@
 #include "document/PictureSources.h"
 
 #include "capture/CaptureWindow.h"
-#include "classlib/MessageBox.h"
 
 namespace {
 
@@ -37,9 +36,9 @@ Fetched<CString> CaptureScreenFile(CWnd *owner, OwnFolder &folder) {
         why = capture.SaveFailure();
         if (SUCCEEDED(why)) return {};
     }
-    const DWORD code = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
-    return Fetched<CString>::Reason(CString::Formatted(L"The screen capture could not be saved as\n%s\n%s",
-                                                       file.path.c_str(), SystemErrorText(code).c_str()));
+    Outcome notSaved = Outcome::Of(Problem::CaptureNotSaved, file.path);
+    notSaved.systemError = HRESULT_FACILITY(why) == FACILITY_WIN32 ? HRESULT_CODE(why) : static_cast<DWORD>(why);
+    return Fetched<CString>::Failed(std::move(notSaved));
 }
 
 } // namespace
@@ -51,7 +50,7 @@ void CGlyphmintDlg::OnFromScreen() {
     ::ShowWindow(m_hWnd, SW_SHOW);
     if (!file.ok()) {
         // The source stays as it was; the user learns where and why.
-        ShowMessage(m_hWnd, file.reason.c_str(), L"Glyphmint", MB_OK | MB_ICONERROR);
+        ShowOutcome(file.failure);
     } else if (!file.value.empty()) {
         ChangeSourceToOwnFile(file.value);
     }

@@ -237,19 +237,45 @@ TEST(CliArguments, TimingsInEitherMode) {
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
-TEST(CliArguments, HelpWinsOverEverythingElse) {
-    const std::vector<std::wstring> cases[] = {
-        {L"--help"}, {L"-h"}, {L"/?"}, {L"in.png", L"--bogus", L"-f", L"0x0@3", L"--help"}, {L"-f", L"--help"}};
-    for (const auto &args : cases) {
-        const CliParseResult r = ParseCliArguments(args);
+// --help and --version end the reading wherever they stand before "--", over
+// any mistake; of the two, the one given first is done.
+TEST(CliArguments, HelpAndVersionWinOverEverythingElse) {
+    struct Case {
+        std::vector<std::wstring> args;
+        bool help, version;
+    } cases[] = {
+        {{L"--help"}, true, false},
+        {{L"-h"}, true, false},
+        {{L"/?"}, true, false},
+        {{L"in.png", L"--bogus", L"-f", L"0x0@3", L"--help"}, true, false},
+        {{L"-f", L"--help"}, true, false},
+        {{L"--version"}, false, true},
+        {{L"-V"}, false, true},
+        {{L"in.png", L"--bogus", L"-f", L"0x0@3", L"-V"}, false, true},
+        {{L"--module", L"--version"}, false, true},
+        {{L"--help", L"--version"}, true, false},
+        {{L"-V", L"/?"}, false, true},
+        {{L"in.png", L"--version", L"out.ico", L"-h"}, false, true},
+    };
+    for (const Case &c : cases) {
+        const CliParseResult r = ParseCliArguments(c.args);
         EXPECT_TRUE(r.ok()) << Narrow(r.error);
-        EXPECT_TRUE(r.options.showHelp) << Narrow(args[0]);
+        EXPECT_EQ(r.options.showHelp, c.help) << Narrow(c.args[0]);
+        EXPECT_EQ(r.options.showVersion, c.version) << Narrow(c.args[0]);
     }
-    // After -- it is a path like any other.
-    const CliParseResult r = ParseCliArguments({L"-f", L"16x16@24", L"in.png", L"--", L"--help"});
-    EXPECT_TRUE(r.ok());
-    EXPECT_FALSE(r.options.showHelp);
-    EXPECT_EQ(r.options.outputPath, L"--help");
+    // After -- they are paths like any other.
+    for (const wchar_t *flag : {L"--help", L"--version", L"-V"}) {
+        const CliParseResult r = ParseCliArguments({L"-f", L"16x16@24", L"in.png", L"--", flag});
+        EXPECT_TRUE(r.ok());
+        EXPECT_FALSE(r.options.showHelp);
+        EXPECT_FALSE(r.options.showVersion);
+        EXPECT_EQ(r.options.outputPath, flag);
+    }
+    const BadCase bad[] = {
+        {{L"in.png", L"out.ico", L"-f", L"16@24", L"--version=1"}, L"option --version takes no value"},
+        {{L"in.png", L"out.ico", L"-f", L"16@24", L"-v"}, L"unknown option \"-v\""},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
 
 TEST(CliArguments, BadArgumentsSayWhatIsWrong) {
@@ -629,6 +655,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"                     [--windows-sizes] [--transparent RRGGBB | --no-transparent]\n"
                               L"                     [--smooth] [--png-256] [--keep-proportions]\n"
                               L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
+                              L"       glyphmint-cli (--url URL | --clipboard) <output.ico> -f WxH@BITS [...]\n"
                               L"       glyphmint-cli --module <module> --list\n"
                               L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
                               L"\n"
@@ -658,6 +685,11 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"  --png-256               store 256x256 images at 32 bits as PNG\n"
                               L"  --keep-proportions      each image holds the whole picture, its proportions\n"
                               L"                          kept, centred on a transparent margin\n"
+                              L"  --url URL               the picture is downloaded from this http or https\n"
+                              L"                          address, in place of <picture>, as Glyphmint's From\n"
+                              L"                          Web Image does (its file is deleted at the end)\n"
+                              L"  --clipboard             the picture is the clipboard's bitmap, in place of\n"
+                              L"                          <picture>, as Glyphmint's From Clipboard takes it\n"
                               L"  --module PATH           take icon groups from this module instead of a picture\n"
                               L"  --list                  print the module's groups, one row a line, as\n"
                               L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
@@ -666,6 +698,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"                          order given\n"
                               L"  --timings               print how long each stage took on standard error,\n"
                               L"                          as the environment variable GLYPHMINT_TIMINGS does\n"
+                              L"  -V, --version           print the program's name and version; with\n"
+                              L"                          --help, the one given first is done\n"
                               L"  -h, --help              show this help\n"
                               L"  --                      what follows are paths, even when they start with -\n"
                               L"  -                       as <output.ico>: the icon goes to standard output,\n"
@@ -679,7 +713,8 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"could not be read; 4 an image could not be built (nothing is written); 5 the\n"
                               L"file could not be written (a file already there is left as it was), or\n"
                               L"standard output could not take it; 6 the module could not be read; 7 a group\n"
-                              L"is not in the module, cannot be read or holds no image (nothing is written).\n";
+                              L"is not in the module, cannot be read or holds no image (nothing is written).\n"
+                              L"A picture that --url or --clipboard cannot get is exit code 3 as well.\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);

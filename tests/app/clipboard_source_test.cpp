@@ -1,5 +1,6 @@
 // "From Clipboard" with real clipboard contents placed by the test, and the
 // clipboard's own bitmap read back afterwards as another program would.
+#include "app/ClipboardContents.h"
 #include "app/SourceFixture.h"
 #include "classlib/Handles.h"
 #include "res/resource.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-constexpr int kWidth = 40, kHeight = 30;
-const COLORREF kQuarters[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0), RGB(255, 255, 255)};
-
-// Four quarters: red top left, blue top right, green bottom left, white bottom right.
-COLORREF QuarterAt(int x, int y) { return kQuarters[(y < kHeight / 2 ? 0 : 2) + (x < kWidth / 2 ? 0 : 1)]; }
-
 // The colour of every pixel of a bitmap, read through GetDIBits as any reader would; empty when it cannot be read.
 std::vector<COLORREF> ReadPixels(HBITMAP bitmap) {
     BITMAP bm{};
@@ -35,79 +30,6 @@ std::vector<COLORREF> ReadPixels(HBITMAP bitmap) {
     std::vector<COLORREF> colors;
     for (uint32_t p : bgra) colors.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     return colors;
-}
-
-std::vector<COLORREF> Quarters() {
-    std::vector<COLORREF> colors;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) colors.push_back(QuarterAt(x, y));
-    return colors;
-}
-
-// A device-dependent bitmap of the screen's format, painted in quarters.
-HBITMAP QuartersBitmap() {
-    gm::WindowDC screen;
-    HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), kWidth, kHeight);
-    gm::MemoryDC mem(CreateCompatibleDC(screen.get()));
-    gm::SelectScope select(mem.get(), bitmap);
-    for (int q = 0; q < 4; ++q) {
-        RECT rc{q % 2 ? kWidth / 2 : 0, q < 2 ? 0 : kHeight / 2, q % 2 ? kWidth : kWidth / 2,
-                q < 2 ? kHeight / 2 : kHeight};
-        gm::Brush brush(CreateSolidBrush(kQuarters[q]));
-        FillRect(mem.get(), &rc, brush.get());
-    }
-    return bitmap;
-}
-
-// A packed 24-bit bottom-up DIB painted in quarters, in memory the clipboard takes over.
-HGLOBAL QuartersDib() {
-    const int stride = ((kWidth * 24 + 31) / 32) * 4;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * kHeight);
-    auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(memory));
-    *header = {};
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = kWidth;
-    header->biHeight = kHeight;
-    header->biPlanes = 1;
-    header->biBitCount = 24;
-    header->biCompression = BI_RGB;
-    auto *rows = reinterpret_cast<uint8_t *>(header + 1);
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t *row = rows + static_cast<size_t>(kHeight - 1 - y) * stride;
-        for (int x = 0; x < kWidth; ++x) {
-            const COLORREF c = QuarterAt(x, y);
-            row[x * 3] = GetBValue(c);
-            row[x * 3 + 1] = GetGValue(c);
-            row[x * 3 + 2] = GetRValue(c);
-        }
-    }
-    GlobalUnlock(memory);
-    return memory;
-}
-
-// Replaces the clipboard's contents, owned by a hidden window of the test.
-class ClipboardWriter {
-public:
-    ClipboardWriter() : m_owner(CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {}
-    ~ClipboardWriter() { DestroyWindow(m_owner); }
-    // Empties the clipboard and puts data in each format given (none: left empty).
-    bool Put(const std::vector<std::pair<UINT, HANDLE>> &items) {
-        if (!gmtest::WaitFor([this] { return OpenClipboard(m_owner) != FALSE; }, 5000)) return false;
-        bool ok = EmptyClipboard() != FALSE;
-        for (const auto &item : items) ok = SetClipboardData(item.first, item.second) && ok;
-        CloseClipboard();
-        return ok;
-    }
-
-private:
-    HWND m_owner;
-};
-
-HGLOBAL UnicodeText(const std::wstring &text) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return memory;
 }
 
 // Reads the clipboard's bitmap on a thread of its own, as another program would.
@@ -159,7 +81,7 @@ protected:
         return m;
     }
 
-    ClipboardWriter clipboard;
+    gmtest::ClipboardWriter clipboard;
 };
 
 TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn) {
@@ -171,15 +93,16 @@ TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn) {
         SCOPED_TRACE(c.name);
         LoadPreviousPicture();
         ASSERT_TRUE(
-            clipboard.Put({{c.format, c.format == CF_BITMAP ? static_cast<HANDLE>(QuartersBitmap()) : QuartersDib()}}));
+            clipboard.Put({{c.format, c.format == CF_BITMAP ? static_cast<HANDLE>(gmtest::quarters::ScreenBitmap())
+                                                            : gmtest::quarters::PackedDib()}}));
 
         Message m = FromClipboard();
         EXPECT_FALSE(m.shown) << "unexpected message: " << gmtest::Narrow(m.text);
 
         ASSERT_FALSE(dlg.SourceImage().IsNull());
-        EXPECT_EQ(dlg.SourceImage().GetWidth(), kWidth);
-        EXPECT_EQ(dlg.SourceImage().GetHeight(), kHeight);
-        EXPECT_EQ(ReadPixels(dlg.SourceImage().GetHandle()), Quarters());
+        EXPECT_EQ(dlg.SourceImage().GetWidth(), gmtest::quarters::kWidth);
+        EXPECT_EQ(dlg.SourceImage().GetHeight(), gmtest::quarters::kHeight);
+        EXPECT_EQ(ReadPixels(dlg.SourceImage().GetHandle()), gmtest::quarters::Colors());
         for (int id = IDC_SIZE_16; id <= IDC_SIZE_CUSTOM; ++id) EXPECT_TRUE(Enabled(id)) << id;
         EXPECT_EQ(Rows(), 0);
         EXPECT_TRUE(dlg.ChosenFormats().empty());
@@ -191,11 +114,11 @@ TEST_F(ClipboardSource, BitmapBecomesTheSourceAndTheClipboardKeepsItsOwn) {
             CloseClipboard();
         }
         LoadPreviousPicture();
-        EXPECT_EQ(ClipboardBitmapFromAnotherReader(), Quarters());
+        EXPECT_EQ(ClipboardBitmapFromAnotherReader(), gmtest::quarters::Colors());
         // And once more: a second paste from the same clipboard works as the first.
         EXPECT_FALSE(FromClipboard().shown);
-        EXPECT_EQ(ReadPixels(dlg.SourceImage().GetHandle()), Quarters());
-        EXPECT_EQ(ClipboardBitmapFromAnotherReader(), Quarters());
+        EXPECT_EQ(ReadPixels(dlg.SourceImage().GetHandle()), gmtest::quarters::Colors());
+        EXPECT_EQ(ClipboardBitmapFromAnotherReader(), gmtest::quarters::Colors());
     }
 }
 
@@ -204,7 +127,7 @@ TEST_F(ClipboardSource, NoBitmapTellsTheClipboardIsEmptyAndKeepsThePicture) {
         const char *name;
         std::vector<std::pair<UINT, HANDLE>> items;
     } cases[] = {
-        {"text only", {{CF_UNICODETEXT, UnicodeText(L"not a picture")}}},
+        {"text only", {{CF_UNICODETEXT, gmtest::UnicodeText(L"not a picture")}}},
         {"nothing", {}},
     };
     for (Case &c : cases) {
@@ -225,7 +148,7 @@ TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture) {
     LoadPreviousPicture();
     // The system's clipboard always lends a good bitmap here, so the dialog is
     // handed one whose handle no longer names a bitmap, as the clipboard would lend it.
-    HBITMAP gone = QuartersBitmap();
+    HBITMAP gone = gmtest::quarters::ScreenBitmap();
     ASSERT_TRUE(DeleteObject(gone));
 
     const Message m = Watched([&] { dlg.UseClipboardBitmap(gone); });
@@ -239,7 +162,7 @@ TEST_F(ClipboardSource, ABitmapThatCannotBeCopiedIsReportedAndKeepsThePicture) {
 
 TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently) {
     LoadPreviousPicture();
-    ASSERT_TRUE(clipboard.Put({{CF_BITMAP, QuartersBitmap()}}));
+    ASSERT_TRUE(clipboard.Put({{CF_BITMAP, gmtest::quarters::ScreenBitmap()}}));
 
     // Another thread's window opens the clipboard and keeps it open until told.
     // A jthread: whichever way the test leaves this scope, the holder is told to let go and joined.

@@ -1,7 +1,7 @@
 // The program's resources as the platform reads them: every icon at both
 // sizes with a mask that matches its picture, the placeholder bitmap, the
-// capture cursor, the About string, the program's version resource and
-// manifest, and the three dialogs built from their templates with every
+// capture cursor, the About string, both programs' version resources, the
+// window's manifest, and the three dialogs built from their templates with every
 // control where the layout puts it.
 #include "classlib/Handles.h"
 #include "res/resource.h"
@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,40 +236,72 @@ std::string VersionFromNumbers() {
            std::to_string(GLYPHMINT_VERSION_PATCH) + "." + std::to_string(GLYPHMINT_VERSION_TWEAK);
 }
 
-// The program's version resource as the platform's version library reads it,
-// and its manifest: each carries the project's version.
-TEST(Version, TheProgramsVersionResourceAndManifestCarryTheProjectsVersion) {
+// A string of a version resource's English (United States, Unicode) table, as
+// the platform's version library gives it; nullopt when it has none.
+std::optional<std::wstring> VersionString(const std::vector<BYTE> &info, const wchar_t *name) {
+    void *value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || !value) return std::nullopt;
+    return std::wstring(static_cast<const wchar_t *>(value));
+}
+
+// Each program's version resource as the platform's version library reads it
+// (what Explorer's Details tab shows): the project's version in numbers and in
+// words, the product's names and the program's own; and the window's manifest.
+TEST(Version, BothProgramsVersionResourcesAndTheManifestCarryTheProjectsVersion) {
     const std::string narrow = VersionFromNumbers();
     const std::wstring version(narrow.begin(), narrow.end());
     EXPECT_EQ(std::wstring(L"" GLYPHMINT_VERSION_TEXT), version);
-    const std::wstring program = gmtest::ProgramBeside(L"Glyphmint.exe");
+    struct Program {
+        const wchar_t *file, *description, *internalName;
+    } programs[] = {
+        {L"Glyphmint.exe", L"Glyphmint: any picture into a Windows icon", L"Glyphmint"},
+        {L"glyphmint-cli.exe", L"Glyphmint command line: any picture into a Windows icon", L"glyphmint-cli"},
+    };
+    for (const Program &p : programs) {
+        SCOPED_TRACE(gmtest::Narrow(p.file));
+        const std::wstring program = gmtest::ProgramBeside(p.file);
+        DWORD ignored = 0;
+        const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+        ASSERT_GT(size, 0u) << "no version resource beside the tests: " << GetLastError();
+        std::vector<BYTE> info(size);
+        ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
 
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
-    ASSERT_GT(size, 0u) << "no version resource in Glyphmint.exe beside the tests: " << GetLastError();
-    std::vector<BYTE> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+        void *value = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+        ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+        const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+        EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+        const DWORD high = MAKELONG(GLYPHMINT_VERSION_MINOR, GLYPHMINT_VERSION_MAJOR);
+        const DWORD low = MAKELONG(GLYPHMINT_VERSION_TWEAK, GLYPHMINT_VERSION_PATCH);
+        EXPECT_EQ(fixed->dwFileVersionMS, high);
+        EXPECT_EQ(fixed->dwFileVersionLS, low);
+        EXPECT_EQ(fixed->dwProductVersionMS, high);
+        EXPECT_EQ(fixed->dwProductVersionLS, low);
+        EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
-    void *value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
-    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
-    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
-    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    const DWORD high = MAKELONG(GLYPHMINT_VERSION_MINOR, GLYPHMINT_VERSION_MAJOR);
-    const DWORD low = MAKELONG(GLYPHMINT_VERSION_TWEAK, GLYPHMINT_VERSION_PATCH);
-    EXPECT_EQ(fixed->dwFileVersionMS, high);
-    EXPECT_EQ(fixed->dwFileVersionLS, low);
-    EXPECT_EQ(fixed->dwProductVersionMS, high);
-    EXPECT_EQ(fixed->dwProductVersionLS, low);
+        // The table the platform looks for is the one the translation names.
+        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+        ASSERT_GE(length, 4u);
+        EXPECT_EQ(static_cast<const WORD *>(value)[0], 0x0409);
+        EXPECT_EQ(static_cast<const WORD *>(value)[1], 1200);
 
-    for (const wchar_t *name : {L"FileVersion", L"ProductVersion"}) {
-        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-        ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), &value, &length)) << name;
-        EXPECT_EQ(std::wstring(static_cast<const wchar_t *>(value)), version) << name;
+        const struct {
+            const wchar_t *name;
+            std::wstring value;
+        } strings[] = {
+            {L"FileVersion", version},      {L"ProductVersion", version},        {L"CompanyName", L"Glyphmint"},
+            {L"ProductName", L"Glyphmint"}, {L"FileDescription", p.description}, {L"InternalName", p.internalName},
+            {L"OriginalFilename", p.file},
+        };
+        for (const auto &expected : strings)
+            EXPECT_EQ(VersionString(info, expected.name), expected.value) << gmtest::Narrow(expected.name);
     }
 
-    // The manifest names the program's assembly at the same version.
+    // The manifest names the window's assembly at the same version.
+    const std::wstring program = gmtest::ProgramBeside(L"Glyphmint.exe");
     const gm::Module data(LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(data);
     HRSRC res = FindResourceW(data.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
@@ -283,6 +316,19 @@ TEST(Version, TheProgramsVersionResourceAndManifestCarryTheProjectsVersion) {
     EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
                             "</longPathAware>"),
               std::string::npos);
+}
+
+// glyphmint-cli --version (and -V) says the version its resource carries.
+TEST(Version, TheCommandLineSaysTheProjectsVersion) {
+    const std::string narrow = VersionFromNumbers();
+    for (const wchar_t *flag : {L"--version", L"-V"}) {
+        SCOPED_TRACE(gmtest::Narrow(flag));
+        const gmtest::ProgramRun run = gmtest::RunProgram(gmtest::ProgramBeside(L"glyphmint-cli.exe"), {flag});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.out, L"glyphmint-cli " + std::wstring(narrow.begin(), narrow.end()) + L"\n");
+        EXPECT_EQ(run.err, L"");
+    }
 }
 
 // ---------------------------------------------------------------- dialogs --
