@@ -26,6 +26,10 @@ enum class Problem {
     GroupMissing,        // the module has no group of that name
     GroupDamaged,        // the group or one of its images cannot be read
     NotAPictureOrModule, // a file given without an open dialog is neither a picture nor a module that can be read
+    // glyphmint-cli's batch (-o FOLDER), where a picture's icon is not made:
+    FolderUnusable, // the folder (path) cannot take icons (systemError; 0: it is not a folder); no picture is read
+    IconExists,     // its icon (path) exists and --force was not given: left as it was
+    IconNameTaken,  // its icon (path) is that of a picture given before it (detail)
 };
 
 struct Outcome {

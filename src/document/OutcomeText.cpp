@@ -63,6 +63,15 @@ std::wstring CommandLineText(const Outcome &o) {
         return CString::Formatted(
             L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; nothing was written",
             o.group.c_str(), path);
+    case Problem::FolderUnusable:
+        return CString::Formatted(L"cannot write icons into \"%s\": %s", path,
+                                  o.systemError ? SystemErrorText(o.systemError).c_str() : L"it is not a folder");
+    case Problem::IconExists:
+        return CString::Formatted(L"\"%s\" already exists and was left as it was (--force replaces it)", path);
+    case Problem::IconNameTaken:
+        return CString::Formatted(
+            L"\"%s\" is already the icon of \"%s\", given earlier; this picture was not converted", path,
+            o.detail.c_str());
     }
     return {};
 }
