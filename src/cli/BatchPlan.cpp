@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -58,6 +59,13 @@ std::vector<BatchPicture> PlanBatch(std::wstring_view folder, const std::vector<
         plan.push_back(std::move(item));
     }
     return plan;
+}
+
+std::vector<size_t> LargestFirst(std::span<const uint64_t> fileSizes) {
+    std::vector<size_t> order(fileSizes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fileSizes[a] > fileSizes[b]; });
+    return order;
 }
 
 int BatchExitCode(std::span<const int> codes, int mixedCode) {

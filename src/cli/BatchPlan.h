@@ -34,6 +34,12 @@ struct BatchPicture {
 // Each picture, in the order given, and its icon in folder.
 std::vector<BatchPicture> PlanBatch(std::wstring_view folder, const std::vector<std::wstring> &pictures);
 
+// The order a batch converts its pictures in, given each one's file size:
+// largest first (of equal sizes, the one given first), so that the last
+// pictures taken are small and no worker is left with a large one while the
+// others have nothing to do.
+std::vector<size_t> LargestFirst(std::span<const uint64_t> fileSizes);
+
 // A batch's exit code from each picture's (0 for a picture converted): 0 when
 // every one was; otherwise the code the failures share, or mixedCode when
 // they differ.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -220,6 +221,13 @@ Outcome ConvertBatchPicture(const CliOptions &options, const std::vector<BatchPi
     return RunPicture(single, item.icon, nullptr);
 }
 
+// The picture's file size; 0 when it cannot be told (the picture then fails quickly).
+uint64_t FileSizeOf(const std::wstring &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 // The cores the batch may use: every active processor of every group.
 size_t BatchWorkerCount() {
     const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
@@ -237,10 +245,16 @@ int RunBatch(const CliOptions &options, const std::function<void(const std::wstr
     }
     const std::vector<BatchPicture> plan = PlanBatch(options.outputFolder, options.batchPictures);
 
-    // Each worker takes the next picture not yet taken, converts it on a
-    // document of its own (a picture, its images and its GDI objects are never
-    // shared between threads) and hands its outcome to this thread, which tells
-    // them in the order given.
+    // Each worker takes the next picture not yet taken, largest file first,
+    // converts it on a document of its own and hands its outcome to this
+    // thread, which tells them in the order given. Nothing a worker touches is
+    // shared: its picture, images, GDI+ bitmaps, DCs (the engine gets and
+    // releases the screen's on the thread that uses them) and COM apartment
+    // are its own; the engine's one static, a constant table, is made once
+    // whichever thread comes first.
+    std::vector<uint64_t> sizes;
+    for (const BatchPicture &item : plan) sizes.push_back(FileSizeOf(item.picture));
+    const std::vector<size_t> order = LargestFirst(sizes);
     std::mutex lock;
     std::condition_variable finished;
     std::vector<Outcome> outcomes(plan.size());
@@ -249,7 +263,8 @@ int RunBatch(const CliOptions &options, const std::function<void(const std::wstr
     const auto work = [&] {
         // COM stays up between this thread's pictures: WIC's codecs load once.
         const gm::ComScope com;
-        for (size_t i; (i = next++) < plan.size();) {
+        for (size_t taken; (taken = next++) < order.size();) {
+            const size_t i = order[taken];
             Outcome outcome = ConvertBatchPicture(options, plan, i);
             {
                 const std::lock_guard<std::mutex> hold(lock);

@@ -648,6 +648,12 @@ TEST(BatchPlan, APictureWhoseIconAnEarlierOneMakesIsNotConverted) {
     EXPECT_EQ(plan[3].picture, L"c\\Logo.gif");
 }
 
+TEST(BatchPlan, LargestPicturesAreTakenFirst) {
+    const uint64_t sizes[] = {10, 5000000, 0, 12000000, 5000000, 10};
+    EXPECT_EQ(LargestFirst(sizes), (std::vector<size_t>{3, 1, 4, 0, 5, 2}));
+    EXPECT_TRUE(LargestFirst({}).empty());
+}
+
 TEST(BatchPlan, TheExitCodeIsTheSharedOneOrMixed) {
     const int mixed = 8;
     const struct {
