@@ -245,7 +245,8 @@ row "$("$CONVERT" -version | head -1 | awk '{print $2, $3}') convert, $COUNT run
 awk -v b="$B_S" -v s="$S_S" -v i="$I_S" -v bk="$B_KB" -v sk="$S_KB" -v c="$CORES" 'BEGIN {
   printf "ratio -o run / separate runs: %.2f (goal at most 0.60)\n", b / s
   printf "ratio -o run / convert loop: %.2f (goal at most 0.25)\n", b / i
-  printf "peak of the -o run / (largest single run x %d cores): %.2f (goal at most 2)\n", c, bk / (sk * c) }'
+  printf "peak of the -o run / (largest single run x %d cores): %.2f (goal at most 2); / largest single run: %.2f\n",
+    c, bk / (sk * c), bk / sk }'
 paste <(printf '%s\n' ${TIMES[batch]}) <(printf '%s\n' ${TIMES[separate]}) <(printf '%s\n' ${TIMES[convert]}) |
   awk '{ printf "  round %d: -o %.1f s, separate %.1f s, convert %.1f s (%.2f, %.2f)\n", NR, $1, $2, $3, $1 / $2, $1 / $3 }'
 if [ "$differ" = 0 ]; then
