@@ -1,16 +1,25 @@
 // glyphmint-cli's run on the window's loader and engine, and the program's output.
 #include "cli/Cli.h"
 
+#include "cli/BatchPlan.h"
 #include "cli/StageTimes.h"
 #include "document/IconProject.h"
 #include "document/OwnFiles.h"
 #include "document/PictureSources.h"
 
+#include "classlib/Com.h"
 #include "classlib/GdiplusRuntime.h"
 #include "classlib/Handles.h"
 #include "classlib/String.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,7 +71,10 @@ int ExitCodeOf(const Outcome &outcome) {
     case Problem::CaptureNotSaved: return kCliBadPicture;
     case Problem::ImageNotBuilt: return kCliFormatNotBuilt;
     case Problem::NotWritten:
-    case Problem::NotSentToOutput: return kCliNotWritten;
+    case Problem::NotSentToOutput:
+    case Problem::FolderUnusable:
+    case Problem::IconExists:
+    case Problem::IconNameTaken: return kCliNotWritten;
     case Problem::ModuleUnreadable:
     case Problem::NotAModule: return kCliBadModule;
     case Problem::NothingToWrite:
@@ -208,7 +220,123 @@ Outcome SaveToStandardOutput(const std::function<Outcome(const std::wstring &)> 
     return sent;
 }
 
+// Why a batch's folder cannot take icons; none when it can, as far as can be
+// told before anything is written.
+Outcome CheckBatchFolder(const std::wstring &folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    Outcome outcome = Outcome::Of(Problem::FolderUnusable, folder);
+    outcome.systemError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    return outcome;
+}
+
+// One picture of a batch: refused when an earlier picture has its name or its
+// icon is there and may not be replaced (checked before the picture is read,
+// so a batch run again over a folder does no work for what it made before),
+// otherwise the single run's conversion with that picture and icon.
+Outcome ConvertBatchPicture(const CliOptions &options, const std::vector<BatchPicture> &plan, size_t index) {
+    const BatchPicture &item = plan[index];
+    if (item.sameIconAs != kNoEarlierPicture) {
+        Outcome taken = Outcome::Of(Problem::IconNameTaken, item.icon);
+        taken.detail = plan[item.sameIconAs].picture;
+        return taken;
+    }
+    if (!options.replaceExisting && !item.icon.empty() &&
+        GetFileAttributesW(item.icon.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Outcome::Of(Problem::IconExists, item.icon);
+    CliOptions single = options;
+    single.picturePath = item.picture;
+    single.outputPath = item.icon;
+    if (item.icon.empty()) {
+        // A path without a file name ("art\", "..") is no picture: it says why.
+        Outcome read = IconProject().ChangeSourceToFile(item.picture);
+        if (!read.ok()) return read;
+        read.problem = Problem::NotWritten;
+        read.detail = L"the picture's path has no file name to name the icon after";
+        return read;
+    }
+    // A batch takes picture files only: the folder for a download stays unmade.
+    OwnFolder unused;
+    return RunPicture(single, item.icon, unused, nullptr);
+}
+
+// The picture's file size; 0 when it cannot be told (the picture then fails quickly).
+uint64_t FileSizeOf(const std::wstring &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
+// The cores the batch may use: every active processor of every group.
+size_t BatchWorkerCount() {
+    const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    const size_t cores = active ? active : std::thread::hardware_concurrency();
+    return std::max<size_t>(cores, 1);
+}
+
 } // namespace
+
+int RunBatch(const CliOptions &options, const std::function<void(const std::wstring &)> &report) {
+    const Outcome folder = CheckBatchFolder(options.outputFolder);
+    if (!folder.ok()) {
+        report(OutcomeText(folder, OutcomeReader::CommandLine));
+        return ExitCodeOf(folder);
+    }
+    const std::vector<BatchPicture> plan = PlanBatch(options.outputFolder, options.batchPictures);
+
+    // Each worker takes the next picture not yet taken, largest file first,
+    // converts it on a document of its own and hands its outcome to this
+    // thread, which tells them in the order given. Nothing a worker touches is
+    // shared: its picture, images, GDI+ bitmaps, DCs (the engine gets and
+    // releases the screen's on the thread that uses them) and COM apartment
+    // are its own; the engine's one static, a constant table, is made once
+    // whichever thread comes first.
+    std::vector<uint64_t> sizes;
+    for (const BatchPicture &item : plan) sizes.push_back(FileSizeOf(item.picture));
+    const std::vector<size_t> order = LargestFirst(sizes);
+    std::mutex lock;
+    std::condition_variable finished;
+    std::vector<Outcome> outcomes(plan.size());
+    std::vector<bool> done(plan.size(), false);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        // COM stays up between this thread's pictures: WIC's codecs load once.
+        const gm::ComScope com;
+        for (size_t taken; (taken = next++) < order.size();) {
+            const size_t i = order[taken];
+            Outcome outcome = ConvertBatchPicture(options, plan, i);
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                outcomes[i] = std::move(outcome);
+                done[i] = true;
+            }
+            finished.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    const size_t wanted = std::min(BatchWorkerCount(), plan.size());
+    try {
+        while (workers.size() < wanted) workers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads than cores: those there are take every picture.
+    }
+    if (workers.empty()) work();
+
+    std::vector<int> codes;
+    codes.reserve(plan.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        Outcome outcome;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            finished.wait(hold, [&] { return done[i]; });
+            outcome = std::move(outcomes[i]);
+        }
+        codes.push_back(ExitCodeOf(outcome));
+        if (!outcome.ok()) report(plan[i].picture + L": " + OutcomeText(outcome, OutcomeReader::CommandLine));
+    }
+    for (std::thread &worker : workers) worker.join();
+    return BatchExitCode(codes, kCliMixedFailures);
+}
 
 int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times) {
     // A download and the icon for "-" wait in the program's own folder, which
@@ -247,6 +375,12 @@ int CliMain(int argc, wchar_t **argv) {
         return kCliNoGdiplus;
     }
     times.Mark(L"GDI+");
+    if (parsed.options.IsBatch()) {
+        const int code = RunBatch(parsed.options, WriteError);
+        times.Mark(L"pictures");
+        if (times.enabled()) WriteError(times.Line());
+        return code;
+    }
     std::wstring output, error;
     const int code = RunCli(parsed.options, output, error, &times);
     WriteText(STD_OUTPUT_HANDLE, output);

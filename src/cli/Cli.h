@@ -10,6 +10,7 @@
 //   glyphmint-cli <picture> <output.ico> -f WxH@BITS [-f ...] [--windows-sizes]
 //                 [--transparent RRGGBB | --no-transparent] [--smooth] [--png-256]
 //   glyphmint-cli (--url URL | --clipboard) <output.ico> -f WxH@BITS [...]
+//   glyphmint-cli -o <outdir> [--force] <picture> [<picture> ...] -f WxH@BITS [...]
 //   glyphmint-cli --module <module> --list
 //   glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]
 //   glyphmint-cli --help | --version
@@ -19,13 +20,15 @@
 // as its From Clipboard does. The module source takes the images of icon
 // groups unchanged, as choosing their rows in the window's module icon list
 // does, and lists the rows as that list shows them. "-" as <output.ico> sends
-// the icon to standard output.
+// the icon to standard output. -o makes each picture given into
+// <outdir>\NAME.ico (BatchPlan.h), the same file a single run makes of it.
 #pragma once
 
 #include "cli/CliArguments.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Exit codes; each kind of failure has its own so scripts can tell them apart.
@@ -38,6 +41,7 @@ enum CliExitCode : int {
     kCliNotWritten = 5,     // the .ico file could not be written, or standard output did not take it
     kCliBadModule = 6,      // the module could not be read as a module
     kCliBadGroup = 7,       // a group is not in the module, cannot be read, or none holds an image
+    kCliMixedFailures = 8,  // a batch's pictures not converted do not share one code
 };
 
 class StageTimes;
@@ -48,6 +52,15 @@ class StageTimes;
 // (without the program's name). GDI+ must be running. times, when given, gets a
 // mark at the end of each stage.
 int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error, StageTimes *times = nullptr);
+
+// A batch (-o): each picture converted as a single run with that picture would
+// convert it, on a document of its own, as many at once as the machine has
+// cores and one picture in memory for each. An icon already in the folder is
+// left alone without --force. report gets a line (without the program's name)
+// for each picture not converted, in the order given, as soon as that picture
+// and the ones before it are done; it is called on this thread only. Returns
+// the batch's exit code (BatchExitCode). GDI+ must be running.
+int RunBatch(const CliOptions &options, const std::function<void(const std::wstring &)> &report);
 
 // The whole program: parses, starts GDI+, runs, prints the help on standard
 // output and errors on standard error; the exit code.

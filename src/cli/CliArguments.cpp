@@ -211,6 +211,7 @@ const char kDescription[] = "Turns a picture (jpg, bmp, gif, png, tif, or an ico
 
 const char kFooter[] = "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
                        "          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
+                       "          glyphmint-cli -o icons -f 16,32,48@32 logo.png photo.jpg art\\pen.gif\n"
                        "          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
                        "\n"
                        "Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
@@ -218,7 +219,11 @@ const char kFooter[] = "Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f
                        "file could not be written (a file already there is left as it was), or\n"
                        "standard output could not take it; 6 the module could not be read; 7 a group\n"
                        "is not in the module, cannot be read or holds no image (nothing is written).\n"
-                       "A picture that --url or --clipboard cannot get is exit code 3 as well.\n";
+                       "A picture that --url or --clipboard cannot get is exit code 3 as well.\n"
+                       "With -o each picture not converted is told on a line of its own, and the\n"
+                       "exit code is 0 when all were converted, otherwise the code they share, or 8\n"
+                       "when their codes differ. An icon left as it was without --force, a NAME\n"
+                       "taken, and an OUTDIR that cannot take icons (then no picture is read) are 5.\n";
 
 // glyphmint-cli's options, in two modes: a picture to an icon, or a module's
 // icon groups as they are. The table reads a command line into CliOptions
@@ -261,6 +266,7 @@ private:
     std::wstring TakeModule(const std::wstring &value);
     std::wstring TakeGroup(const std::wstring &value);
     std::wstring TakeUrl(const std::wstring &value);
+    std::wstring TakeOutputFolder(const std::wstring &value);
 
     // A value as given and the position of its option among the arguments.
     struct GivenValue {
@@ -280,6 +286,7 @@ private:
     CLI::Option *module_, *list_, *group_;
     CLI::Option *timings_, *version_;
     CLI::Option *url_, *clipboard_;                        // the picture from another source than a file
+    CLI::Option *outputFolder_, *force_;                   // a batch
     std::map<const CLI::Option *, std::wstring> examples_; // a value for each option that takes one
 };
 
@@ -326,6 +333,18 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
                          "the picture is the clipboard's bitmap, in place of\n"
                          "<picture>, as Glyphmint's From Clipboard takes it");
     url_->excludes(clipboard_);
+    // A batch: the picture mode for many pictures at once.
+    outputFolder_ = AddValue(*pictureMode_, "-o,--out-dir", "OUTDIR", L"icons",
+                             "many pictures at once: each picture given becomes\n"
+                             "OUTDIR\\NAME.ico, NAME its file name without the\n"
+                             "extension, as a single run would make it, on all\n"
+                             "cores. OUTDIR must exist. Of pictures with one\n"
+                             "NAME, only the first given is converted",
+                             &CliTable::TakeOutputFolder);
+    force_ = AddFlag(*pictureMode_, "--force",
+                     "with -o, replace icons already in OUTDIR; without\n"
+                     "it their pictures are not converted");
+    force_->needs(outputFolder_);
 
     // A module's images are taken as they are: nothing of the picture mode applies.
     moduleMode_ = AddMode("module");
@@ -359,6 +378,8 @@ CliTable::CliTable(CliOptions &options) : options_(options), app_(kDescription, 
         {true, "[" + Usage(smooth_) + "] [" + Usage(png256_) + "] [" + Usage(keepProportions_) + "]"},
         {false, "<picture> <output.ico> " + Usage(windowsSizes_) + " [" + Usage(format_) + " ...] [...]"},
         {false, "(" + Usage(url_) + " | " + Usage(clipboard_) + ") <output.ico> " + Usage(format_) + " [...]"},
+        {false,
+         Usage(outputFolder_) + " [" + Usage(force_) + "] <picture> [<picture> ...] " + Usage(format_) + " [...]"},
         {false, modulePath + " " + Usage(list_)},
         {false, modulePath + " <output.ico> " + Usage(group_) + " [" + Usage(group_) + " ...]"},
     }));
@@ -571,13 +592,19 @@ std::wstring CliTable::ModeMistake() {
         if (!listGroups) options_.outputPath = paths_[0];
         return {};
     }
-    // Another source takes the picture's place among the paths.
+    // Another source takes the picture's place among the paths; a batch takes picture files only.
     const CLI::Option *source = GivenSource();
+    const bool batch = outputFolder_->count() > 0;
+    if (batch && source)
+        return Wide(ShownName(outputFolder_)) + L" and " + Wide(ShownName(source)) + L" cannot be combined: " +
+               Wide(ShownName(outputFolder_)) + L" converts picture files";
     if (source) {
         if (paths_.empty()) return L"missing the output path";
         if (paths_.size() > 1)
             return L"a picture path (\"" + paths_[0] + L"\") and " + Wide(ShownName(source)) +
                    L" cannot be combined: give only the output path";
+    } else if (batch) {
+        if (paths_.empty()) return L"missing the pictures: " + Wide(Usage(outputFolder_)) + L" takes one or more";
     } else {
         if (paths_.empty()) return L"missing the picture and the output path";
         if (paths_.size() == 1) return L"missing the output path";
@@ -587,8 +614,13 @@ std::wstring CliTable::ModeMistake() {
     if (options_.formats.empty() && !windowsSizes_->count())
         return L"no format given: add one or more " + Wide(Usage(format_)) + L", such as " + Wide(ShownName(format_)) +
                L" " + examples_.at(format_);
-    if (!source) options_.picturePath = paths_[0];
-    options_.outputPath = paths_.back();
+    if (batch) {
+        options_.batchPictures = paths_;
+        options_.replaceExisting = force_->count() > 0;
+    } else {
+        if (!source) options_.picturePath = paths_[0];
+        options_.outputPath = paths_.back();
+    }
     if (noTransparent_->count()) options_.transparency.on = false;
     options_.choices.smoothScaling = smooth_->count() > 0;
     options_.choices.pngFor256 = png256_->count() > 0;
@@ -634,6 +666,15 @@ std::wstring CliTable::TakeModule(const std::wstring &value) {
     // "--module=" names no module.
     if (value.empty()) return NeedsAValue(Wide(ShownName(module_)), module_);
     options_.modulePath = value;
+    return {};
+}
+
+std::wstring CliTable::TakeOutputFolder(const std::wstring &value) {
+    if (value.empty()) return NeedsAValue(Wide(ShownName(outputFolder_)), outputFolder_);
+    if (value == L"-")
+        return L"bad folder \"-\": " + Wide(ShownName(outputFolder_)) +
+               L" takes a folder; standard output takes one icon, without -o";
+    options_.outputFolder = value;
     return {};
 }
 

@@ -41,6 +41,15 @@ struct CliOptions {
     // scaling", "PNG for 256×256" and "Keep proportions".
     BuildChoices choices;
 
+    // -o OUTDIR: a batch. Every path given is a picture (batchPictures, in the
+    // order given), each made into OUTDIR\NAME.ico as a single run would make
+    // it; picturePath and outputPath stay empty. --force replaces icons
+    // already there, which a batch otherwise leaves alone.
+    std::wstring outputFolder;
+    std::vector<std::wstring> batchPictures;
+    bool replaceExisting = false;
+    bool IsBatch() const { return !outputFolder.empty(); }
+
     // The module source (--module): its groups listed (--list) or written, in
     // the order given, to outputPath.
     std::wstring modulePath;

@@ -40,6 +40,10 @@ enum class Problem {
     ClipboardEmpty,     // the clipboard holds no bitmap
     ClipboardNotCopied, // the clipboard's bitmap cannot be copied (systemError)
     CaptureNotSaved,    // the screen capture cannot be saved to its file (path; systemError)
+    // glyphmint-cli's batch (-o FOLDER), where a picture's icon is not made:
+    FolderUnusable, // the folder (path) cannot take icons (systemError; 0: it is not a folder); no picture is read
+    IconExists,     // its icon (path) exists and --force was not given: left as it was
+    IconNameTaken,  // its icon (path) is that of a picture given before it (detail)
 };
 
 struct Outcome {

@@ -113,6 +113,15 @@ std::wstring CommandLineText(const Outcome &o) {
     case Problem::CaptureNotSaved:
         return CString::Formatted(L"cannot save the screen capture as \"%s\": %s", path,
                                   SystemErrorText(o.systemError).c_str());
+    case Problem::FolderUnusable:
+        return CString::Formatted(L"cannot write icons into \"%s\": %s", path,
+                                  o.systemError ? SystemErrorText(o.systemError).c_str() : L"it is not a folder");
+    case Problem::IconExists:
+        return CString::Formatted(L"\"%s\" already exists and was left as it was (--force replaces it)", path);
+    case Problem::IconNameTaken:
+        return CString::Formatted(
+            L"\"%s\" is already the icon of \"%s\", given earlier; this picture was not converted", path,
+            o.detail.c_str());
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // as a script runs it (exit code, standard output and error through pipes,
 // files the platform reads back), and its .ico against the main window's for
 // the same picture and the same formats chosen by a user.
+#include "cli/BatchPlan.h"
 #include "cli/Cli.h"
 #include "app/MainDialogFixture.h"
 #include "app/ModuleSourceFixture.h"
@@ -168,6 +169,11 @@ TEST(CliArguments, BuildChoicesAreOffUnlessGiven) {
          L"option --keep-proportions takes no value"},
         {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--keep-proportions"},
          L"--keep-proportions cannot be used with --module: a module's images are taken as they are"},
+        // A batch converts picture files; another source has no file to name an icon after.
+        {{L"-o", L"icons", L"--url", L"http://127.0.0.1/a.png", L"-f", L"16@32"},
+         L"-o and --url cannot be combined: -o converts picture files"},
+        {{L"-o", L"icons", L"--clipboard", L"-f", L"16@32"},
+         L"-o and --clipboard cannot be combined: -o converts picture files"},
     };
     for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
 }
@@ -573,6 +579,124 @@ TEST(CliArguments, OfSeveralMistakesTheFirstGivenIsTold) {
     }
 }
 
+// -o OUTDIR: every path is a picture, in the order given, with the options
+// of a single run; --force only with -o.
+TEST(CliArguments, OutDirMakesABatchOfThePathsGiven) {
+    const CliParseResult r = ParseCliArguments(
+        {L"a.png", L"-o", L"C:\\icons", L"-f", L"16,32@32", L"b.jpg", L"--smooth", L"--", L"-c.gif"});
+    ASSERT_TRUE(r.ok()) << Narrow(r.error);
+    EXPECT_TRUE(r.options.IsBatch());
+    EXPECT_EQ(r.options.outputFolder, L"C:\\icons");
+    EXPECT_EQ(r.options.batchPictures, (std::vector<std::wstring>{L"a.png", L"b.jpg", L"-c.gif"}));
+    EXPECT_TRUE(r.options.picturePath.empty());
+    EXPECT_TRUE(r.options.outputPath.empty());
+    EXPECT_FALSE(r.options.replaceExisting);
+    EXPECT_TRUE(r.options.choices.smoothScaling);
+    ASSERT_EQ(r.options.formats.size(), 2u);
+    EXPECT_EQ(r.options.formats[1].transparentColor, RGB(255, 0, 255));
+
+    const CliParseResult forced = ParseCliArguments({L"--out-dir=out", L"--force", L"a.png", L"--windows-sizes"});
+    ASSERT_TRUE(forced.ok()) << Narrow(forced.error);
+    EXPECT_EQ(forced.options.outputFolder, L"out");
+    EXPECT_TRUE(forced.options.replaceExisting);
+    EXPECT_TRUE(forced.options.windowsSizes);
+    EXPECT_EQ(forced.options.batchPictures, std::vector<std::wstring>{L"a.png"});
+
+    EXPECT_FALSE(ParseCliArguments({L"a.png", L"a.ico", L"-f", L"16@24"}).options.IsBatch());
+
+    const std::wstring asTheyAre = L" cannot be used with --module: a module's images are taken as they are";
+    const BadCase bad[] = {
+        {{L"-o", L"out", L"-f", L"16@32"}, L"missing the pictures: -o OUTDIR takes one or more"},
+        {{L"-o", L"out", L"a.png"}, L"no format given: add one or more -f WxH@BITS, such as -f 32x32@24"},
+        {{L"a.png", L"a.ico", L"-f", L"16@32", L"--force"}, L"--force needs -o, such as -o icons"},
+        {{L"a.png", L"-f", L"16@32", L"-o"}, L"option -o needs a value, such as icons"},
+        {{L"a.png", L"-f", L"16@32", L"--out-dir="}, L"option -o needs a value, such as icons"},
+        {{L"a.png", L"-f", L"16@32", L"-o", L"-"},
+         L"bad folder \"-\": -o takes a folder; standard output takes one icon, without -o"},
+        {{L"-o", L"a", L"a.png", L"-f", L"16@32", L"--out-dir", L"b"}, L"option -o is given twice"},
+        {{L"-o", L"a", L"a.png", L"-f", L"16@32", L"--force", L"--force"}, L"option --force is given twice"},
+        {{L"-o", L"a", L"a.png", L"-f", L"16@32", L"--force=yes"}, L"option --force takes no value"},
+        {{L"--module", L"a.dll", L"--list", L"-o", L"out"}, L"-o" + asTheyAre},
+        {{L"--module", L"a.dll", L"out.ico", L"-g", L"1", L"--force"}, L"--force" + asTheyAre},
+    };
+    for (const BadCase &c : bad) EXPECT_EQ(ParseCliArguments(c.args).error, c.error);
+}
+
+// Where each picture's icon goes, and which pictures give the same icon.
+TEST(BatchPlan, AnIconIsNamedAfterItsPicturesFileName) {
+    const struct {
+        const wchar_t *picture, *name;
+    } names[] = {
+        {L"C:\\art\\logo.png", L"logo"},
+        {L"art/logo.png", L"logo"},
+        {L"logo.png", L"logo"},
+        {L"D:logo.png", L"logo"},
+        {L"photo.min.jpg", L"photo.min"},
+        {L"a.b\\README", L"README"},
+        {L"art\\.hidden", L".hidden"},
+        {L"art\\logo.", L"logo"},
+        {L"\u00e9t\u00e9 \U0001F600.gif", L"\u00e9t\u00e9 \U0001F600"},
+        {L"art\\", L""},
+        {L"", L""},
+        {L"art\\..", L""},
+        {L".", L""},
+        {L"D:", L""},
+    };
+    for (const auto &n : names) EXPECT_EQ(BatchIconName(n.picture), n.name) << Narrow(n.picture);
+
+    EXPECT_EQ(BatchIconPath(L"C:\\out", L"logo"), L"C:\\out\\logo.ico");
+    EXPECT_EQ(BatchIconPath(L"C:\\out\\", L"logo"), L"C:\\out\\logo.ico");
+    EXPECT_EQ(BatchIconPath(L"out/", L"logo"), L"out/logo.ico");
+    EXPECT_EQ(BatchIconPath(L"D:", L"logo"), L"D:logo.ico");
+    EXPECT_EQ(BatchIconPath(L"C:\\", L"a.b"), L"C:\\a.b.ico");
+}
+
+TEST(BatchPlan, APictureWhoseIconAnEarlierOneMakesIsNotConverted) {
+    const std::vector<BatchPicture> plan = PlanBatch(L"out",
+                                                     {L"a\\logo.png", L"b\\LOGO.jpg", L"photo.jpg", L"c\\Logo.gif",
+                                                      L"art\\", L"d\\photo.bmp", L"\u00c9t\u00e9.png",
+                                                      L"\u00e9t\u00e9.bmp", L"logo2.png"});
+    ASSERT_EQ(plan.size(), 9u);
+    const struct {
+        const wchar_t *icon;
+        size_t sameIconAs;
+    } wanted[] = {
+        {L"out\\logo.ico", kNoEarlierPicture},
+        {L"out\\LOGO.ico", 0},
+        {L"out\\photo.ico", kNoEarlierPicture},
+        {L"out\\Logo.ico", 0}, // the first picture of the name, not the latest
+        {L"", kNoEarlierPicture},
+        {L"out\\photo.ico", 2},
+        {L"out\\\u00c9t\u00e9.ico", kNoEarlierPicture}, // letters beyond ASCII differ only in case too
+        {L"out\\\u00e9t\u00e9.ico", 6},
+        {L"out\\logo2.ico", kNoEarlierPicture},
+    };
+    for (size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plan[i].icon, wanted[i].icon);
+        EXPECT_EQ(plan[i].sameIconAs, wanted[i].sameIconAs);
+    }
+    EXPECT_EQ(plan[3].picture, L"c\\Logo.gif");
+}
+
+TEST(BatchPlan, LargestPicturesAreTakenFirst) {
+    const uint64_t sizes[] = {10, 5000000, 0, 12000000, 5000000, 10};
+    EXPECT_EQ(LargestFirst(sizes), (std::vector<size_t>{3, 1, 4, 0, 5, 2}));
+    EXPECT_TRUE(LargestFirst({}).empty());
+}
+
+TEST(BatchPlan, TheExitCodeIsTheSharedOneOrMixed) {
+    const int mixed = 8;
+    const struct {
+        std::vector<int> codes;
+        int wanted;
+    } cases[] = {
+        {{}, 0},     {{0}, 0},          {{0, 0, 0}, 0},     {{0, 3, 0}, 3},
+        {{3, 3}, 3}, {{0, 5, 0, 5}, 5}, {{3, 0, 5}, mixed}, {{5, 5, 4}, mixed},
+    };
+    for (const auto &c : cases) EXPECT_EQ(BatchExitCode(c.codes, mixed), c.wanted) << testing::PrintToString(c.codes);
+}
+
 // ---- The real program --------------------------------------------------------
 
 std::wstring CliPath() { return gmtest::ProgramBeside(L"glyphmint-cli.exe"); }
@@ -656,6 +780,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"                     [--smooth] [--png-256] [--keep-proportions]\n"
                               L"       glyphmint-cli <picture> <output.ico> --windows-sizes [-f WxH@BITS ...] [...]\n"
                               L"       glyphmint-cli (--url URL | --clipboard) <output.ico> -f WxH@BITS [...]\n"
+                              L"       glyphmint-cli -o OUTDIR [--force] <picture> [<picture> ...] -f WxH@BITS [...]\n"
                               L"       glyphmint-cli --module <module> --list\n"
                               L"       glyphmint-cli --module <module> <output.ico> -g NAME [-g NAME ...]\n"
                               L"\n"
@@ -690,6 +815,13 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"                          Web Image does (its file is deleted at the end)\n"
                               L"  --clipboard             the picture is the clipboard's bitmap, in place of\n"
                               L"                          <picture>, as Glyphmint's From Clipboard takes it\n"
+                              L"  -o, --out-dir OUTDIR    many pictures at once: each picture given becomes\n"
+                              L"                          OUTDIR\\NAME.ico, NAME its file name without the\n"
+                              L"                          extension, as a single run would make it, on all\n"
+                              L"                          cores. OUTDIR must exist. Of pictures with one\n"
+                              L"                          NAME, only the first given is converted\n"
+                              L"  --force                 with -o, replace icons already in OUTDIR; without\n"
+                              L"                          it their pictures are not converted\n"
                               L"  --module PATH           take icon groups from this module instead of a picture\n"
                               L"  --list                  print the module's groups, one row a line, as\n"
                               L"                          Glyphmint lists them: Icon [1], Icon [MAINICON]\n"
@@ -707,6 +839,7 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"\n"
                               L"Examples: glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24\n"
                               L"          glyphmint-cli photo.jpg app.ico --windows-sizes -f 16,24,32@8\n"
+                              L"          glyphmint-cli -o icons -f 16,32,48@32 logo.png photo.jpg art\\pen.gif\n"
                               L"          glyphmint-cli --module app.exe app.ico -g MAINICON\n"
                               L"\n"
                               L"Exit codes: 0 done; 1 GDI+ could not start; 2 bad arguments; 3 the picture\n"
@@ -714,7 +847,11 @@ TEST_F(CliProgram, HelpGoesToStandardOutput) {
                               L"file could not be written (a file already there is left as it was), or\n"
                               L"standard output could not take it; 6 the module could not be read; 7 a group\n"
                               L"is not in the module, cannot be read or holds no image (nothing is written).\n"
-                              L"A picture that --url or --clipboard cannot get is exit code 3 as well.\n";
+                              L"A picture that --url or --clipboard cannot get is exit code 3 as well.\n"
+                              L"With -o each picture not converted is told on a line of its own, and the\n"
+                              L"exit code is 0 when all were converted, otherwise the code they share, or 8\n"
+                              L"when their codes differ. An icon left as it was without --force, a NAME\n"
+                              L"taken, and an OUTDIR that cannot take icons (then no picture is read) are 5.\n";
     for (const wchar_t *flag : {L"--help", L"-h", L"/?"}) {
         const gmtest::ProgramRun run = RunCliProgram({flag});
         ASSERT_TRUE(run.finished);
@@ -1256,6 +1393,274 @@ TEST_F(CliProgram, AFileThatCannotBeReplacedIsLeftAsItWas) {
     } while (FindNextFileW(search, &found));
     FindClose(search);
     EXPECT_EQ(entries, 2);
+}
+
+// ---- Many pictures at once (-o) ------------------------------------------------
+
+// The pictures of a batch and the icons a single run makes of each, to hold
+// the batch's files against. The pictures are of each kind the loader reads
+// its own way (a JPEG through WIC, a PNG with alpha, a BMP, a GIF) and a few
+// megapixels large, so that the workers convert some at the same time.
+class CliBatch : public CliProgram {
+protected:
+    // A picture of its own: a gradient with a tint of seed, a magenta block
+    // (the default transparent colour) and, when alpha, a transparent corner.
+    std::wstring Picture(const std::wstring &name, int width, int height, uint32_t seed, bool alpha = false) {
+        const std::wstring path = temp.File(name);
+        EXPECT_TRUE(gmtest::WritePicture(path, width, height, [=](int x, int y) -> uint32_t {
+            if (alpha && x < width / 4 && y < height / 4) return 0x20000000u | seed;
+            if (x > width / 2 && x < width / 2 + width / 8 && y > height / 3 && y < height / 2) return 0xFFFF00FFu;
+            const uint32_t r = static_cast<uint32_t>(x * 255 / width), g = static_cast<uint32_t>(y * 255 / height);
+            return 0xFF000000u | ((r << 16 | g << 8 | static_cast<uint32_t>((x ^ y) & 0x3F)) ^ seed);
+        }));
+        return path;
+    }
+
+    // A folder in the test's folder, made now.
+    std::wstring Folder(const std::wstring &name) {
+        const std::wstring path = temp.File(name);
+        EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+        return path;
+    }
+
+    // What a single run makes of the picture with these options.
+    std::string SingleRun(const std::wstring &picture, const std::vector<std::wstring> &options) {
+        const std::wstring single = temp.File(L"single.ico");
+        std::vector<std::wstring> args = {picture, single};
+        args.insert(args.end(), options.begin(), options.end());
+        return IconBytes(args, single);
+    }
+
+    // The reason a single run gives for the picture: its line on standard
+    // error without the program's name and the line's end.
+    std::wstring SingleRunError(const std::wstring &picture, const std::vector<std::wstring> &options) {
+        std::vector<std::wstring> args = {picture, temp.File(L"single.ico")};
+        args.insert(args.end(), options.begin(), options.end());
+        const gmtest::ProgramRun run = RunCliProgram(args);
+        EXPECT_NE(run.exitCode, 0u);
+        const std::wstring lead = L"glyphmint-cli: ";
+        EXPECT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
+        EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << Narrow(run.err);
+        return run.err.size() > lead.size() ? run.err.substr(lead.size(), run.err.size() - lead.size() - 1)
+                                            : std::wstring();
+    }
+
+    // glyphmint-cli -o folder options... pictures...
+    gmtest::ProgramRun Batch(const std::wstring &folder, const std::vector<std::wstring> &options,
+                             const std::vector<std::wstring> &pictures) {
+        std::vector<std::wstring> args = {L"-o", folder};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), pictures.begin(), pictures.end());
+        return RunCliProgram(args);
+    }
+};
+
+std::wstring Line(const std::wstring &text) { return L"glyphmint-cli: " + text + L"\n"; }
+
+// Each picture's icon holds the bytes a single run gives it, with each set of
+// formats and choices; copies of one picture (converted at the same time by
+// different workers) give that picture's icon each.
+TEST_F(CliBatch, EachIconHoldsTheSingleRunsBytes) {
+    struct Kind {
+        std::wstring picture, name;
+    };
+    const std::vector<Kind> kinds = {
+        {Picture(L"photo.jpg", 1600, 1200, 0x102030), L"photo"},
+        {Picture(L"logo.png", 400, 300, 0x00A0F0, true), L"logo"},
+        {Picture(L"drawing.bmp", 900, 700, 0x305010), L"drawing"},
+        {Picture(L"pen.gif", 240, 160, 0x0000FF), L"pen"},
+        {Picture(L"scan.jpg", 1200, 1800, 0x405060), L"scan"},
+        {Picture(L"wide.png", 2400, 300, 0x808000), L"wide"},
+        {Picture(L"dot.png", 3, 2, 0xF00000), L"dot"},
+    };
+    std::vector<std::wstring> pictures;
+    for (const Kind &kind : kinds) pictures.push_back(kind.picture);
+    // Copies, each its own picture to the batch.
+    const std::wstring copyFolder = Folder(L"copies");
+    for (int i = 0; i < 4; ++i)
+        for (size_t k : {size_t{0}, size_t{1}}) {
+            const std::wstring copy = copyFolder + L"\\" + kinds[k].name + std::to_wstring(i) +
+                                      (k == 0 ? L".jpg" : L".png");
+            ASSERT_TRUE(CopyFileW(kinds[k].picture.c_str(), copy.c_str(), TRUE));
+            pictures.push_back(copy);
+        }
+
+    const std::vector<std::wstring> sets[] = {
+        {L"-f", L"16,24,32@32", L"-f", L"48@8", L"-f", L"20x30@4", L"-f", L"64@1", L"-f", L"40@16", L"-f", L"24@24"},
+        {L"--windows-sizes", L"--keep-proportions", L"--transparent", L"102030"},
+        {L"--smooth", L"--no-transparent", L"-f", L"16,32,48@32", L"-f", L"32@8", L"-f", L"16@4", L"-f", L"256@32",
+         L"--png-256"},
+    };
+    int set = 0;
+    for (const std::vector<std::wstring> &options : sets) {
+        SCOPED_TRACE(Narrow(options[0] + L" " + options[1]));
+        const std::wstring folder = Folder(L"icons" + std::to_wstring(set++));
+        const gmtest::ProgramRun run = Batch(folder, options, pictures);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+        EXPECT_EQ(run.err, L"");
+        EXPECT_EQ(run.out, L"");
+
+        std::vector<std::wstring> wanted;
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(Narrow(kind.name));
+            const std::string single = SingleRun(kind.picture, options);
+            ASSERT_FALSE(single.empty());
+            EXPECT_TRUE(gmtest::ReadFileBytes(folder + L"\\" + kind.name + L".ico") == single) << "differs";
+            wanted.push_back(kind.name + L".ico");
+            if (kind.name != L"photo" && kind.name != L"logo") continue;
+            for (int i = 0; i < 4; ++i) {
+                const std::wstring copy = kind.name + std::to_wstring(i) + L".ico";
+                EXPECT_TRUE(gmtest::ReadFileBytes(folder + L"\\" + copy) == single) << Narrow(copy) << " differs";
+                wanted.push_back(copy);
+            }
+        }
+        // Nothing else is left behind: no temporary file of a worker.
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(gmtest::FolderEntries(folder), wanted);
+    }
+
+    // --timings: the batch's stages on one line, the icons as they were.
+    const std::wstring folder = temp.File(L"icons0");
+    const std::string before = gmtest::ReadFileBytes(folder + L"\\photo.ico");
+    std::vector<std::wstring> timed = sets[0];
+    timed.insert(timed.end(), {L"--timings", L"--force"});
+    const gmtest::ProgramRun run = Batch(folder, timed, {kinds[0].picture});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    const std::wstring lead = L"glyphmint-cli: timings (ms): start ";
+    EXPECT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
+    EXPECT_NE(run.err.find(L", pictures "), std::wstring::npos) << Narrow(run.err);
+    EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+    EXPECT_TRUE(gmtest::ReadFileBytes(folder + L"\\photo.ico") == before);
+}
+
+// A picture that cannot be converted is told, with the line a single run
+// gives after its path; the others are still made. The exit code is the
+// failures' own when they share it, 8 when they do not.
+TEST_F(CliBatch, APictureThatFailsIsToldAndTheOthersAreMade) {
+    const std::wstring first = Picture(L"first.png", 300, 200, 0x000040);
+    const std::wstring missing = temp.File(L"missing.png");
+    const std::wstring broken = temp.File(L"broken.jpg");
+    ASSERT_TRUE(gmtest::WriteBytes(broken, "this is not a picture"));
+    const std::wstring folderPicture = Folder(L"a folder.png");
+    const std::wstring last = Picture(L"last.jpg", 800, 600, 0x400000);
+    const std::vector<std::wstring> options = {L"-f", L"16,32@32", L"-f", L"48@8"};
+
+    const std::wstring out = Folder(L"icons");
+    const gmtest::ProgramRun run = Batch(out, options, {first, missing, broken, folderPicture, last});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 3u) << "every failure is a picture that cannot be read";
+    EXPECT_EQ(run.err, Line(missing + L": " + SingleRunError(missing, options)) +
+                           Line(broken + L": " + SingleRunError(broken, options)) +
+                           Line(folderPicture + L": " + SingleRunError(folderPicture, options)));
+    EXPECT_EQ(run.out, L"");
+    EXPECT_EQ(gmtest::FolderEntries(out), (std::vector<std::wstring>{L"first.ico", L"last.ico"}));
+    EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\first.ico") == SingleRun(first, options));
+    EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\last.ico") == SingleRun(last, options));
+
+    // The same again: first.ico is there now (5), the others fail as before (3).
+    const gmtest::ProgramRun again = Batch(out, options, {missing, first});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 8u) << Narrow(again.err);
+    EXPECT_EQ(again.err, Line(missing + L": " + SingleRunError(missing, options)) +
+                             Line(first + L": \"" + out +
+                                  L"\\first.ico\" already exists and was left as it was (--force replaces it)"));
+}
+
+// Without --force an icon already in the folder keeps its bytes and its
+// picture is told; with it, the icon is replaced. A single run replaces its
+// output file either way, as it always has.
+TEST_F(CliBatch, AnIconAlreadyThereIsReplacedOnlyWithForce) {
+    const std::wstring a = Picture(L"a.png", 120, 90, 0x111111), b = Picture(L"b.jpg", 640, 480, 0x222222),
+                       c = Picture(L"c.gif", 50, 70, 0x333333);
+    const std::vector<std::wstring> options = {L"-f", L"32@32", L"-f", L"16@8"};
+    const std::wstring out = Folder(L"icons");
+    const std::string byHand = "an icon made by hand";
+    ASSERT_TRUE(gmtest::WriteBytes(out + L"\\a.ico", byHand));
+    ASSERT_TRUE(gmtest::WriteBytes(out + L"\\B.ico", byHand + " too"));
+
+    const gmtest::ProgramRun kept = Batch(out, options, {a, b, c});
+    ASSERT_TRUE(kept.finished);
+    EXPECT_EQ(kept.exitCode, 5u);
+    const std::wstring leftAsItWas = L"\" already exists and was left as it was (--force replaces it)";
+    EXPECT_EQ(kept.err,
+              Line(a + L": \"" + out + L"\\a.ico" + leftAsItWas) + Line(b + L": \"" + out + L"\\b.ico" + leftAsItWas));
+    EXPECT_EQ(gmtest::ReadFileBytes(out + L"\\a.ico"), byHand);
+    EXPECT_EQ(gmtest::ReadFileBytes(out + L"\\B.ico"), byHand + " too");
+    EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\c.ico") == SingleRun(c, options));
+
+    std::vector<std::wstring> forced = options;
+    forced.push_back(L"--force");
+    const gmtest::ProgramRun replaced = Batch(out, forced, {a, b, c});
+    ASSERT_TRUE(replaced.finished);
+    EXPECT_EQ(replaced.exitCode, 0u) << Narrow(replaced.err);
+    EXPECT_EQ(replaced.err, L"");
+    EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\a.ico") == SingleRun(a, options));
+    EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\b.ico") == SingleRun(b, options));
+    EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\c.ico") == SingleRun(c, options));
+
+    // A single run over a file: replaced, without --force.
+    const std::wstring output = temp.File(L"single over.ico");
+    ASSERT_TRUE(gmtest::WriteBytes(output, byHand));
+    std::vector<std::wstring> args = {a, output};
+    args.insert(args.end(), options.begin(), options.end());
+    const gmtest::ProgramRun single = RunCliProgram(args);
+    EXPECT_EQ(single.exitCode, 0u) << Narrow(single.err);
+    EXPECT_TRUE(gmtest::ReadFileBytes(output) == SingleRun(a, options));
+}
+
+// Of pictures whose icons have one name (letters compared as the file system
+// compares them), the first given is converted and each other one is told,
+// --force or not.
+TEST_F(CliBatch, OfPicturesWithOneNameOnlyTheFirstIsConverted) {
+    const std::wstring first = Folder(L"one") + L"\\logo.png", second = Folder(L"two") + L"\\LOGO.jpg";
+    ASSERT_TRUE(gmtest::WriteSolidPicture(first, 64, 64, 0xFFFF0000u));
+    ASSERT_TRUE(gmtest::WriteSolidPicture(second, 64, 64, 0xFF0000FFu));
+    const std::wstring third = Picture(L"logo.bmp", 64, 64, 0x00FF00), other = Picture(L"other.png", 30, 30, 0);
+    const std::vector<std::wstring> options = {L"-f", L"16,32@24"};
+    const std::wstring out = Folder(L"icons");
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "without --force");
+        std::vector<std::wstring> given = options;
+        if (force) given.push_back(L"--force");
+        const gmtest::ProgramRun run = Batch(out, given, {first, second, other, third});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 5u);
+        const std::wstring taken = L" is already the icon of \"" + first +
+                                   L"\", given earlier; this picture was not converted";
+        EXPECT_EQ(run.err, Line(second + L": \"" + out + L"\\LOGO.ico\"" + taken) +
+                               Line(third + L": \"" + out + L"\\logo.ico\"" + taken));
+        EXPECT_EQ(gmtest::FolderEntries(out), (std::vector<std::wstring>{L"logo.ico", L"other.ico"}));
+        EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\logo.ico") == SingleRun(first, options)) << "the first picture's";
+        EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\other.ico") == SingleRun(other, options));
+    }
+}
+
+// A folder that is missing or is a file: one line, exit code 5, no picture read
+// and nothing made, not even the folder.
+TEST_F(CliBatch, TheFolderMustExist) {
+    const std::wstring picture = Picture(L"a.png", 40, 40, 0x123456);
+    const std::wstring missingPicture = temp.File(L"missing.png");
+    const std::wstring file = temp.File(L"a file");
+    ASSERT_TRUE(gmtest::WriteBytes(file, "not a folder"));
+    const struct {
+        const char *name;
+        std::wstring folder, reason;
+    } cases[] = {
+        {"missing", temp.File(L"no such folder"), gmtest::SystemText(ERROR_FILE_NOT_FOUND)},
+        {"its parent missing", temp.File(L"no such\\folder"), gmtest::SystemText(ERROR_PATH_NOT_FOUND)},
+        {"a file", file, L"it is not a folder"},
+    };
+    const std::vector<std::wstring> before = gmtest::FolderEntries(temp.Path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const gmtest::ProgramRun run = Batch(c.folder, {L"-f", L"16@32"}, {picture, missingPicture});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 5u);
+        EXPECT_EQ(run.err, Line(L"cannot write icons into \"" + c.folder + L"\": " + c.reason));
+        EXPECT_EQ(gmtest::FolderEntries(temp.Path()), before) << "nothing made";
+    }
+    EXPECT_EQ(gmtest::ReadFileBytes(file), "not a folder");
 }
 
 // ---- The same file as the main window -----------------------------------------
