@@ -244,9 +244,6 @@ Outcome ConvertBatchPicture(const CliOptions &options, const std::vector<BatchPi
     if (!options.replaceExisting && !item.icon.empty() &&
         GetFileAttributesW(item.icon.c_str()) != INVALID_FILE_ATTRIBUTES)
         return Outcome::Of(Problem::IconExists, item.icon);
-    CliOptions single = options;
-    single.picturePath = item.picture;
-    single.outputPath = item.icon;
     if (item.icon.empty()) {
         // A path without a file name ("art\", "..") is no picture: it says why.
         Outcome read = IconProject().ChangeSourceToFile(item.picture);
@@ -255,6 +252,9 @@ Outcome ConvertBatchPicture(const CliOptions &options, const std::vector<BatchPi
         read.detail = L"the picture's path has no file name to name the icon after";
         return read;
     }
+    CliOptions single = options;
+    single.picturePath = item.picture;
+    single.outputPath = item.icon;
     // A batch takes picture files only: the folder for a download stays unmade.
     OwnFolder unused;
     return RunPicture(single, item.icon, unused, nullptr);
