@@ -106,4 +106,8 @@ bool ClipboardWriter::Put(const std::vector<std::pair<UINT, HANDLE>> &items) {
     return ok;
 }
 
+bool ClipboardHeldOpen::Holding() const {
+    return WaitFor([&] { return m_holding != 0; }) && m_holding == 1;
+}
+
 } // namespace gmtest

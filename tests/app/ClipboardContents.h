@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,26 @@ public:
 
 private:
     HWND m_owner;
+};
+
+// Another thread's window opens the clipboard and keeps it open for as long as
+// this lives; whichever way a test leaves, the thread is told and joined.
+class ClipboardHeldOpen {
+public:
+    ClipboardHeldOpen()
+        : m_holder([this](std::stop_token release) {
+              HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+              m_holding = OpenClipboard(owner) ? 1 : -1;
+              while (!release.stop_requested()) Sleep(10);
+              if (m_holding == 1) CloseClipboard();
+              DestroyWindow(owner);
+          }) {}
+    // Waits (with the harness's deadline) until the other thread opened it; false when it could not.
+    bool Holding() const;
+
+private:
+    std::atomic<int> m_holding{0};
+    std::jthread m_holder;
 };
 
 } // namespace gmtest

@@ -378,19 +378,10 @@ TEST_F(CliClipboardSource, NoPictureOnTheClipboardIsExitCode3) {
         expectRefused(L"glyphmint-cli: the clipboard holds no picture\n");
     }
 
-    // Another thread's window opens the clipboard, a bitmap on it, and keeps it
-    // open until told; whichever way the test leaves, it is told and joined.
+    // A bitmap on the clipboard, which another thread's window holds open.
     ASSERT_TRUE(clipboard.Put({{CF_BITMAP, gmtest::quarters::ScreenBitmap()}}));
-    std::atomic<int> holding{0};
-    std::jthread holder([&](std::stop_token release) {
-        HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-        holding = OpenClipboard(owner) ? 1 : -1;
-        while (!release.stop_requested()) Sleep(10);
-        if (holding == 1) CloseClipboard();
-        DestroyWindow(owner);
-    });
-    ASSERT_TRUE(gmtest::WaitFor([&] { return holding != 0; }));
-    ASSERT_EQ(holding, 1);
+    const gmtest::ClipboardHeldOpen held;
+    ASSERT_TRUE(held.Holding());
     // The platform's answer to a clipboard another window has open.
     expectRefused(L"glyphmint-cli: cannot open the clipboard (another program may hold it): " +
                   gmtest::SystemText(ERROR_ACCESS_DENIED) + L"\n");

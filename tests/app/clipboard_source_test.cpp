@@ -164,22 +164,13 @@ TEST_F(ClipboardSource, ClipboardHeldByAnotherWindowChangesNothingSilently) {
     LoadPreviousPicture();
     ASSERT_TRUE(clipboard.Put({{CF_BITMAP, gmtest::quarters::ScreenBitmap()}}));
 
-    // Another thread's window opens the clipboard and keeps it open until told.
-    // A jthread: whichever way the test leaves this scope, the holder is told to let go and joined.
-    std::atomic<int> holding{0};
-    std::jthread holder([&](std::stop_token release) {
-        HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-        holding = OpenClipboard(owner) ? 1 : -1;
-        while (!release.stop_requested()) Sleep(10);
-        if (holding == 1) CloseClipboard();
-        DestroyWindow(owner);
-    });
-    ASSERT_TRUE(gmtest::WaitFor([&] { return holding != 0; }));
-    ASSERT_EQ(holding, 1);
-
-    Message m = FromClipboard();
-    holder.request_stop();
-    holder.join();
+    Message m;
+    {
+        // Held open only while From Clipboard runs.
+        const gmtest::ClipboardHeldOpen held;
+        ASSERT_TRUE(held.Holding());
+        m = FromClipboard();
+    }
 
     EXPECT_FALSE(m.shown) << "unexpected message: " << gmtest::Narrow(m.text);
     ExpectPreviousPictureKept();
