@@ -8,9 +8,14 @@
 #                                                scratch tree running all along
 #   FRESH_EACH=1 bash bench/flake_hunt.sh ...    a fresh prefix before every run
 #
-# The logs stay in build/flake-hunt/ (run-N.log, and summary.txt). A group that
-# leaves a program of a test running fails the run (scripts/test.sh checks the
-# prefix after the tests), so those show up here too.
+# The logs stay in build/flake-hunt/ (run-N.log, and summary.txt). What a test
+# leaves running fails the run three ways, and shows up here too: a test
+# program names the test whose child outlived it (tests/support/RunChecks.cpp),
+# a group names what still runs in its prefix after its tests (scripts/test.sh),
+# and after each run this script looks for any process of the run's prefixes.
+#
+# For the other kind of host, on one whose kernel runs 32-bit code:
+#   bash bench/as_64bit_only_host.sh bash bench/flake_hunt.sh 20
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-20}"
@@ -48,6 +53,25 @@ if [ "$load" = yes ]; then
   echo "flake hunt: a parallel build of a scratch tree runs alongside (load)"
 fi
 
+# left_by_run: the processes whose Wine prefix lies under build/ (every group's
+# copy included), one line each; a few seconds' grace for those ending now.
+left_by_run() {
+  local pid args found i
+  for i in $(seq 1 50); do
+    found=""
+    for pid in $(pgrep -f . || true); do
+      [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
+      { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -q "^WINEPREFIX=$ROOT/build/" || continue
+      args="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" || continue
+      case "$args" in *flake_hunt.sh*) continue ;; esac
+      found+="$pid $args"$'\n'
+    done
+    [ -n "$found" ] || return 0
+    sleep 0.1
+  done
+  printf '%s' "$found"
+}
+
 passed=0
 for i in $(seq 1 "$runs"); do
   if [ "${FRESH_EACH:-}" = 1 ]; then rm -rf "$ROOT/build/wineprefix"; fi
@@ -55,6 +79,13 @@ for i in $(seq 1 "$runs"); do
   rc=0
   CI=true bash "$ROOT/scripts/test.sh" >"$out/run-$i.log" 2>&1 </dev/null || rc=$?
   load_now="$(cut -d' ' -f1-3 /proc/loadavg)"
+  # Nothing of the run may outlive it: a process of any of its prefixes (Wine's,
+  # a test's, its Xvfb) still there after the script ended fails the run.
+  left="$(left_by_run)"
+  if [ -n "$left" ]; then
+    { echo "flake hunt: left running after the run:"; echo "$left" | sed 's/^/  /'; } >>"$out/run-$i.log"
+    rc=1
+  fi
   if [ "$rc" -eq 0 ]; then
     passed=$((passed + 1))
     echo "flake hunt: run $i passed in $((SECONDS - started)) s (load $load_now)"
@@ -75,6 +106,11 @@ summarize() {
       done
     grep -hE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: [^ ]+ .*\*\*\*' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*\*\*\*(.*)/ctest:\1\t\2/' || true
     grep -hE '^(release|launcher) test: ' "$log" | grep -v 'passed$' | sed -E 's/^([a-z]+) test: (.*)/\1_test\t\2/' || true
+    grep -hE '^\[  FAILED  \] [A-Za-z0-9_/.]+ left running what it started' "$log" |
+      sed -E 's/^\[  FAILED  \] ([^ ]+) (.*)/\1\t\2/' || true
+    if grep -q '^flake hunt: left running after the run' "$log"; then
+      printf 'left running after the run\t%s\n' "$(grep -A3 '^flake hunt: left running after the run' "$log" | tail -n +2 | paste -sd' ' | cut -c1-300)"
+    fi
     if grep -q 'still running after the tests' "$log"; then
       printf 'programs left running\t%s\n' "$(grep -A3 'still running after the tests' "$log" | tail -n +2 | paste -sd' ' | cut -c1-300)"
     fi

@@ -48,3 +48,49 @@ TEST(RunChecks, UnderCiASkippedTestOrNoTestFailsTheProgram) {
         EXPECT_EQ(RunSelf(c.filter), std::optional<DWORD>(c.exitCode));
     }
 }
+
+namespace {
+
+// Set for a child run only: its test then starts this program once more and
+// leaves it running, waiting on the event of this name.
+constexpr wchar_t kLeaveVariable[] = L"GLYPHMINT_TEST_LEAVE_EVENT";
+
+} // namespace
+
+TEST(RunChecksChild, LeavesAProgramRunningWhenAsked) {
+    wchar_t event[64] = {};
+    if (GetEnvironmentVariableW(kLeaveVariable, event, 64) == 0) return;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    gmtest::ScopedEnvironmentVariable notAgain(kLeaveVariable, nullptr);
+    gmtest::ScopedEnvironmentVariable waitOn(L"GLYPHMINT_TEST_WAIT_EVENT", event);
+    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=RunChecksChild.WaitsWhenAsked";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // Its handles go, the program stays: what a test must never do.
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+TEST(RunChecksChild, WaitsWhenAsked) {
+    wchar_t name[64] = {};
+    if (GetEnvironmentVariableW(L"GLYPHMINT_TEST_WAIT_EVENT", name, 64) == 0) return;
+    gm::File event(OpenEventW(SYNCHRONIZE, FALSE, name));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(WaitForSingleObject(event.get(), 120000), WAIT_OBJECT_0);
+}
+
+TEST(RunChecks, AProgramATestLeftRunningFailsTheProgram) {
+    // The program left behind waits on this event, which ends it once seen.
+    const std::wstring name = L"glyphmint-test-leave-" + std::to_wstring(GetCurrentProcessId());
+    gm::File release(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    ASSERT_TRUE(release);
+    struct Release {
+        HANDLE event;
+        ~Release() { SetEvent(event); }
+    } releaseAtEnd{release.get()};
+    gmtest::ScopedEnvironmentVariable leave(kLeaveVariable, name.c_str());
+    EXPECT_EQ(RunSelf(L"RunChecksChild.LeavesAProgramRunningWhenAsked"), std::optional<DWORD>(1u));
+}

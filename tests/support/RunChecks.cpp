@@ -61,7 +61,7 @@ class RefuseWhatOutlivedItsTest : public testing::EmptyTestEventListener {
         // A process goes from the list a moment after its handle is signalled:
         // what is still there after that moment was left running.
         std::vector<std::string> left = RunningChildren();
-        for (const ULONGLONG until = ::GetTickCount64() + 10000; !left.empty() && ::GetTickCount64() < until;) {
+        for (const ULONGLONG until = ::GetTickCount64() + 5000; !left.empty() && ::GetTickCount64() < until;) {
             ::Sleep(50);
             left = RunningChildren();
         }
