@@ -30,8 +30,8 @@ RECT SurfaceRect(const RECT &selection, UINT dpi = gm::kBaseDpi);
 POINT SurfaceCornerInDragDirection(const RECT &surface, POINT start, POINT end);
 // The toolbar: right-aligned with the surface, a margin below it, 144 x 24
 // pixels at 96 dpi or as large as its buttons need (their template positions
-// grow with the dialog font, so at more than 96 dpi, and under Wine, the
-// scaled size can still cut the last one).
+// grow with the dialog font, not in step with the dpi: under Wine even 144 at
+// 96 dpi cuts the last one).
 RECT ToolbarRect(const RECT &surface, SIZE buttons, UINT dpi = gm::kBaseDpi);
 // The eight handles of a surface of width x height: corners and side middles.
 std::array<RECT, 8> HandleSquares(int width, int height, UINT dpi = gm::kBaseDpi);
