@@ -2,24 +2,24 @@
 
 #include <algorithm>
 
-RECT SurfaceRect(const RECT &selection) {
-    return RECT{selection.left - kSurfaceMargin, selection.top - kSurfaceMargin, selection.right + kSurfaceMargin,
-                selection.bottom + kSurfaceMargin};
+RECT SurfaceRect(const RECT &selection, UINT dpi) {
+    const int m = SurfaceMargin(dpi);
+    return RECT{selection.left - m, selection.top - m, selection.right + m, selection.bottom + m};
 }
 
 POINT SurfaceCornerInDragDirection(const RECT &surface, POINT start, POINT end) {
     return POINT{end.x >= start.x ? surface.right : surface.left, end.y >= start.y ? surface.bottom : surface.top};
 }
 
-RECT ToolbarRect(const RECT &surface, SIZE buttons) {
-    const LONG width = std::max<LONG>(kToolbarWidth, buttons.cx);
-    const LONG height = std::max<LONG>(kToolbarHeight, buttons.cy);
-    return RECT{surface.right - width, surface.bottom + kSurfaceMargin, surface.right,
-                surface.bottom + kSurfaceMargin + height};
+RECT ToolbarRect(const RECT &surface, SIZE buttons, UINT dpi) {
+    const LONG width = std::max<LONG>(gm::ScaleForDpi(kToolbarWidth, dpi), buttons.cx);
+    const LONG height = std::max<LONG>(gm::ScaleForDpi(kToolbarHeight, dpi), buttons.cy);
+    const LONG top = surface.bottom + SurfaceMargin(dpi);
+    return RECT{surface.right - width, top, surface.right, top + height};
 }
 
-std::array<RECT, 8> HandleSquares(int width, int height) {
-    const int s = kHandleSize;
+std::array<RECT, 8> HandleSquares(int width, int height, UINT dpi) {
+    const int s = gm::ScaleForDpi(kHandleSize, dpi);
     const int cx = width / 2 - s / 2;
     const int cy = height / 2 - s / 2;
     return {RECT{0, 0, s, s},

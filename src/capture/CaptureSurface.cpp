@@ -4,6 +4,7 @@
 #include "capture/CaptureOwner.h"
 #include "capture/CaptureToolbar.h"
 #include "capture/ScreenGrabber.h"
+#include "classlib/Dpi.h"
 #include "draw/BoxShapes.h"
 #include "draw/FreehandPen.h"
 #include "picture/Image.h"
@@ -104,17 +105,20 @@ void CCaptureSurface::Paint(HDC dc) {
     if (m_pCurrent) m_pCurrent->Draw(back.get());
     ::RestoreDC(back.get(), saved);
 
+    // The frame: one 96-dpi pixel wide, one in from the edge, inside the margin at every dpi.
+    const UINT dpi = gm::WindowDpi(m_hWnd);
     {
-        gm::Pen red(::CreatePen(PS_SOLID, 1, kRed));
+        const int in = gm::ScaleForDpi(1, dpi);
+        gm::Pen red(::CreatePen(PS_SOLID, in, kRed));
         gm::SelectScope selectRed(back.get(), red.get());
-        ::MoveToEx(back.get(), 1, 1, nullptr);
-        ::LineTo(back.get(), w - 2, 1);
-        ::LineTo(back.get(), w - 2, h - 2);
-        ::LineTo(back.get(), 1, h - 2);
-        ::LineTo(back.get(), 1, 1);
+        ::MoveToEx(back.get(), in, in, nullptr);
+        ::LineTo(back.get(), w - 1 - in, in);
+        ::LineTo(back.get(), w - 1 - in, h - 1 - in);
+        ::LineTo(back.get(), in, h - 1 - in);
+        ::LineTo(back.get(), in, in);
     }
     gm::Brush handleBrush(::CreateSolidBrush(kRed));
-    for (const RECT &square : HandleSquares(w, h)) ::FillRect(back.get(), &square, handleBrush.get());
+    for (const RECT &square : HandleSquares(w, h, dpi)) ::FillRect(back.get(), &square, handleBrush.get());
 
     ::BitBlt(dc, 0, 0, w, h, back.get(), 0, 0, SRCCOPY);
 }
@@ -194,7 +198,8 @@ gm::Bitmap CCaptureSurface::Picture() {
     ::UpdateWindow(m_hWnd);
     RECT inside{};
     GetClientRect(&inside);
-    ::InflateRect(&inside, -kSurfaceMargin, -kSurfaceMargin);
+    const int margin = SurfaceMargin(gm::WindowDpi(m_hWnd));
+    ::InflateRect(&inside, -margin, -margin);
     gm::Bitmap bitmap;
     CScreenGrabber().CaptureRect(&inside, &bitmap, this);
     return bitmap;
@@ -208,6 +213,6 @@ void CCaptureSurface::MoveToolbar() const {
     if (!m_pBar) return;
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
-    const RECT bar = ToolbarRect(window, m_pBar->ButtonsExtent());
+    const RECT bar = ToolbarRect(window, m_pBar->ButtonsExtent(), gm::WindowDpi(m_hWnd));
     ::MoveWindow(m_pBar->m_hWnd, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, TRUE);
 }

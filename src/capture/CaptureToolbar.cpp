@@ -1,7 +1,9 @@
 #include "capture/CaptureToolbar.h"
 
+#include "capture/CaptureGeometry.h"
 #include "capture/CaptureOwner.h"
 #include "capture/CaptureSurface.h"
+#include "classlib/Dpi.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -22,10 +24,11 @@ BOOL CCaptureToolbar::OnInitDialog() {
         {&m_btnRect, IDC_TOOL_RECTANGLE, IDI_SQUARE}, {&m_btnUndo, IDC_TOOL_UNDO, IDI_UNDO},
         {&m_btnCancel, IDC_TOOL_CANCEL, IDI_CROSS},   {&m_btnOK, IDC_TOOL_ACCEPT, IDI_TICK},
     };
+    const int iconSize = gm::ScaleForDpi(kToolIconSize, gm::WindowDpi(m_hWnd));
     for (const auto &b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
         // One icon for every state; the button owns it from here on.
-        b.button->SetIcons(gm::LoadIconResource(b.icon, 16), gm::Icon());
+        b.button->SetIcons(gm::LoadIconResource(b.icon, iconSize), gm::Icon());
         const RECT rc = ChildRectInParent(b.button->m_hWnd);
         m_buttonsExtent.cx = std::max(m_buttonsExtent.cx, rc.right);
         m_buttonsExtent.cy = std::max(m_buttonsExtent.cy, rc.bottom);

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureGeometry.h"
 #include "capture/CaptureSurface.h"
+#include "classlib/Dpi.h"
 #include "draw/BoxShapes.h"
 #include "picture/Image.h"
 #include "res/resource.h"
@@ -32,8 +33,10 @@ CCaptureWindow::~CCaptureWindow() = default;
 BOOL CCaptureWindow::OnInitDialog() {
     CDialog::OnInitDialog();
     // Both sides take the full-screen width: on a landscape screen the square
-    // reaches past the bottom edge, so the taskbar strip is covered too.
-    const int w = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    // reaches past the bottom edge, so the taskbar strip is covered too. The
+    // metrics at this window's dpi are device pixels, as the desktop's DC is.
+    const UINT dpi = gm::WindowDpi(m_hWnd);
+    const int w = gm::SystemMetricForDpi(SM_CXFULLSCREEN, dpi);
     const int h = w;
 
     {
@@ -43,7 +46,7 @@ BOOL CCaptureWindow::OnInitDialog() {
         gm::SelectScope select(mem.get(), m_bmpScreen.get());
         // Only what lies on the screen: Wine copies nothing at all from a
         // source rectangle that reaches past it. The rest is never seen; black.
-        const int onScreen = std::min(h, ::GetSystemMetrics(SM_CYSCREEN));
+        const int onScreen = std::min(h, gm::SystemMetricForDpi(SM_CYSCREEN, dpi));
         ::PatBlt(mem.get(), 0, onScreen, w, h - onScreen, BLACKNESS);
         ::BitBlt(mem.get(), 0, 0, w, onScreen, desktop.get(), 0, 0, SRCCOPY);
     }
@@ -115,7 +118,7 @@ void CCaptureWindow::OnLButtonDown(POINT point) {
 
 void CCaptureWindow::MoveSurface(POINT start, POINT end) const {
     // The window sits at (0, 0) without a frame, but say what is meant.
-    RECT rect = SurfaceRect(NormalizedBox(start, end));
+    RECT rect = SurfaceRect(NormalizedBox(start, end), gm::WindowDpi(m_hWnd));
     ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT *>(&rect), 2);
     ::MoveWindow(m_pSurface->m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     ::RedrawWindow(m_pSurface->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

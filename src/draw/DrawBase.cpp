@@ -1,9 +1,17 @@
 #include "draw/DrawBase.h"
 
+#include "classlib/Dpi.h"
+
 DrawRecord BlankDrawRecord() {
     DrawRecord record{};
     record.logPen.lopnWidth = {1, 1};
     return record;
+}
+
+LOGPEN PenForDpi(const LOGPEN &pen, UINT dpi) {
+    LOGPEN scaled = pen;
+    scaled.lopnWidth.x = gm::ScaleForDpi(pen.lopnWidth.x, dpi);
+    return scaled;
 }
 
 CString DrawObjectId(std::uintptr_t address) {
@@ -23,7 +31,10 @@ void CDrawBase::Draw(HDC dc) {
     // may still be selected into this DC from the last Draw, and a selected
     // object cannot be deleted.
     // One that cannot be made leaves the old one in place, selected as before.
-    if (gm::Pen pen(::CreatePenIndirect(&m_record.logPen)); pen) {
+    // The record keeps the 96-dpi width: it carries over to the next object as chosen.
+    const UINT dpi = m_owner && m_owner->m_hWnd ? gm::WindowDpi(m_owner->m_hWnd) : gm::kBaseDpi;
+    const LOGPEN logPen = PenForDpi(m_record.logPen, dpi);
+    if (gm::Pen pen(::CreatePenIndirect(&logPen)); pen) {
         ::SelectObject(dc, pen.get());
         m_pen = std::move(pen);
     }

@@ -34,6 +34,11 @@ struct DrawRecord {
 // A record with every field zero but a pen width of 1: a solid black pen and brush.
 DrawRecord BlankDrawRecord();
 
+// The pen a record's 96-dpi pen is drawn with at dpi: its width scaled, so a
+// stroke is as thick on screen at every display scale. Width 0 (always one
+// pixel) stays 0.
+LOGPEN PenForDpi(const LOGPEN &pen, UINT dpi);
+
 // "capturescreen:" and the address in upper-case hex, zero-padded to a pointer's width.
 CString DrawObjectId(std::uintptr_t address);
 
@@ -45,8 +50,9 @@ public:
     CDrawBase(const CDrawBase &) = delete;
     CDrawBase &operator=(const CDrawBase &) = delete;
 
-    // Called on every repaint: remakes the pen and brush from the record and
-    // leaves them selected in dc; the caller restores its DC (SaveDC/RestoreDC).
+    // Called on every repaint: remakes the pen (at the owner's dpi; at 96 dpi
+    // without an owner) and the brush from the record and leaves them selected
+    // in dc; the caller restores its DC (SaveDC/RestoreDC).
     virtual void Draw(HDC dc);
     // Called once when the left button goes down on the owner.
     virtual void OnLButtonDown(UINT flags, POINT point);

@@ -15,6 +15,7 @@
 #include "draw/FreehandPen.h"
 #include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
+#include "support/DisplayDpi.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"
 
@@ -48,6 +49,9 @@ std::string Describe(const RECT &r) {
     s << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
     return s.str();
 }
+
+// A rectangle grown by d on every side.
+RECT Around(const RECT &r, int d) { return RECT{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 
 RECT WindowRectOf(HWND wnd) {
     RECT rc{};
@@ -122,7 +126,7 @@ public:
         const POINT mid{(start.x + end.x) / 2, (start.y + end.y) / 2};
         for (POINT p : {mid, end}) {
             MoveMouse(p);
-            const RECT want = SurfaceRect(NormalizedBox(start, p));
+            const RECT want = Around(NormalizedBox(start, p), margin);
             RECT seen{};
             bool shown = false, buttonDown = false, selected = false;
             POINT cursor{};
@@ -267,6 +271,8 @@ public:
         }
     }
 
+    // The surface's margin at the display's dpi.
+    int margin = kSurfaceMargin;
     CCaptureWindow *cap = nullptr;
     HWND capWnd = nullptr;
     HWND surfaceWnd = nullptr;
@@ -303,8 +309,8 @@ Picture ReadScreenBmp(const std::wstring &path) {
 // Pixels of a selection as they must be: the pattern, with shapes drawn over it.
 class ExpectedPicture {
 public:
-    // surface: the surface's screen rectangle; the picture is its inside.
-    explicit ExpectedPicture(const RECT &surface) : m_surface(surface) {
+    // surface: the surface's screen rectangle; the picture is its inside, margin in from its sides.
+    explicit ExpectedPicture(const RECT &surface, int margin = kSurfaceMargin) : m_surface(surface), m_margin(margin) {
         const int w = surface.right - surface.left, h = surface.bottom - surface.top;
         BITMAPINFO bmi = gmtest::TopDown32BitInfo(w, h);
         void *bits = nullptr;
@@ -327,9 +333,9 @@ public:
         ::SelectObject(m_dc.get(), m_selectBitmap);
     }
     POINT Client(POINT screen) const { return POINT{screen.x - m_surface.left, screen.y - m_surface.top}; }
-    // The colour of the shapes drawn from here on (red at first).
-    void Pen(COLORREF color) {
-        gm::Pen pen(::CreatePen(PS_SOLID, 1, color));
+    // The colour and width of the shapes drawn from here on (red and 1 at first).
+    void Pen(COLORREF color, int width = 1) {
+        gm::Pen pen(::CreatePen(PS_SOLID, width, color));
         ::SelectObject(m_dc.get(), pen.get());
         m_pen = std::move(pen);
     }
@@ -348,12 +354,13 @@ public:
     // The colour of the picture's pixel (x, y): inside the margin.
     COLORREF At(int x, int y) const {
         ::GdiFlush();
-        const uint32_t v = m_bits[static_cast<size_t>(y + kSurfaceMargin) * m_width + x + kSurfaceMargin];
+        const uint32_t v = m_bits[static_cast<size_t>(y + m_margin) * m_width + x + m_margin];
         return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
 
 private:
     RECT m_surface;
+    int m_margin;
     gm::Bitmap m_bitmap;
     gm::MemoryDC m_dc;
     gm::Pen m_pen;
@@ -1052,3 +1059,164 @@ TEST_F(CaptureSession, EveryWayToCancelWithDrawingsLeavesNoWindowAndNoHandle) {
         ExpectSourceUnchanged();
     }
 }
+
+namespace {
+
+// The dpi a run of this program was started at by CaptureAtDisplayDpi, which
+// names it here; 0 in any other run.
+constexpr wchar_t kDpiVariable[] = L"GLYPHMINT_CAPTURE_TEST_DPI";
+constexpr char kAtTheDisplayDpi[] = "CaptureSession.DISABLED_AtTheDisplayDpiEveryLengthIsInDevicePixels";
+
+UINT DpiAskedFor() {
+    wchar_t value[16] = {};
+    if (!::GetEnvironmentVariableW(kDpiVariable, value, 16)) return 0;
+    return static_cast<UINT>(std::wcstoul(value, nullptr, 10));
+}
+
+// The box of the pixels that are not the background; empty for none.
+RECT InkBox(const gmtest::PixelGrid &grid, COLORREF background) {
+    RECT box{grid.Width(), grid.Height(), 0, 0};
+    for (int y = 0; y < grid.Height(); ++y)
+        for (int x = 0; x < grid.Width(); ++x)
+            if (grid.GetPixel(x, y) != background)
+                box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+    return box.right > box.left ? box : RECT{};
+}
+
+// Whether the button shows the icon as drawn at size over its face: the same
+// pixels in the same size of box, wherever in the button it is.
+std::string IconDifference(const gmtest::PixelGrid &button, UINT icon, int size) {
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    gm::Icon wanted(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+    const gmtest::PixelGrid drawn = gmtest::IconOver(wanted.get(), size, face);
+    const RECT want = InkBox(drawn, face), got = InkBox(button, face);
+    if (::IsRectEmpty(&want)) return "the icon draws nothing at " + std::to_string(size);
+    if (want.right - want.left != got.right - got.left || want.bottom - want.top != got.bottom - got.top)
+        return "drawn in " + Describe(got) + ", the icon at " + std::to_string(size) + " fills " + Describe(want);
+    for (int y = 0; y < want.bottom - want.top; ++y)
+        for (int x = 0; x < want.right - want.left; ++x)
+            if (button.GetPixel(got.left + x, got.top + y) != drawn.GetPixel(want.left + x, want.top + y))
+                return "a pixel differs at " + std::to_string(x) + "," + std::to_string(y) + " of the icon";
+    return "";
+}
+
+} // namespace
+
+// Run only in a copy of this program started at a display dpi by
+// CaptureAtDisplayDpi below. Every expected length is the 96-dpi one times
+// dpi / 96: margin and handles 4, toolbar 144 x 24, icons 16, pens 1.
+TEST_F(CaptureSession, DISABLED_AtTheDisplayDpiEveryLengthIsInDevicePixels) {
+    const UINT dpi = DpiAskedFor();
+    ASSERT_NE(0u, dpi) << "started by CaptureAtDisplayDpi only";
+    {
+        gm::WindowDC screen;
+        ASSERT_EQ(static_cast<int>(dpi), ::GetDeviceCaps(screen.get(), LOGPIXELSY)) << "the display's dpi was not set";
+    }
+    const int margin = static_cast<int>(4 * dpi / 96);
+    const int iconSize = static_cast<int>(16 * dpi / 96);
+    const int barWidth = static_cast<int>(144 * dpi / 96), barHeight = static_cast<int>(24 * dpi / 96);
+    // One 96-dpi pixel, rounded to nearest: 1, 2, 2.
+    const int penWidth = static_cast<int>((dpi + 48) / 96);
+
+    const POINT start = DragStart(), end = DragEnd();
+    // Released over the surface: its corner, a margin beyond the last point.
+    const RECT sel{start.x, start.y, end.x + margin, end.y + margin};
+    const POINT a0{sel.left + 30, sel.top + 30}, a1{sel.left + 140, sel.top + 100};
+    RECT surface{}, bar{};
+    gmtest::PixelGrid surfacePixels;
+    const struct {
+        int id;
+        UINT icon;
+    } buttons[] = {{IDC_TOOL_PEN, IDI_PENCIL}, {IDC_TOOL_ELLIPSE, IDI_CIRCLE}, {IDC_TOOL_RECTANGLE, IDI_SQUARE},
+                   {IDC_TOOL_UNDO, IDI_UNDO},  {IDC_TOOL_CANCEL, IDI_CROSS},   {IDC_TOOL_ACCEPT, IDI_TICK}};
+    std::vector<gmtest::PixelGrid> buttonPixels;
+    std::vector<RECT> buttonRects;
+    RunCapture([&](Capture &c) {
+        c.margin = margin;
+        c.Drag(start, end);
+        c.Until("the toolbar shown", [&] { return ::IsWindowVisible(c.toolbarWnd) != FALSE; });
+        c.OnUi([&] {
+            surface = WindowRectOf(c.surfaceWnd);
+            bar = WindowRectOf(c.toolbarWnd);
+            surfacePixels = gmtest::CaptureClient(c.surfaceWnd);
+            for (const auto &b : buttons) {
+                const HWND button = ::GetDlgItem(c.toolbarWnd, b.id);
+                buttonPixels.push_back(gmtest::CaptureClient(button));
+                buttonRects.push_back(WindowRectOf(button));
+            }
+        });
+        c.ClickTool(IDC_TOOL_RECTANGLE, {sel.left + 10, sel.bottom - 10});
+        c.Until("the rectangle tool", [&] { return c.cap->Surface()->Tool() == TOOL_RECTANGLE; });
+        c.DrawStroke(a0, {a1});
+        c.ClickTool(IDC_TOOL_ACCEPT, start);
+    });
+    ExpectCaptureGone();
+
+    EXPECT_TRUE(SameRect(Around(sel, margin), surface)) << Describe(surface);
+    // A handle square of the margin's size in the corner, the pattern beside it.
+    EXPECT_EQ(kRed, surfacePixels.GetPixel(margin - 1, 0));
+    EXPECT_EQ(kRed, surfacePixels.GetPixel(0, margin - 1));
+    EXPECT_NE(kRed, surfacePixels.GetPixel(margin, 0));
+    EXPECT_NE(kRed, surfacePixels.GetPixel(0, margin));
+
+    EXPECT_EQ(surface.right, bar.right) << Describe(bar);
+    EXPECT_EQ(surface.bottom + margin, bar.top) << Describe(bar);
+    EXPECT_GE(bar.right - bar.left, barWidth) << Describe(bar);
+    EXPECT_GE(bar.bottom - bar.top, barHeight) << Describe(bar);
+    ASSERT_EQ(6u, buttonPixels.size());
+    for (size_t i = 0; i < buttonPixels.size(); ++i) {
+        SCOPED_TRACE(buttons[i].id);
+        RECT inside{};
+        EXPECT_TRUE(::IntersectRect(&inside, &buttonRects[i], &bar) && SameRect(inside, buttonRects[i]))
+            << "the button " << Describe(buttonRects[i]) << " lies inside the toolbar";
+        EXPECT_EQ("", IconDifference(buttonPixels[i], buttons[i].icon, iconSize));
+    }
+
+    // The saved picture: exactly the selection's device pixels, the rectangle
+    // drawn over them in a pen of the scaled width.
+    ExpectedPicture want(Around(sel, margin), margin);
+    want.Pen(kRed, penWidth);
+    want.Rectangle(a0, a1);
+    ExpectAccepted(sel, want);
+    const Picture got = ReadScreenBmp(userTemp.OwnFile(L"Screen.bmp"));
+    ASSERT_EQ(sel.right - sel.left, got.width);
+    // Down a column through the rectangle's top side: as many red pixels as the pen is wide.
+    const int column = (a0.x + a1.x) / 2 - sel.left;
+    int red = 0;
+    for (int y = a0.y - sel.top - 5; y <= a0.y - sel.top + 5; ++y) red += got.At(column, y) == kRed ? 1 : 0;
+    EXPECT_EQ(penWidth, red);
+}
+
+// The capture at each display dpi, in a copy of this program started at that
+// dpi (a process reads the display's dpi when it starts; this one keeps its
+// own). A copy of the test program rather than Glyphmint.exe itself: the
+// driver reads the selection, the surface and the shapes where they live, on
+// the capture's UI thread, to wait for each step's state.
+class CaptureAtDisplayDpi : public testing::TestWithParam<UINT> {};
+
+TEST_P(CaptureAtDisplayDpi, TheSavedSelectionHasTheScreensDevicePixels) {
+    const UINT dpi = GetParam();
+    gmtest::DisplayDpiScope display(dpi);
+    const std::wstring asked = std::to_wstring(dpi);
+    gmtest::ScopedEnvironmentVariable named(kDpiVariable, asked.c_str());
+    // The copy writes no report of this run's and runs its one test whole.
+    gmtest::ScopedEnvironmentVariable noReport(L"GTEST_OUTPUT", nullptr);
+    gmtest::ScopedEnvironmentVariable noShards(L"GTEST_TOTAL_SHARDS", nullptr);
+    gmtest::ScopedEnvironmentVariable noShard(L"GTEST_SHARD_INDEX", nullptr);
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+    const std::string filter = std::string("--gtest_filter=") + kAtTheDisplayDpi;
+    const gmtest::ProgramRun run = gmtest::RunProgram(self,
+                                                      {L"--gtest_also_run_disabled_tests",
+                                                       std::wstring(filter.begin(), filter.end()), L"--gtest_color=no"},
+                                                      kCaptureDeadlineMs + 60000);
+    const std::string out = gmtest::Narrow(run.out) + gmtest::Narrow(run.err);
+    ASSERT_TRUE(run.finished) << "the run at " << dpi << " dpi did not end:\n" << out;
+    EXPECT_EQ(0u, run.exitCode) << out;
+    EXPECT_NE(std::string::npos, out.find("[  PASSED  ] 1 test.")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, CaptureAtDisplayDpi, testing::Values(96u, 144u, 192u),
+                         [](const testing::TestParamInfo<UINT> &info) { return "At" + std::to_string(info.param); });

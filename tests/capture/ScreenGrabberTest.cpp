@@ -125,4 +125,49 @@ TEST(CaptureGeometry, ToolbarIsRightAlignedUnderTheSurfaceAndFitsItsButtons) {
     EXPECT_EQ(254 + 25, large.bottom);
 }
 
+// The sizes at each display scale, from their 96-dpi values: margin and handle
+// 4, toolbar 144 x 24, scaled by 1, 1.5 and 2.
+TEST(CaptureGeometry, EveryLengthScalesWithTheDpi) {
+    const struct {
+        UINT dpi;
+        int margin, barWidth, barHeight;
+        int handle, handleX, handleY; // the middle handles' left and top on a 41 x 30 surface
+    } cases[] = {
+        {96, 4, 144, 24, 4, 18, 13},
+        {144, 6, 216, 36, 6, 17, 12},
+        {192, 8, 288, 48, 8, 16, 11},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const RECT surface = SurfaceRect(RECT{100, 50, 400, 250}, c.dpi);
+        EXPECT_EQ(100 - c.margin, surface.left);
+        EXPECT_EQ(50 - c.margin, surface.top);
+        EXPECT_EQ(400 + c.margin, surface.right);
+        EXPECT_EQ(250 + c.margin, surface.bottom);
+        EXPECT_EQ(c.margin, SurfaceMargin(c.dpi));
+
+        // Buttons smaller than the toolbar's own size, then larger.
+        const RECT bar = ToolbarRect(surface, SIZE{c.barWidth - 6, c.barHeight - 2}, c.dpi);
+        EXPECT_EQ(surface.right - c.barWidth, bar.left);
+        EXPECT_EQ(surface.bottom + c.margin, bar.top);
+        EXPECT_EQ(surface.right, bar.right);
+        EXPECT_EQ(surface.bottom + c.margin + c.barHeight, bar.bottom);
+        const RECT wide = ToolbarRect(surface, SIZE{c.barWidth + 23, c.barHeight + 1}, c.dpi);
+        EXPECT_EQ(surface.right - c.barWidth - 23, wide.left);
+        EXPECT_EQ(surface.bottom + c.margin + c.barHeight + 1, wide.bottom);
+
+        const int s = c.handle, x = c.handleX, y = c.handleY;
+        const RECT want[8] = {{0, 0, s, s},           {x, 0, x + s, s},         {41 - s, 0, 41, s},
+                              {41 - s, y, 41, y + s}, {41 - s, 30 - s, 41, 30}, {x, 30 - s, x + s, 30},
+                              {0, 30 - s, s, 30},     {0, y, s, y + s}};
+        const auto squares = HandleSquares(41, 30, c.dpi);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(want[i].left, squares[i].left) << i;
+            EXPECT_EQ(want[i].top, squares[i].top) << i;
+            EXPECT_EQ(want[i].right, squares[i].right) << i;
+            EXPECT_EQ(want[i].bottom, squares[i].bottom) << i;
+        }
+    }
+}
+
 } // namespace

@@ -80,6 +80,26 @@ TEST(DrawRecord, StartsAsASolidBlackPenOfWidthOneWithTheClassKind) {
     EXPECT_EQ(0, r.page);
 }
 
+// The record's pen is a 96-dpi one: drawn at 1.5 and 2 times the pixels, its
+// width grows by as much (rounded to nearest, half up); the rest is the record's.
+TEST(PenForDpi, ScalesOnlyTheWidth) {
+    const struct {
+        int width;
+        UINT dpi;
+        int drawn;
+    } cases[] = {
+        {1, 96, 1}, {1, 120, 1}, {1, 144, 2}, {1, 192, 2}, {3, 144, 5}, {3, 192, 6}, {0, 192, 0}, {2, 96, 2},
+    };
+    for (const auto &c : cases) {
+        const LOGPEN pen{PS_DASH, {c.width, 7}, RGB(255, 0, 0)};
+        const LOGPEN drawn = PenForDpi(pen, c.dpi);
+        EXPECT_EQ(c.drawn, drawn.lopnWidth.x) << c.width << " at " << c.dpi;
+        EXPECT_EQ(7, drawn.lopnWidth.y);
+        EXPECT_EQ(static_cast<UINT>(PS_DASH), drawn.lopnStyle);
+        EXPECT_EQ(RGB(255, 0, 0), drawn.lopnColor);
+    }
+}
+
 TEST(DrawFlags, WithoutTheLeftButtonPressAndMoveChangeNothingAndRepaintNothing) {
     OwnerWindow owner;
     CRectangle rect(owner.Wnd());
