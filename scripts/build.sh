@@ -11,6 +11,10 @@
 #                        icon_tests and the programs
 #   build.sh --program   only Glyphmint.exe of the build that runs natively here
 #                        (what the run script starts); prints that build's folder
+#   build.sh --32bit-leg where the suite runs on the 64-bit build: what the
+#                        32-bit icon tests under qemu need (32-bit icon_tests,
+#                        and the 64-bit desktop holder their group starts), so
+#                        they can run while the rest builds
 #
 # GOOGLETEST_SOURCE, when set, names GoogleTest's sources (default: Debian's
 # googletest package in /usr/src/googletest).
@@ -58,6 +62,16 @@ if [ "${1:-}" = "--program" ]; then
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake Glyphmint >&2
     echo "$BUILD_DIR_X64"
   fi
+  exit 0
+fi
+
+if [ "${1:-}" = "--32bit-leg" ]; then
+  if native_32bit; then
+    echo "build: --32bit-leg: this host runs 32-bit programs itself; the suite runs on the 32-bit build" >&2
+    exit 2
+  fi
+  build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests
+  build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake desktop_holder
   exit 0
 fi
 

@@ -18,7 +18,8 @@
 # share its clipboard, foreground window and desktop: app_tests, the longest,
 # split into GLYPHMINT_APP_SHARDS parts by GoogleTest's sharding (default 2),
 # the other programs, and the 32-bit leg where there is one. The Wine prefix is
-# made while the build runs. The stage times are printed at the end.
+# made while the build runs; the 32-bit leg, the longest under qemu, is built
+# first and runs while the rest builds. The stage times are printed at the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -68,9 +69,10 @@ run_ctest() { # dir timeout ctest-arguments...
 }
 
 # run_group name dir timeout [VAR=value...] -- ctest-arguments...: one group in
-# the background, in a prefix and X display of its own (the first group takes
-# the prefix and display of the script, later ones the copies copy_prefixes
-# made and an Xvfb each), its output kept in its log until wait_groups shows it.
+# the background, in a prefix and X display of its own (the first of the groups
+# takes the prefix and display of the script, the others the copies
+# copy_prefixes makes, each waiting until its copy is there, and an Xvfb each),
+# its output kept in its log until wait_groups shows it.
 group_root="$BUILD_DIR/test-groups"
 group_names=()
 group_pids=()
@@ -81,10 +83,11 @@ run_group() {
   while [ "$1" != -- ]; do vars+=("$1"); shift; done
   shift
   local own=own
-  [ ${#group_names[@]} -gt 0 ] || own=""
+  [ "$name" != "${groups[0]}" ] || own=""
   mkdir -p "$group_root"
   (
     started=$SECONDS
+    [ -z "$own" ] || wait_for_copy "$name" || exit 1
     [ -z "$own" ] || export WINEPREFIX="$group_root/$name/wineprefix"
     export GLYPHMINT_WINEPREFIX="$WINEPREFIX"
     glyphmint_xvfb_pid=""
@@ -104,16 +107,34 @@ run_group() {
 }
 
 # copy_prefixes name...: the finished prefix copied for each group after the
-# first, all at once, before any Wine runs in it (made alongside the build).
+# first, all at once, before any Wine runs in it (made alongside the build);
+# each copy says when it is whole ("copied") or that it failed.
 copy_prefixes() {
   local name pid pids=()
-  rm -rf "$group_root"
   for name in "$@"; do
     mkdir -p "$group_root/$name"
-    cp -a "$WINEPREFIX" "$group_root/$name/wineprefix" &
+    { if cp -a "$WINEPREFIX" "$group_root/$name/wineprefix"; then touch "$group_root/$name/copied"
+      else touch "$group_root/$name/copy-failed"; fi; } &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid"; done
+}
+
+# wait_for_copy name: waits until the group's copy of the prefix is whole; fails
+# when the copy or the prefix itself failed, or when neither is done by the
+# prefix's own deadlines (two tries at making it, then the copy).
+wait_for_copy() {
+  local i
+  for i in $(seq 1 $(( (2 * glyphmint_prefix_seconds + 300) * 10 ))); do
+    [ ! -f "$group_root/$1/copied" ] || return 0
+    if [ -f "$group_root/$1/copy-failed" ] || [ -f "$WINEPREFIX.failed" ]; then
+      echo "test: $1: no copy of the Wine prefix (see the prefix's messages)" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "test: $1: the copy of the Wine prefix was not there in time" >&2
+  return 1
 }
 
 # wait_groups: waits for every group, then shows each one's output and time in
@@ -146,6 +167,7 @@ fi
 # The whole suite runs in groups (see above), each but the first in a copy of
 # the prefix made alongside the build too.
 groups=()
+rm -rf "$group_root"
 if [ $# -eq 0 ]; then
   for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
   groups+=(other-programs)
@@ -154,6 +176,34 @@ if [ $# -eq 0 ]; then
 else
   begin_prefix
 fi
+
+# The suite's build and its Wine loader, which also starts its desktop holder
+# in every group (the 32-bit leg's too: it holds the desktop of 64-bit Wine's
+# explorer.exe, which serves both).
+native_build "$ROOT"
+if native_32bit; then
+  suite_dir="$BUILD_DIR"
+else
+  suite_dir="$BUILD_DIR_X64"
+fi
+
+if [ $# -eq 0 ] && ! native_32bit; then
+  # Under qemu-i386 the icon engine's tests on the real 32-bit build take longer
+  # than any other group: they are built first and run as soon as their copy of
+  # the prefix is there, while the rest builds.
+  bash "$ROOT/scripts/build.sh" --32bit-leg
+  stage_done "configure and build the 32-bit leg"
+  echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386, while the rest builds"
+  # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
+  # failure, or before the program's first line, sometimes with exit code 0.
+  # GoogleTest writes its XML report when the whole run has ended: only a
+  # report that counts tests, and no failure, is a run that passed.
+  report_32bit="$BUILD_DIR/icon_tests-32bit.xml"
+  rm -f "$report_32bit"
+  run_group icon_tests-32bit "$BUILD_DIR" "$timeout_qemu" GTEST_OUTPUT="xml:$(winepath_of "$report_32bit")" \
+    -- -R '^icon_tests$'
+fi
+
 bash "$ROOT/scripts/build.sh" --tests
 stage_done "configure and build"
 finish_prefix
@@ -166,16 +216,10 @@ if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
   exit 1
 fi
 
-# The suite's build and its Wine loader, which also starts its desktop holder
-# in every group (the 32-bit leg's too: it holds the desktop of 64-bit Wine's
-# explorer.exe, which serves both).
-native_build "$ROOT"
 if native_32bit; then
   echo "test: the suite on the 32-bit build (build/), natively"
-  suite_dir="$BUILD_DIR"
 else
   echo "test: the suite on the 64-bit build (build-x64/) under wine64: this host runs 32-bit Wine only under qemu-i386"
-  suite_dir="$BUILD_DIR_X64"
 fi
 
 if [ $# -gt 0 ]; then
@@ -194,17 +238,6 @@ for i in $(seq 1 "$app_shards"); do
   run_group "app_tests-$i" "$suite_dir" "$timeout_native" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- -R '^app_tests$'
 done
 run_group other-programs "$suite_dir" "$timeout_native" -- -E '^app_tests$'
-if ! native_32bit; then
-  echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386"
-  # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
-  # failure, or before the program's first line, sometimes with exit code 0.
-  # GoogleTest writes its XML report when the whole run has ended: only a
-  # report that counts tests, and no failure, is a run that passed.
-  report_32bit="$BUILD_DIR/icon_tests-32bit.xml"
-  rm -f "$report_32bit"
-  run_group icon_tests-32bit "$BUILD_DIR" "$timeout_qemu" GTEST_OUTPUT="xml:$(winepath_of "$report_32bit")" \
-    -- -R '^icon_tests$'
-fi
 echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 suite_rc=0
 wait_groups || suite_rc=$?

@@ -175,6 +175,11 @@ start_display() {
 create_prefix() {
   local final="$WINEPREFIX" attempt started=$SECONDS
   local -x WINEPREFIX="$WINEPREFIX.part"
+  # Internet Explorer's own registration is left out (iexplore /RegServer, for
+  # each half of the prefix): nothing here opens it (pages open through
+  # winebrowser, downloads through WinInet), and under qemu-i386 its 32-bit
+  # run alone takes over a minute of the prefix's three.
+  local -x WINEDLLOVERRIDES="$WINEDLLOVERRIDES;iexplore.exe=d"
   if [ "${glyphmint_prefix_without_32bit:-}" = yes ] && qemu_i386_registered; then local -x QEMU_STACK_SIZE=0; fi
   for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
@@ -201,8 +206,11 @@ create_prefix() {
 begin_prefix() {
   [ $# -gt 0 ] || [ ! -f "$WINEPREFIX/system.reg" ] || return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
+  # WINEPREFIX.failed tells those who wait for the prefix without waiting for
+  # this job (a test group started early) that there will be none.
+  rm -f "$WINEPREFIX.failed"
   {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then create_prefix || exit 1; fi
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then create_prefix || { touch "$WINEPREFIX.failed"; exit 1; }; fi
     [ $# -eq 0 ] || "$@"
   } >"$WINEPREFIX.log" 2>&1 </dev/null &
   glyphmint_prefix_job=$!
