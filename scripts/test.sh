@@ -87,6 +87,8 @@ run_group() {
   mkdir -p "$group_root"
   (
     started=$SECONDS
+    # The prefix's making is the script's to wait for; a group waits for its copy.
+    glyphmint_prefix_job=""
     [ -z "$own" ] || wait_for_copy "$name" || exit 1
     [ -z "$own" ] || export WINEPREFIX="$group_root/$name/wineprefix"
     export GLYPHMINT_WINEPREFIX="$WINEPREFIX"
