@@ -26,6 +26,10 @@ public:
     // 0: caption left-aligned, 1: caption centred.
     void SetCaptionAlign(BYTE align);
     void SetFlatLook(bool flat);
+    // The gap left of the icon, in pixels: kIconMarginAt96 scaled to the
+    // button's dpi (its owner sets it with the icons).
+    static constexpr int kIconMarginAt96 = 3;
+    void SetIconMargin(int pixels) { m_marginX = pixels; }
 
 protected:
     // Called by SubclassWindow: notes the default-button style, turns on owner draw.
@@ -48,7 +52,7 @@ protected:
         int height = 0;
     };
 
-    int m_marginX = 3;
+    int m_marginX = kIconMarginAt96;
     bool m_hover = false;
     bool m_pressed = false;
     bool m_focused = false;
