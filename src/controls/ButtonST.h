@@ -26,10 +26,15 @@ public:
     // 0: caption left-aligned, 1: caption centred.
     void SetCaptionAlign(BYTE align);
     void SetFlatLook(bool flat);
-    // The gap left of the icon, in pixels: kIconMarginAt96 scaled to the
-    // button's dpi (its owner sets it with the icons).
+    // The gap left of the icon and the caption's indent right of it, in
+    // pixels: the 96-dpi values scaled to the button's dpi (its owner sets
+    // them with the icons).
     static constexpr int kIconMarginAt96 = 3;
-    void SetIconMargin(int pixels) { m_marginX = pixels; }
+    static constexpr int kCaptionIndentAt96 = 8;
+    void SetIconMargins(int margin, int captionIndent) {
+        m_marginX = margin;
+        m_captionIndent = captionIndent;
+    }
 
 protected:
     // Called by SubclassWindow: notes the default-button style, turns on owner draw.
@@ -53,6 +58,7 @@ protected:
     };
 
     int m_marginX = kIconMarginAt96;
+    int m_captionIndent = kCaptionIndentAt96;
     bool m_hover = false;
     bool m_pressed = false;
     bool m_focused = false;

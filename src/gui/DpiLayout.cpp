@@ -27,13 +27,14 @@ SIZE ClientAtBaseUnits(const gm::DialogTemplateLayout &layout, SIZE base) {
 
 } // namespace
 
-bool CGlyphmintDlg::WindowSizeAtDpi(UINT dpi, SIZE *size) const {
+bool CGlyphmintDlg::WindowSizeAtDpi(UINT dpi, SIZE *size, SIZE *clientSize) const {
     const std::optional<gm::DialogTemplateLayout> layout = MainDialogTemplate();
     if (!layout) return false;
     const gm::Font font = gm::DialogFontForDpi(*layout, dpi);
     const SIZE base = gm::DialogBaseUnits(font.get());
     if (base.cx <= 0 || base.cy <= 0) return false;
     const SIZE client = ClientAtBaseUnits(*layout, base);
+    if (clientSize) *clientSize = client;
     const RECT window = gm::WindowRectForClient({0, 0, client.cx, client.cy}, static_cast<DWORD>(GetStyle()),
                                                 static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)), dpi);
     *size = {window.right - window.left, window.bottom - window.top};
@@ -85,9 +86,16 @@ void CGlyphmintDlg::OnDpiChanged(UINT dpi, const RECT &suggested) {
     // At the place Windows suggests, at the size the template gives at the new
     // dpi (the suggestion's own size is the old one scaled, or, where Windows
     // asked WM_GETDPISCALEDSIZE, the same as ours).
-    SIZE size{suggested.right - suggested.left, suggested.bottom - suggested.top};
-    if (matches) WindowSizeAtDpi(dpi, &size);
+    SIZE size{suggested.right - suggested.left, suggested.bottom - suggested.top}, client{};
+    matches = matches && WindowSizeAtDpi(dpi, &size, &client);
     ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Wine keeps the frame and caption at the dpi the program started at, while
+    // AdjustWindowRectExForDpi gives them at the new one: the client area is
+    // what the template sets, so the window is corrected by what it lacks.
+    RECT now{};
+    if (matches && ::GetClientRect(m_hWnd, &now) && (now.right != client.cx || now.bottom != client.cy))
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx + client.cx - now.right, size.cy + client.cy - now.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (matches) ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

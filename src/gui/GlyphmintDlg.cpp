@@ -114,7 +114,8 @@ void CGlyphmintDlg::LoadIconsForDpi() {
     // The art holds every size a scale asks of a 16-pixel slot: nothing is stretched.
     const int side = gm::ScaleForDpi(16, m_dpi);
     for (const auto &b : buttons) {
-        b.button->SetIconMargin(gm::ScaleForDpi(CButtonST::kIconMarginAt96, m_dpi));
+        b.button->SetIconMargins(gm::ScaleForDpi(CButtonST::kIconMarginAt96, m_dpi),
+                                 gm::ScaleForDpi(CButtonST::kCaptionIndentAt96, m_dpi));
         b.button->SetIcons(gm::LoadIconResource(b.icon, side), gm::LoadIconResource(b.icon, side));
     }
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon.get()));

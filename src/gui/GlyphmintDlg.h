@@ -111,9 +111,9 @@ private:
     // the new dpi, its fonts, icons and metrics made for it, the window at the
     // suggested place.
     void OnDpiChanged(UINT dpi, const RECT &suggested);
-    // The window's size at dpi as its template gives it; false when the
-    // template cannot be read.
-    bool WindowSizeAtDpi(UINT dpi, SIZE *size) const;
+    // The window's size at dpi as its template gives it (and its client
+    // area's); false when the template cannot be read.
+    bool WindowSizeAtDpi(UINT dpi, SIZE *size, SIZE *clientSize = nullptr) const;
     void OnPaint();
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);

@@ -708,10 +708,14 @@ PixelGrid CaptureScreen(const RECT &screen) {
     return CopyPixels(screenDC.get(), screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
 }
 
-PixelGrid IconOverWhite(HICON icon, int size) {
+PixelGrid IconOverWhite(HICON icon, int size) { return IconOver(icon, size, RGB(255, 255, 255)); }
+
+PixelGrid IconOver(HICON icon, int size, COLORREF background) {
     if (!icon) return {};
     return DrawIntoGrid(nullptr, size, size, [&](HDC target) {
-        ::PatBlt(target, 0, 0, size, size, WHITENESS);
+        gm::Brush fill(::CreateSolidBrush(background));
+        RECT all{0, 0, size, size};
+        ::FillRect(target, &all, fill.get());
         return ::DrawIconEx(target, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL) != FALSE;
     });
 }

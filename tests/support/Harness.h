@@ -242,6 +242,8 @@ PixelGrid CaptureScreen(const RECT &screen);
 
 // An icon drawn at size x size over white (DrawIconEx, DI_NORMAL); empty for no icon.
 PixelGrid IconOverWhite(HICON icon, int size);
+// The same over a colour of one's choice (a button's face, a dialog's background).
+PixelGrid IconOver(HICON icon, int size, COLORREF background);
 // Whether two grids hold the same pixels (both non-empty and of one size).
 bool SamePixels(const PixelGrid &a, const PixelGrid &b);
 
