@@ -17,7 +17,9 @@
 # finished one) and an X display of its own, since the programs of one prefix
 # share its clipboard, foreground window and desktop: app_tests, the longest,
 # split into GLYPHMINT_APP_SHARDS parts by GoogleTest's sharding (default 2),
-# the other programs, and the 32-bit leg where there is one. The Wine prefix is
+# the other programs, window_tests (the window at 200% is wider than the usual
+# 1280x1024 screen: its group has a 2560x1600 one), and the 32-bit leg where
+# there is one. The Wine prefix is
 # made while the build runs. The stage times are printed at the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -148,7 +150,7 @@ fi
 groups=()
 if [ $# -eq 0 ]; then
   for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
-  groups+=(other-programs)
+  groups+=(other-programs window-scales)
   native_32bit || groups+=(icon_tests-32bit)
   begin_prefix copy_prefixes "${groups[@]:1}"
 else
@@ -193,7 +195,8 @@ fi
 for i in $(seq 1 "$app_shards"); do
   run_group "app_tests-$i" "$suite_dir" "$timeout_native" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- -R '^app_tests$'
 done
-run_group other-programs "$suite_dir" "$timeout_native" -- -E '^app_tests$'
+run_group other-programs "$suite_dir" "$timeout_native" -- -E '^(app_tests|window_tests)$'
+run_group window-scales "$suite_dir" "$timeout_native" GLYPHMINT_SCREEN=2560x1600x24 -- -R '^window_tests$'
 if ! native_32bit; then
   echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386"
   # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
