@@ -64,8 +64,8 @@ std::optional<DialogTemplateLayout> ParseDialogTemplateEx(const BYTE *data, size
     DWORD helpId = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
     if (!r.Word(&version) || !r.Word(&signature) || version != 1 || signature != 0xFFFF) return std::nullopt;
-    if (!r.Dword(&helpId) || !r.Dword(&layout.exStyle) || !r.Dword(&layout.style) || !r.Word(&count) ||
-        !r.Short(&x) || !r.Short(&y) || !r.Short(&cx) || !r.Short(&cy))
+    if (!r.Dword(&helpId) || !r.Dword(&layout.exStyle) || !r.Dword(&layout.style) || !r.Word(&count) || !r.Short(&x) ||
+        !r.Short(&y) || !r.Short(&cx) || !r.Short(&cy))
         return std::nullopt;
     layout.units = {cx, cy};
     if (!r.NameOrOrdinal() || !r.NameOrOrdinal() || !r.String(nullptr)) return std::nullopt; // menu, class, title

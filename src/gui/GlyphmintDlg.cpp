@@ -107,9 +107,14 @@ void CGlyphmintDlg::LoadIconsForDpi() {
         CButtonST *button;
         UINT icon;
     } buttons[] = {
-        {&m_btnFromFile, IDI_PICTURE_FILE}, {&m_btnFromScreen, IDI_SCREEN}, {&m_btnFromClipboard, IDI_CLIPBOARD},
-        {&m_btnFromWeb, IDI_WEB},           {&m_btnFromModule, IDI_EXECUTABLE}, {&m_btnAbout, IDI_ABOUT},
-        {&m_btnSave, IDI_SAVE},             {&m_btnExit, IDI_EXIT},
+        {&m_btnFromFile, IDI_PICTURE_FILE},
+        {&m_btnFromScreen, IDI_SCREEN},
+        {&m_btnFromClipboard, IDI_CLIPBOARD},
+        {&m_btnFromWeb, IDI_WEB},
+        {&m_btnFromModule, IDI_EXECUTABLE},
+        {&m_btnAbout, IDI_ABOUT},
+        {&m_btnSave, IDI_SAVE},
+        {&m_btnExit, IDI_EXIT},
     };
     // The art holds every size a scale asks of a 16-pixel slot: nothing is stretched.
     const int side = gm::ScaleForDpi(16, m_dpi);

@@ -342,9 +342,9 @@ TEST(Version, BothProgramsVersionResourcesAndManifestsCarryTheProjectsVersion) {
                                 "</longPathAware>"),
                   std::string::npos);
         EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
-        const bool perMonitor =
-            manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
-                          "PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos;
+        const bool perMonitor = manifest.find(
+                                    "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                                    "PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos;
         const bool older = manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
                                          "true/pm</dpiAware>") != std::string::npos;
         EXPECT_EQ(perMonitor, m.dpiAware);

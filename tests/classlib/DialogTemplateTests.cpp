@@ -84,7 +84,8 @@ TEST(DialogTemplate, TheMainDialogReadsAsTheDialogManagerLaysItOut) {
     const gm::Font font = gm::DialogFontForDpi(*layout, gm::SystemDpi());
     LOGFONTW ours{}, theirs{};
     ASSERT_TRUE(GetObjectW(font.get(), sizeof(ours), &ours));
-    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog.wnd, WM_GETFONT, 0, 0)), sizeof(theirs), &theirs));
+    ASSERT_TRUE(
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog.wnd, WM_GETFONT, 0, 0)), sizeof(theirs), &theirs));
     EXPECT_EQ(ours.lfHeight, theirs.lfHeight);
     EXPECT_EQ(std::wstring(ours.lfFaceName), std::wstring(theirs.lfFaceName));
     const SIZE base = gm::DialogBaseUnits(font.get());

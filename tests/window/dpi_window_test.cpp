@@ -98,9 +98,10 @@ constexpr struct {
     int id;
     int icon;
 } kIconButtons[] = {
-    {IDC_FROM_FILE, IDI_PICTURE_FILE}, {IDC_FROM_SCREEN, IDI_SCREEN}, {IDC_FROM_CLIPBOARD, IDI_CLIPBOARD},
-    {IDC_FROM_WEB, IDI_WEB},           {IDC_FROM_MODULE, IDI_EXECUTABLE}, {IDC_ABOUT, IDI_ABOUT},
-    {IDC_SAVE_ICON, IDI_SAVE},         {IDCANCEL, IDI_EXIT},
+    {IDC_FROM_FILE, IDI_PICTURE_FILE},   {IDC_FROM_SCREEN, IDI_SCREEN},
+    {IDC_FROM_CLIPBOARD, IDI_CLIPBOARD}, {IDC_FROM_WEB, IDI_WEB},
+    {IDC_FROM_MODULE, IDI_EXECUTABLE},   {IDC_ABOUT, IDI_ABOUT},
+    {IDC_SAVE_ICON, IDI_SAVE},           {IDCANCEL, IDI_EXIT},
 };
 
 bool NearlySame(COLORREF a, COLORREF b) { return gmtest::ColorNear(a, b, 6); }
@@ -153,10 +154,10 @@ protected:
         RECT window{};
         GetWindowRect(main, &window);
         const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        ASSERT_TRUE(Contains(screen, window)) << "the window (" << window.right - window.left << "x"
-                                              << window.bottom - window.top << ") is larger than the screen ("
-                                              << screen.right << "x" << screen.bottom
-                                              << "): run with GLYPHMINT_SCREEN=2560x1600x24";
+        ASSERT_TRUE(Contains(screen, window))
+            << "the window (" << window.right - window.left << "x" << window.bottom - window.top
+            << ") is larger than the screen (" << screen.right << "x" << screen.bottom
+            << "): run with GLYPHMINT_SCREEN=2560x1600x24";
     }
 
     gmtest::PixelGrid ShotOf(HWND wnd) const {
@@ -186,12 +187,14 @@ protected:
         const int side = Scaled(16, dpi);
         for (const auto &b : kIconButtons) {
             SCOPED_TRACE("button " + std::to_string(b.id));
-            const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(b.icon, side).get(), side, GetSysColor(COLOR_BTNFACE));
+            const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(b.icon, side).get(), side,
+                                                           GetSysColor(COLOR_BTNFACE));
             ASSERT_FALSE(art.Empty());
             EXPECT_TRUE(Shows(ShotOf(Item(b.id)), art)) << "no " << side << "-pixel icon on the button";
             // Nor the icon at the 96-dpi size, at any other scale.
             if (side != 16) {
-                const gmtest::PixelGrid small = gmtest::IconOver(ArtIcon(b.icon, 16).get(), 16, GetSysColor(COLOR_BTNFACE));
+                const gmtest::PixelGrid small = gmtest::IconOver(ArtIcon(b.icon, 16).get(), 16,
+                                                                 GetSysColor(COLOR_BTNFACE));
                 EXPECT_FALSE(Shows(ShotOf(Item(b.id)), small));
             }
         }
@@ -200,9 +203,10 @@ protected:
         GetWindowRect(Item(IDC_ICON_PREVIEW), &rc);
         EXPECT_EQ(rc.right - rc.left, preview);
         EXPECT_EQ(rc.bottom - rc.top, preview);
-        const gmtest::PixelGrid art =
-            gmtest::IconOver(ArtIcon(IDR_MAINFRAME, preview).get(), preview, GetSysColor(COLOR_3DFACE));
-        EXPECT_TRUE(Shows(ShotOf(Item(IDC_ICON_PREVIEW)), art)) << "no " << preview << "-pixel program icon in the preview";
+        const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(IDR_MAINFRAME, preview).get(), preview,
+                                                       GetSysColor(COLOR_3DFACE));
+        EXPECT_TRUE(Shows(ShotOf(Item(IDC_ICON_PREVIEW)), art))
+            << "no " << preview << "-pixel program icon in the preview";
     }
 
     gm::Module program_data;
@@ -248,9 +252,12 @@ TEST_P(WindowAtScale, NoControlOverlapsOrIsClippedAndTheArtIsAtTheScalesSize) {
         const bool box = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
                          type == BS_RADIOBUTTON;
         int needed = TextWidth(font.get(), text);
-        if (withIcon) needed += Scaled(3 + 16 + 8 + 2, dpi);
-        else if (box) needed += Scaled(13 + 3, dpi);
-        else needed += Scaled(4, dpi);
+        if (withIcon)
+            needed += Scaled(3 + 16 + 8 + 2, dpi);
+        else if (box)
+            needed += Scaled(13 + 3, dpi);
+        else
+            needed += Scaled(4, dpi);
         EXPECT_LE(needed, c->rc.right - c->rc.left) << "the caption does not fit: " << Describe(*c);
     }
 
