@@ -82,12 +82,8 @@ BOOL CGlyphmintDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CGlyphmintDlg::SetUpIconButtons() {
-    const struct {
-        CButtonST *button;
-        UINT id;
-        UINT icon;
-    } buttons[] = {
+std::array<CGlyphmintDlg::IconButton, 8> CGlyphmintDlg::IconButtons() {
+    return {{
         {&m_btnFromFile, IDC_FROM_FILE, IDI_PICTURE_FILE},
         {&m_btnFromScreen, IDC_FROM_SCREEN, IDI_SCREEN},
         {&m_btnFromClipboard, IDC_FROM_CLIPBOARD, IDI_CLIPBOARD},
@@ -96,29 +92,20 @@ void CGlyphmintDlg::SetUpIconButtons() {
         {&m_btnAbout, IDC_ABOUT, IDI_ABOUT},
         {&m_btnSave, IDC_SAVE_ICON, IDI_SAVE},
         {&m_btnExit, IDCANCEL, IDI_EXIT},
-    };
+    }};
+}
+
+void CGlyphmintDlg::SetUpIconButtons() {
+    const auto buttons = IconButtons();
     for (const auto &b : buttons) b.button->SubclassDlgItem(b.id, this);
     for (const auto &b : buttons) b.button->SetCaptionAlign(0);
     for (const auto &b : buttons) b.button->SetFlatLook(false);
 }
 
 void CGlyphmintDlg::LoadIconsForDpi() {
-    const struct {
-        CButtonST *button;
-        UINT icon;
-    } buttons[] = {
-        {&m_btnFromFile, IDI_PICTURE_FILE},
-        {&m_btnFromScreen, IDI_SCREEN},
-        {&m_btnFromClipboard, IDI_CLIPBOARD},
-        {&m_btnFromWeb, IDI_WEB},
-        {&m_btnFromModule, IDI_EXECUTABLE},
-        {&m_btnAbout, IDI_ABOUT},
-        {&m_btnSave, IDI_SAVE},
-        {&m_btnExit, IDI_EXIT},
-    };
     // The art holds every size a scale asks of a 16-pixel slot: nothing is stretched.
     const int side = gm::ScaleForDpi(16, m_dpi);
-    for (const auto &b : buttons) {
+    for (const auto &b : IconButtons()) {
         b.button->SetIconMargins(gm::ScaleForDpi(CButtonST::kIconMarginAt96, m_dpi),
                                  gm::ScaleForDpi(CButtonST::kCaptionIndentAt96, m_dpi));
         b.button->SetIcons(gm::LoadIconResource(b.icon, side), gm::LoadIconResource(b.icon, side));

@@ -36,6 +36,7 @@
 
 #include <shellapi.h>
 
+#include <array>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -102,6 +103,13 @@ protected:
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
 
 private:
+    // The buttons that show an icon left of their caption.
+    struct IconButton {
+        CButtonST *button;
+        UINT id;
+        UINT icon;
+    };
+    std::array<IconButton, 8> IconButtons();
     void SetUpIconButtons();
     // The buttons' icons, the window's and the format list's images at m_dpi.
     void LoadIconsForDpi();

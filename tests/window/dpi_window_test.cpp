@@ -122,6 +122,44 @@ bool Shows(const gmtest::PixelGrid &screen, const gmtest::PixelGrid &picture) {
     return false;
 }
 
+// A rectangle at one address in this process and in another. WM_DPICHANGED's
+// rectangle comes by pointer: Windows sends the message inside the program's
+// own process, and Wine does not carry it from one process to another, so a
+// test's rectangle must be where the program reads it, whichever way it comes.
+class SharedRect {
+public:
+    SharedRect(DWORD processId, const RECT &rc)
+        : m_process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId)) {
+        for (int attempt = 0; m_process && !m_here && attempt < 16; ++attempt) {
+            m_there = VirtualAllocEx(m_process, nullptr, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+            if (!m_there) break;
+            m_here = VirtualAlloc(m_there, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+            if (!m_here) {
+                VirtualFreeEx(m_process, m_there, 0, MEM_RELEASE);
+                m_there = nullptr;
+            }
+        }
+        SIZE_T written = 0;
+        if (m_here) *static_cast<RECT *>(m_here) = rc;
+        m_ok = m_here && WriteProcessMemory(m_process, m_there, &rc, sizeof(rc), &written) && written == sizeof(rc);
+    }
+    ~SharedRect() {
+        if (m_here) VirtualFree(m_here, 0, MEM_RELEASE);
+        if (m_there) VirtualFreeEx(m_process, m_there, 0, MEM_RELEASE);
+        if (m_process) CloseHandle(m_process);
+    }
+    SharedRect(const SharedRect &) = delete;
+    SharedRect &operator=(const SharedRect &) = delete;
+    bool Ok() const { return m_ok; }
+    LPARAM Address() const { return reinterpret_cast<LPARAM>(m_here); }
+
+private:
+    HANDLE m_process;
+    void *m_there = nullptr;
+    void *m_here = nullptr;
+    bool m_ok = false;
+};
+
 class WindowAtScale : public ProgramTest, public ::testing::WithParamInterface<DWORD> {
 protected:
     void SetUp() override {
@@ -286,9 +324,11 @@ TEST_P(WindowAtScale, MovedToAMonitorOfThisScaleItIsLaidOutAsAFreshStartThere) {
     // off the screen's corner.
     RECT suggested{10, 20, 10 + MulDiv(before.right - before.left, static_cast<int>(dpi), static_cast<int>(from)),
                    20 + MulDiv(before.bottom - before.top, static_cast<int>(dpi), static_cast<int>(from))};
+    SharedRect shared(program->Id(), suggested);
+    ASSERT_TRUE(shared.Ok()) << "the rectangle at one address in both processes";
     DWORD_PTR answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested),
-                                    SMTO_ABORTIFHUNG, 20000, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), shared.Address(), SMTO_ABORTIFHUNG,
+                                    20000, &answer));
     ASSERT_TRUE(program->Running());
     Settle();
 
@@ -311,6 +351,44 @@ TEST_P(WindowAtScale, MovedToAMonitorOfThisScaleItIsLaidOutAsAFreshStartThere) {
     }
     ASSERT_NO_FATAL_FAILURE(ExpectWholeOnScreen());
     ExpectArtAtScale(dpi);
+    ExitProgram();
+}
+
+// The About box shows the program's icon at 32 pixels scaled, from the art's
+// image of that size (the dialog manager would load it at the system's size).
+TEST_P(WindowAtScale, TheAboutBoxShowsTheProgramsIconAtTheScalesSize) {
+    const DWORD dpi = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAt(dpi));
+    ASSERT_TRUE(PostMessageW(Item(IDC_ABOUT), BM_CLICK, 0, 0));
+    HWND about = nullptr;
+    ASSERT_TRUE(gmtest::WaitFor(
+        [&] {
+            about = ProgramWindowWhere([&](HWND w) {
+                return IsOwnedDialog(w) && IsWindowVisible(w) && gmtest::WindowText(w) == L"About Glyphmint";
+            });
+            return about != nullptr;
+        },
+        20000));
+    HWND icon = nullptr;
+    for (HWND c = GetWindow(about, GW_CHILD); c && !icon; c = GetWindow(c, GW_HWNDNEXT))
+        if (gmtest::ClassNameOf(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = c;
+    ASSERT_NE(icon, nullptr);
+    SetForegroundWindow(about);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+    RedrawWindow(about, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+
+    const int side = Scaled(32, dpi);
+    RECT rc{};
+    GetWindowRect(icon, &rc);
+    EXPECT_EQ(rc.right - rc.left, side);
+    EXPECT_EQ(rc.bottom - rc.top, side);
+    const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(IDR_MAINFRAME, side).get(), side, GetSysColor(COLOR_3DFACE));
+    EXPECT_TRUE(Shows(ShotOf(icon), art)) << "no " << side << "-pixel program icon in the About box";
+
+    gmtest::Ask(GetDlgItem(about, IDOK), BM_CLICK);
+    EXPECT_TRUE(gmtest::WaitFor([&] { return IsWindow(about) == FALSE; }, 10000));
     ExitProgram();
 }
 
