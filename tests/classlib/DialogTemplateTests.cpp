@@ -167,14 +167,15 @@ TEST(DialogTemplate, EveryPartOfAnExtendedTemplateIsReadInItsPlace) {
 TEST(DialogTemplate, ADamagedTemplateReadsAsNone) {
     const std::vector<BYTE> bytes = ResourceBytes(IDD_GLYPHMINT_DIALOG);
     ASSERT_FALSE(bytes.empty());
-    // Cut short anywhere before its last control's end. Copies, so that a read
-    // past the cut would reach memory a checker can see is not the template's.
+    // Cut short anywhere before its last control's end: a copy of each length,
+    // so that nothing past the cut is the template's. Only the padding after
+    // the last control may go.
     ASSERT_TRUE(gm::ParseDialogTemplateEx(bytes.data(), bytes.size()));
     for (size_t size = 0; size < bytes.size(); ++size) {
         const std::vector<BYTE> cut(bytes.begin(), bytes.begin() + size);
-        // Only the padding after the last control may go.
-        if (gm::ParseDialogTemplateEx(cut.empty() ? nullptr : cut.data(), cut.size()))
+        if (gm::ParseDialogTemplateEx(cut.empty() ? nullptr : cut.data(), cut.size())) {
             EXPECT_GE(size + 4, bytes.size()) << "a template cut at " << size << " of " << bytes.size() << " reads";
+        }
     }
 
     struct Damage {
