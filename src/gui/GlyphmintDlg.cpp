@@ -151,6 +151,7 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(m_hAppIcon.get()); return true;
     case WM_DPICHANGED:
         // The new dpi in both words of wParam; the place Windows suggests in lParam.
+        if (!lp) break;
         OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT *>(lp));
         result = 0;
         return true;
