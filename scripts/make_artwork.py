@@ -6,7 +6,7 @@
     python3 scripts/make_artwork.py --app-icons DIR      # only the program's icon as PNGs, DIR/NxN/apps/
 
 Every icon is described once, as shapes on a 16 x 16 grid, and rendered at
-16 and 32 pixels. Shapes are signed distance functions (negative inside), so
+16 and 32 pixels and at the sizes display scales ask for (below). Shapes are signed distance functions (negative inside), so
 fills, 1-pixel outlines and insets come from one description; pixels near an
 edge are supersampled for smooth curves, while straight edges placed on whole
 grid units stay crisp at both sizes.
@@ -486,6 +486,13 @@ ICONS = [
 # image list of the format list is 24-bit with a mask as well.
 WITH_24BIT = {128}
 
+# A 16-pixel slot (a button's icon, a list row's) at 125, 150, 200, 250 and
+# 300% of the display scale; the first two images stay 16 and 32 as before.
+SIZES = (16, 32, 20, 24, 40, 48)
+# Icons also shown in 32-pixel slots (the window's and the About box's icon,
+# the icon preview's first icon) at 150 and 200%.
+SIZES_OF = {128: SIZES + (64,), 1013: SIZES + (64,)}
+
 
 def draw_placeholder():
     """Bitmap 132: a soft grey field with a framed-picture sign, 160 x 160."""
@@ -626,7 +633,7 @@ def make_all(out_dir):
     for res_id, name, draw in ICONS:
         images = []
         rendered = {}
-        for size in (16, 32):
+        for size in SIZES_OF.get(res_id, SIZES):
             p = Painter(size)
             draw(p)
             rendered[size] = p.rgba()
@@ -781,7 +788,7 @@ def make_preview(out_dir, path):
 
     label_w, pad = 40, 8
     col_w = label_w + 2 * (max(part_width(imgs) for _id, imgs in entries) + pad)
-    row_h = 32 * 4 + pad
+    row_h = max(h for _id, imgs in entries for _w, h, _b, _r in imgs) * 4 + pad
     half = (len(entries) + 1) // 2
     with open(os.path.join(out_dir, "placeholder.bmp"), "rb") as f:
         bmp = read_bmp_file(f.read())

@@ -17,9 +17,11 @@
 # finished one) and an X display of its own, since the programs of one prefix
 # share its clipboard, foreground window and desktop: app_tests, the longest,
 # split into GLYPHMINT_APP_SHARDS parts by GoogleTest's sharding (default 2),
-# the other programs, and the 32-bit leg where there is one. The Wine prefix is
-# made while the build runs; the 32-bit leg, the longest under qemu, is built
-# first and runs while the rest builds. The stage times are printed at the end.
+# the other programs, window_tests (the window at 200% is wider than the usual
+# 1280x1024 screen: its group has a 2560x1600 one), and the 32-bit leg where
+# there is one. The Wine prefix is made while the build runs; the 32-bit leg,
+# the longest under qemu, is built first and runs while the rest builds. The
+# stage times are printed at the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -172,7 +174,7 @@ groups=()
 rm -rf "$group_root"
 if [ $# -eq 0 ]; then
   for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
-  groups+=(other-programs)
+  groups+=(other-programs window-scales)
   native_32bit || groups+=(icon_tests-32bit)
   begin_prefix copy_prefixes "${groups[@]:1}"
 else
@@ -239,7 +241,8 @@ fi
 for i in $(seq 1 "$app_shards"); do
   run_group "app_tests-$i" "$suite_dir" "$timeout_native" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- -R '^app_tests$'
 done
-run_group other-programs "$suite_dir" "$timeout_native" -- -E '^app_tests$'
+run_group other-programs "$suite_dir" "$timeout_native" -- -E '^(app_tests|window_tests)$'
+run_group window-scales "$suite_dir" "$timeout_native" GLYPHMINT_SCREEN=2560x1600x24 -- -R '^window_tests$'
 echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 suite_rc=0
 wait_groups || suite_rc=$?

@@ -143,7 +143,8 @@ start_display() {
   # Xvfbs started at the same moment never take the same one.
   local named
   named="$(mktemp "${TMPDIR:-/tmp}/glyphmint-display.XXXXXX")"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  # GLYPHMINT_SCREEN: another size for the tests that need one (the window at 200%).
+  Xvfb -displayfd 3 -screen 0 "${GLYPHMINT_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   glyphmint_xvfb_pid=$!
   local i
   for i in $(seq 1 300); do

@@ -7,11 +7,16 @@
 // system dpi (the screen DC's) is every window's.
 #pragma once
 
+#include "classlib/DialogTemplate.h"
+#include "classlib/Handles.h"
+
 #include <windows.h>
 
 namespace gm {
 
 constexpr UINT kBaseDpi = 96;
+// WM_GETDPISCALEDSIZE, which the Windows 7 headers do not name.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // The dpi of the monitor the window is on (the system dpi where the system
 // knows no other, or for no window).
@@ -23,5 +28,19 @@ inline int ScaleForDpi(int pixelsAt96, UINT dpi) { return ::MulDiv(pixelsAt96, s
 // GetSystemMetrics at dpi (GetSystemMetricsForDpi where it exists, otherwise
 // the system's value, which is at the system dpi).
 int SystemMetricForDpi(int index, UINT dpi);
+// The window rectangle around a client rectangle at dpi (AdjustWindowRectExForDpi
+// where it exists, otherwise at the system dpi).
+RECT WindowRectForClient(const RECT &client, DWORD style, DWORD exStyle, UINT dpi);
+
+// The font a dialog template names, made at dpi as the dialog manager makes it
+// (its point size at dpi, its weight, italic and character set); none when the
+// template names no font.
+Font DialogFontForDpi(const DialogTemplateLayout &layout, UINT dpi);
+// A dialog font's base units, as the dialog manager measures them: the average
+// width of the 52 Latin letters, rounded, and the character height.
+SIZE DialogBaseUnits(HFONT font);
+// Leaves a dialog's layout to its own code when its monitor's dpi changes:
+// Windows 10 1703 and later otherwise lay per-monitor dialogs out themselves too.
+void TakeOverDialogDpiChange(HWND dialog);
 
 } // namespace gm

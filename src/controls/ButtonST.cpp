@@ -233,7 +233,7 @@ void CButtonST::DrawCaption(HDC dc, RECT caption, const std::wstring &text) cons
     ::DrawTextW(dc, text.c_str(), -1, &caption, DT_CALCRECT | DT_WORDBREAK | align);
     const int dx = ((area.right - area.left) - (caption.right - caption.left)) / 2;
     const int dy = ((area.bottom - area.top) - (caption.bottom - caption.top)) / 2;
-    ::OffsetRect(&caption, m_captionAlign == 0 ? 8 : dx, dy);
+    ::OffsetRect(&caption, m_captionAlign == 0 ? m_captionIndent : dx, dy);
 
     ::SetBkMode(dc, TRANSPARENT);
     if (m_disabled) {

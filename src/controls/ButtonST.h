@@ -26,6 +26,15 @@ public:
     // 0: caption left-aligned, 1: caption centred.
     void SetCaptionAlign(BYTE align);
     void SetFlatLook(bool flat);
+    // The gap left of the icon and the caption's indent right of it, in
+    // pixels: the 96-dpi values scaled to the button's dpi (its owner sets
+    // them with the icons).
+    static constexpr int kIconMarginAt96 = 3;
+    static constexpr int kCaptionIndentAt96 = 8;
+    void SetIconMargins(int margin, int captionIndent) {
+        m_marginX = margin;
+        m_captionIndent = captionIndent;
+    }
 
 protected:
     // Called by SubclassWindow: notes the default-button style, turns on owner draw.
@@ -48,7 +57,8 @@ protected:
         int height = 0;
     };
 
-    int m_marginX = 3;
+    int m_marginX = kIconMarginAt96;
+    int m_captionIndent = kCaptionIndentAt96;
     bool m_hover = false;
     bool m_pressed = false;
     bool m_focused = false;

@@ -1,5 +1,6 @@
 #include "controls/HyperLink.h"
 
+#include "classlib/Dpi.h"
 #include "classlib/MessageBox.h"
 #include "classlib/String.h"
 #include "classlib/WinApp.h"
@@ -101,12 +102,35 @@ void CHyperLink::PreSubclassWindow() {
     CStatic::PreSubclassWindow();
 }
 
+void CHyperLink::OnDpiChanged() {
+    // The parent has just set its new font on the control: ours are made from
+    // it, and the old ones go once the control shows none of them.
+    gm::Font oldPlain = std::move(m_plainFont), oldUnderlined = std::move(m_underlinedFont);
+    CreateFonts();
+    if (m_hovering) SetFont(m_underlinedFont.get(), FALSE);
+    FitToText();
+    RECT client;
+    GetClientRect(&client);
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = m_hWnd;
+    info.uId = 1;
+    info.rect = client;
+    if (m_tip.GetSafeHwnd()) m_tip.SendMessage(TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+    Invalidate(TRUE);
+}
+
 void CHyperLink::CreateFonts() {
     HGDIOBJ base = GetFont();
+    // A control without a font of its own: the stock font is made at the
+    // system's dpi, so it is scaled to the control's.
+    const bool stock = !base;
     if (!base) base = ::GetStockObject(DEFAULT_GUI_FONT);
     if (!base) base = ::GetStockObject(ANSI_VAR_FONT);
     LOGFONTW lf{};
     if (!base || !::GetObjectW(base, sizeof(lf), &lf)) return;
+    if (stock)
+        lf.lfHeight = ::MulDiv(lf.lfHeight, static_cast<int>(gm::WindowDpi(m_hWnd)), static_cast<int>(gm::SystemDpi()));
     m_plainFont.reset(::CreateFontIndirectW(&lf));
     lf.lfUnderline = TRUE;
     m_underlinedFont.reset(::CreateFontIndirectW(&lf));

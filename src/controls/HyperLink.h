@@ -40,6 +40,11 @@ public:
     using CommandRunner = UINT (*)(const std::wstring &commandLine);
     static void SetCommandRunner(CommandRunner runner);
 
+    // After the parent has given the control the font of a new display scale:
+    // the link's fonts from it, the control fitted to its text again, the tip
+    // over the new area.
+    void OnDpiChanged();
+
 protected:
     // Called by SubclassWindow: notifications on, fonts, fit to text, cursor, tooltip.
     void PreSubclassWindow() override;

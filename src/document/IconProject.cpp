@@ -314,14 +314,16 @@ Outcome IconProject::Save(const BuildWatcher &watcher) {
     return outcome;
 }
 
-gm::Icon IconProject::PreviewIcon() const {
+gm::Icon IconProject::PreviewIcon(int side) const {
     if (m_previewGroupFirst) {
+        const size_t first = *m_previewGroupFirst;
         gm::Icon icon;
-        for (size_t i = *m_previewGroupFirst; i < m_waitingImages.size() && !icon; ++i)
-            icon = IconFromImage(m_waitingImages[i]);
+        if (side != kPreviewSide && first < m_waitingImages.size())
+            icon = IconPickedForSlot(&m_waitingImages[first], m_waitingImages.size() - first, side);
+        for (size_t i = first; i < m_waitingImages.size() && !icon; ++i) icon = IconFromImage(m_waitingImages[i]);
         return icon;
     }
-    const IconFormat preview{32, 32, 24};
+    const IconFormat preview{side, side, 24};
     BuiltImages built = BuildImages(m_picture.GetHandle(), {&preview, 1}, ChosenTransparentColor(), m_choices);
     return built.ok() ? IconFromImage(built.images.front()) : gm::Icon();
 }

@@ -214,10 +214,14 @@ public:
     // path and lets them go, written or not; the sizes close.
     Outcome Save(const BuildWatcher &watcher = {});
 
-    // The preview's icon: the 32x32 at 24 bits the picture gives, or after a
-    // module group is taken, the first of its images the platform makes an
-    // icon of. None when there is neither.
-    gm::Icon PreviewIcon() const;
+    // The preview's icon for a side x side slot (32 at 100% of the display
+    // scale, 48 at 150%, 64 at 200%): the side x side image at 24 bits the
+    // picture gives, or after a module group is taken, at 32 the first of its
+    // images the platform makes an icon of, at its own size, and at any other
+    // side the image the platform picks from the group for that slot, at the
+    // slot's size (the first again when it picks none). None when there is neither.
+    static constexpr int kPreviewSide = 32;
+    gm::Icon PreviewIcon(int side = kPreviewSide) const;
 
     // Icons from executables.
     // Every choice goes, the sizes close and the module's groups become the

@@ -1,5 +1,6 @@
 #include "gui/FormatRows.h"
 
+#include "classlib/Dpi.h"
 #include "classlib/String.h"
 
 namespace {
@@ -16,13 +17,22 @@ std::wstring PictureText(const FormatListRow &row) {
 
 } // namespace
 
-void CFormatRows::Bind(const CDialog &dialog, int id, const CImageList &images) {
+void CFormatRows::Bind(const CDialog &dialog, int id, UINT dpi) {
     dialog.Bind(m_list, id);
-    m_list.SetImageList(images, LVSIL_SMALL);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    m_list.InsertColumn(0, L"Icon Size", LVCFMT_LEFT, 160);
-    m_list.InsertColumn(1, L"Icon Bit Color", LVCFMT_LEFT, 160);
-    m_list.InsertColumn(2, L"Picture", LVCFMT_LEFT, 120);
+    m_list.InsertColumn(0, L"Icon Size", LVCFMT_LEFT, gm::ScaleForDpi(160, dpi));
+    m_list.InsertColumn(1, L"Icon Bit Color", LVCFMT_LEFT, gm::ScaleForDpi(160, dpi));
+    m_list.InsertColumn(2, L"Picture", LVCFMT_LEFT, gm::ScaleForDpi(120, dpi));
+}
+
+void CFormatRows::ScaleColumns(UINT from, UINT to) const {
+    if (from == 0 || from == to) return;
+    for (int column = 0; column < kColumns; ++column) {
+        const int width = static_cast<int>(m_list.SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
+        if (width <= 0) continue;
+        m_list.SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                           MAKELPARAM(::MulDiv(width, static_cast<int>(to), static_cast<int>(from)), 0));
+    }
 }
 
 bool CFormatRows::Shows(int row, const FormatListRow &format) const {

@@ -41,8 +41,13 @@ public:
     CFormatRows(const CFormatRows &) = delete;
     CFormatRows &operator=(const CFormatRows &) = delete;
 
-    // Binds the list view and sets up its columns and small images.
-    void Bind(const CDialog &dialog, int id, const CImageList &images);
+    // Binds the list view and sets up its columns, their widths given at 96
+    // dpi made for dpi.
+    void Bind(const CDialog &dialog, int id, UINT dpi);
+    // The rows' small images (made for the window's dpi); the list stays the caller's.
+    void SetImages(const CImageList &images) const { m_list.SetImageList(images, LVSIL_SMALL); }
+    // The columns' widths, as they are (the user may have dragged them), from one dpi to another.
+    void ScaleColumns(UINT from, UINT to) const;
 
     // Makes the list show rows. Rows alike at both ends stay where they are
     // (with their selection); only the ones between are replaced, so a new
@@ -58,6 +63,7 @@ public:
 
 private:
     bool Shows(int row, const FormatListRow &format) const;
+    static constexpr int kColumns = 3;
 
     CListCtrl m_list;
 };

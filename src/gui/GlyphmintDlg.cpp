@@ -1,6 +1,7 @@
 #include "gui/GlyphmintDlg.h"
 
 #include "classlib/CommonDialogs.h"
+#include "classlib/Dpi.h"
 #include "classlib/MessageBox.h"
 #include "document/SourceFileKind.h"
 #include "gui/AboutDlg.h"
@@ -10,13 +11,17 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
-CGlyphmintDlg::CGlyphmintDlg(CWnd *parent)
-    : CDialog(IDD_GLYPHMINT_DIALOG, parent), m_hAppIcon(gm::LoadIconResource(IDR_MAINFRAME, 32)) {}
+CGlyphmintDlg::CGlyphmintDlg(CWnd *parent) : CDialog(IDD_GLYPHMINT_DIALOG, parent) {}
 
 CGlyphmintDlg::~CGlyphmintDlg() = default;
 
 BOOL CGlyphmintDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The dialog manager made the dialog from its template at this dpi; a later
+    // change of scale is laid out by OnDpiChanged alone.
+    m_dpi = gm::WindowDpi(m_hWnd);
+    gm::TakeOverDialogDpiChange(m_hWnd);
+    m_hAppIcon = gm::LoadIconResource(IDR_MAINFRAME, gm::ScaleForDpi(32, m_dpi));
     Bind(m_editSavePath, IDC_SAVE_PATH);
     Bind(m_stcPreviewFrame, IDC_PREVIEW_FRAME);
     for (size_t i = 0; i < std::size(kBitCountControls); ++i) Bind(m_btnBitCount[i], kBitCountControls[i].id);
@@ -39,11 +44,7 @@ BOOL CGlyphmintDlg::OnInitDialog() {
     m_link.SetURL(GLYPHMINT_HOME_URL);
     m_link.SubclassDlgItem(IDC_HYPERLINK, this);
 
-    // The dialog cannot be resized: the swatch (a square as high as the check
-    // box, 4 pixels right of it) and the preview area stay where they start.
-    const RECT check = ChildRectInParent(m_btnTransparent.GetSafeHwnd());
-    m_rcColorSwatch = {check.right + 4, check.top, check.right + 4 + (check.bottom - check.top), check.bottom};
-    m_rcPreview = ChildRectInParent(m_stcPreviewFrame.GetSafeHwnd());
+    MeasureFixedAreas();
 
     CString aboutText;
     if (aboutText.LoadString(IDS_ABOUTBOX) && !aboutText.empty()) {
@@ -53,18 +54,11 @@ BOOL CGlyphmintDlg::OnInitDialog() {
         }
     }
 
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
-
     ShowBitCount();
 
     ShowCustomSizesOn();
 
-    // The image list copies the icons, so ours go when this scope ends.
-    m_imlFormatIcons.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
-    m_imlFormatIcons.Add(gm::LoadIconResource(IDR_MAINFRAME, 16).get());
-    m_imlFormatIcons.Add(gm::LoadIconResource(IDI_TICK, 16).get());
-    m_lstFormats.Bind(*this, IDC_FORMAT_LIST, m_imlFormatIcons);
+    m_lstFormats.Bind(*this, IDC_FORMAT_LIST, m_dpi);
 
     std::wstring folder = ModuleFilePath(nullptr);
     size_t slash = folder.rfind(L'\\');
@@ -79,6 +73,7 @@ BOOL CGlyphmintDlg::OnInitDialog() {
     m_stcIconPreview.SetIcon(m_hAppIcon.get());
     ResetSelection();
     SetUpIconButtons();
+    LoadIconsForDpi();
     EnableSizeChecks(m_project.SizesOpen());
     // Files dropped from Explorer (or the desktop, under Wine) come as WM_DROPFILES.
     DragAcceptFiles(m_hWnd, TRUE);
@@ -87,12 +82,8 @@ BOOL CGlyphmintDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CGlyphmintDlg::SetUpIconButtons() {
-    const struct {
-        CButtonST *button;
-        UINT id;
-        UINT icon;
-    } buttons[] = {
+std::array<CGlyphmintDlg::IconButton, 8> CGlyphmintDlg::IconButtons() {
+    return {{
         {&m_btnFromFile, IDC_FROM_FILE, IDI_PICTURE_FILE},
         {&m_btnFromScreen, IDC_FROM_SCREEN, IDI_SCREEN},
         {&m_btnFromClipboard, IDC_FROM_CLIPBOARD, IDI_CLIPBOARD},
@@ -101,13 +92,44 @@ void CGlyphmintDlg::SetUpIconButtons() {
         {&m_btnAbout, IDC_ABOUT, IDI_ABOUT},
         {&m_btnSave, IDC_SAVE_ICON, IDI_SAVE},
         {&m_btnExit, IDCANCEL, IDI_EXIT},
-    };
-    for (const auto &b : buttons) {
-        b.button->SubclassDlgItem(b.id, this);
-        b.button->SetIcons(gm::LoadIconResource(b.icon, 16), gm::LoadIconResource(b.icon, 16));
-    }
+    }};
+}
+
+void CGlyphmintDlg::SetUpIconButtons() {
+    const auto buttons = IconButtons();
+    for (const auto &b : buttons) b.button->SubclassDlgItem(b.id, this);
     for (const auto &b : buttons) b.button->SetCaptionAlign(0);
     for (const auto &b : buttons) b.button->SetFlatLook(false);
+}
+
+void CGlyphmintDlg::LoadIconsForDpi() {
+    // The art holds every size a scale asks of a 16-pixel slot: nothing is stretched.
+    const int side = gm::ScaleForDpi(16, m_dpi);
+    for (const auto &b : IconButtons()) {
+        b.button->SetIconMargins(gm::ScaleForDpi(CButtonST::kIconMarginAt96, m_dpi),
+                                 gm::ScaleForDpi(CButtonST::kCaptionIndentAt96, m_dpi));
+        b.button->SetIcons(gm::LoadIconResource(b.icon, side), gm::LoadIconResource(b.icon, side));
+    }
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon.get()));
+    // The list view is handed the new images before the old list goes; the
+    // image list copies the icons, so ours go when this scope ends.
+    CImageList images;
+    images.Create(side, side, ILC_COLOR24 | ILC_MASK, 0, 1);
+    images.Add(gm::LoadIconResource(IDR_MAINFRAME, side).get());
+    images.Add(gm::LoadIconResource(IDI_TICK, side).get());
+    m_lstFormats.SetImages(images);
+    m_imlFormatIcons = std::move(images);
+}
+
+void CGlyphmintDlg::MeasureFixedAreas() {
+    // The dialog cannot be resized: the swatch (a square as high as the check
+    // box, 4 pixels at 96 dpi right of it) and the preview area stay where
+    // they are until the scale changes.
+    const RECT check = ChildRectInParent(m_btnTransparent.GetSafeHwnd());
+    const int gap = gm::ScaleForDpi(4, m_dpi);
+    m_rcColorSwatch = {check.right + gap, check.top, check.right + gap + (check.bottom - check.top), check.bottom};
+    m_rcPreview = ChildRectInParent(m_stcPreviewFrame.GetSafeHwnd());
 }
 
 bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
@@ -127,6 +149,21 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
         result = 0;
         return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(m_hAppIcon.get()); return true;
+    case WM_DPICHANGED:
+        // The new dpi in both words of wParam; the place Windows suggests in lParam.
+        if (!lp) break;
+        OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT *>(lp));
+        result = 0;
+        return true;
+    case gm::kGetDpiScaledSize: {
+        // Windows asks the size at the new dpi before it suggests a place: the
+        // template's, not the old size scaled.
+        SIZE size{};
+        if (!WindowSizeAtDpi(static_cast<UINT>(wp), &size)) break;
+        *reinterpret_cast<SIZE *>(lp) = size;
+        result = TRUE;
+        return true;
+    }
     case WM_LBUTTONDOWN: OnLButtonDown({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); break;
     case WM_MOUSEMOVE:
         OnMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
@@ -294,7 +331,9 @@ void CGlyphmintDlg::OnPng256Check() {
 }
 
 void CGlyphmintDlg::UpdateIconPreview() {
-    gm::Icon icon = m_project.PreviewIcon();
+    m_previewOfSource = true;
+    // A 32-pixel slot at the window's scale.
+    gm::Icon icon = m_project.PreviewIcon(gm::ScaleForDpi(IconProject::kPreviewSide, m_dpi));
     // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);
@@ -306,8 +345,8 @@ void CGlyphmintDlg::OnPaint() {
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
         RECT client;
         GetClientRect(&client);
-        int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
-        int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        int x = (client.right - client.left - gm::SystemMetricForDpi(SM_CXICON, m_dpi) + 1) / 2;
+        int y = (client.bottom - client.top - gm::SystemMetricForDpi(SM_CYICON, m_dpi) + 1) / 2;
         DrawIcon(dc.get(), x, y, m_hAppIcon.get());
         return;
     }

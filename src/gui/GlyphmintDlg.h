@@ -4,7 +4,8 @@
 //                    are spread by feature: FormatOptions.cpp (depth radios,
 //                    sizes), IconSave.cpp (BuildIconImages, OnSaveIcon),
 //                    ModuleSource.cpp (From Exe,Dll,Ocx), ClipboardSource.cpp,
-//                    WebSource.cpp, ScreenSource.cpp (the capture window), FileDrop.cpp
+//                    WebSource.cpp, ScreenSource.cpp (the capture window), FileDrop.cpp,
+//                    DpiLayout.cpp (the layout at a new display scale)
 //   CFormatRows      draws format list view 1050; CModuleIconList list box 1054
 //   CWebUrlDlg       the web address dialog; CAboutDlg the About box
 //
@@ -35,6 +36,7 @@
 
 #include <shellapi.h>
 
+#include <array>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -87,6 +89,8 @@ public:
     const std::list<IconFormat> &ChosenFormats() const { return m_project.ChosenFormats(); }
     size_t BuiltImageCount() const { return m_project.WaitingImages().size(); }
     HICON PreviewIcon() const { return m_iconPreview.get(); }
+    // The display scale the window is laid out for, in dpi.
+    UINT Dpi() const { return m_dpi; }
 
 protected:
     // WM_INITDIALOG: binds the controls and sets the start-up defaults.
@@ -99,7 +103,25 @@ protected:
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) override;
 
 private:
+    // The buttons that show an icon left of their caption.
+    struct IconButton {
+        CButtonST *button;
+        UINT id;
+        UINT icon;
+    };
+    std::array<IconButton, 8> IconButtons();
     void SetUpIconButtons();
+    // The buttons' icons, the window's and the format list's images at m_dpi.
+    void LoadIconsForDpi();
+    // The swatch and the preview area, from the controls where they stand now.
+    void MeasureFixedAreas();
+    // WM_DPICHANGED (DpiLayout.cpp): the dialog laid out from its template at
+    // the new dpi, its fonts, icons and metrics made for it, the window at the
+    // suggested place.
+    void OnDpiChanged(UINT dpi, const RECT &suggested);
+    // The window's size at dpi as its template gives it (and its client
+    // area's); false when the template cannot be read.
+    bool WindowSizeAtDpi(UINT dpi, SIZE *size, SIZE *clientSize = nullptr) const;
     void OnPaint();
     void OnLButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
@@ -145,6 +167,14 @@ private:
     void ShowSelection();
 
     gm::Icon m_hAppIcon;
+    // The display scale the controls are laid out, and their icons loaded, for.
+    UINT m_dpi = 96;
+    // The dialog font made for m_dpi by a re-layout; before one, the dialog
+    // manager's own.
+    gm::Font m_dialogFont;
+    // The icon preview shows a source's icon (after the first source change),
+    // not the program's own.
+    bool m_previewOfSource = false;
     // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
     RECT m_rcPreview = {};
     CEdit m_editSavePath;

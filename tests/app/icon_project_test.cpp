@@ -623,3 +623,68 @@ TEST_F(IconProjectModule, TheDocumentHoldsThePictureItBuildsFrom) {
     project.ToggleSquareSize(16, true);
     EXPECT_EQ(SaveTo(project, path).problem, Problem::NothingToWrite);
 }
+
+namespace {
+
+// Width and height of an icon's mask (the colour bitmap's, when it has one).
+SIZE IconSideOf(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return {};
+    gm::Bitmap mask(info.hbmMask), colour(info.hbmColor);
+    BITMAP bm{};
+    GetObjectW(colour ? colour.get() : mask.get(), sizeof(bm), &bm);
+    return {bm.bmWidth, colour ? bm.bmHeight : bm.bmHeight / 2};
+}
+
+} // namespace
+
+// At a scale other than 100% the preview of a taken group is the image the
+// platform itself picks from the module's group for the preview's slot (the
+// module's own directory asked, as the shell asks it), drawn at the slot's
+// size; at 100% it stays the group's first image at its own size. A picture's
+// preview is built at the slot's size.
+TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlot) {
+    for (const wchar_t *group : {L"#10", L"#2"}) {
+        SCOPED_TRACE(gmtest::Narrow(group));
+        IconProject project;
+        ASSERT_TRUE(project.OpenModule(module).ok());
+        ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(group)).ok());
+        const wchar_t *name = MAKEINTRESOURCEW(_wtoi(group + 1));
+        const std::vector<uint16_t> ids = data.GroupIconIds(name);
+        ASSERT_FALSE(ids.empty());
+
+        const gm::Icon atHundred = project.PreviewIcon();
+        const std::vector<uint8_t> first = data.Resource(MAKEINTRESOURCEW(ids.front()), RT_ICON);
+        const auto *firstHeader = reinterpret_cast<const BITMAPINFOHEADER *>(first.data());
+        EXPECT_EQ(IconSideOf(atHundred.get()).cx, firstHeader->biWidth) << "the first image at its own size";
+
+        std::vector<uint8_t> directory = data.Resource(name, RT_GROUP_ICON);
+        for (int side : {24, 48, 64}) {
+            SCOPED_TRACE(side);
+            const int picked = LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+            ASSERT_NE(picked, 0);
+            std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(picked), RT_ICON);
+            const gm::Icon expected(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
+                                                             0x00030000, side, side, LR_DEFAULTCOLOR));
+            ASSERT_TRUE(expected);
+            const gm::Icon preview = project.PreviewIcon(side);
+            ASSERT_TRUE(preview);
+            EXPECT_EQ(IconSideOf(preview.get()).cx, side);
+            EXPECT_EQ(IconSideOf(preview.get()).cy, side);
+            EXPECT_TRUE(gmtest::SamePixels(gmtest::IconOverWhite(preview.get(), side),
+                                           gmtest::IconOverWhite(expected.get(), side)))
+                << "not image " << picked;
+        }
+    }
+
+    IconProject project;
+    const std::wstring red = temp.File(L"red.png");
+    ASSERT_TRUE(gmtest::WriteSolidPicture(red, 40, 40, 0xFFFF0000));
+    ASSERT_TRUE(project.ChangeSourceToFile(red).ok());
+    for (int side : {32, 48, 64}) {
+        const gm::Icon preview = project.PreviewIcon(side);
+        EXPECT_EQ(IconSideOf(preview.get()).cx, side);
+        EXPECT_EQ(IconSideOf(preview.get()).cy, side);
+        EXPECT_EQ(gmtest::IconOverWhite(preview.get(), side).GetPixel(side / 2, side / 2), RGB(255, 0, 0)) << side;
+    }
+}

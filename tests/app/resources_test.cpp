@@ -154,15 +154,28 @@ TEST(Artwork, EveryIconLoadsAt16And32WithAMaskMatchingItsPicture) {
     }
 }
 
-TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtBothSizes) {
+// Each icon holds a true-colour image of its own for every size a display
+// scale asks of it, so that none is stretched from another: a 16-pixel slot at
+// 100, 125, 150, 200, 250 and 300%, and for the icons also shown in 32-pixel
+// slots (the program's, the preview's first) that slot at 150 and 200%.
+TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtEverySizeAScaleAsks) {
     for (int id : kIconIds) {
         SCOPED_TRACE("icon " + std::to_string(id));
         auto group = IconGroup(id);
         ASSERT_FALSE(group.empty());
-        for (int size : {16, 32}) {
-            bool found = false;
-            for (const auto &e : group) found |= e.width == size && e.height == size && e.bits == 32;
-            EXPECT_TRUE(found) << size << "x" << size << " at 32 bits";
+        std::vector<int> sizes = {16, 20, 24, 32, 40, 48};
+        if (id == IDR_MAINFRAME || id == IDI_PREVIEW_INITIAL) sizes.push_back(64);
+        for (int size : sizes) {
+            int imageId = 0;
+            for (const auto &e : group)
+                if (e.width == size && e.height == size && e.bits == 32) imageId = e.iconId;
+            ASSERT_NE(imageId, 0) << size << "x" << size << " at 32 bits";
+            // The image itself, and what LoadImage picks for that size, are well formed at it.
+            ExpectWellFormed(Examine(IconFromImage(imageId, size).get()), size);
+            gm::Icon loaded(static_cast<HICON>(
+                LoadImageW(Module(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+            ASSERT_TRUE(loaded);
+            ExpectWellFormed(Examine(loaded.get()), size);
         }
     }
 }
@@ -248,8 +261,8 @@ std::optional<std::wstring> VersionString(const std::vector<BYTE> &info, const w
 
 // Each program's version resource as the platform's version library reads it
 // (what Explorer's Details tab shows): the project's version in numbers and in
-// words, the product's names and the program's own; and the window's manifest.
-TEST(Version, BothProgramsVersionResourcesAndTheManifestCarryTheProjectsVersion) {
+// words, the product's names and the program's own; and each program's manifest.
+TEST(Version, BothProgramsVersionResourcesAndManifestsCarryTheProjectsVersion) {
     const std::string narrow = VersionFromNumbers();
     const std::wstring version(narrow.begin(), narrow.end());
     EXPECT_EQ(std::wstring(L"" GLYPHMINT_VERSION_TEXT), version);
@@ -300,22 +313,43 @@ TEST(Version, BothProgramsVersionResourcesAndTheManifestCarryTheProjectsVersion)
             EXPECT_EQ(VersionString(info, expected.name), expected.value) << gmtest::Narrow(expected.name);
     }
 
-    // The manifest names the window's assembly at the same version.
-    const std::wstring program = gmtest::ProgramBeside(L"Glyphmint.exe");
-    const gm::Module data(LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    ASSERT_TRUE(data);
-    HRSRC res = FindResourceW(data.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
-    ASSERT_NE(res, nullptr);
-    const std::string manifest(static_cast<const char *>(LockResource(LoadResource(data.get(), res))),
-                               SizeofResource(data.get(), res));
-    EXPECT_NE(manifest.find("name=\"Glyphmint.Glyphmint\" version=\"" + narrow + "\""), std::string::npos) << manifest;
-    // Windows 7, 8, 8.1 and 10/11 are supported, and long paths are asked for.
-    for (const char *os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
-                           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
-        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + os + "}\"/>"), std::string::npos) << os;
-    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
-                            "</longPathAware>"),
-              std::string::npos);
+    // Each program's manifest, as the platform's loader finds it: its own
+    // assembly at the same version, Windows 7, 8, 8.1 and 10/11 supported, long
+    // paths asked for; the window's program is also dpi aware per monitor (v2,
+    // with the older setting for Windows 7 to 8.1).
+    const struct {
+        const wchar_t *file;
+        const char *assembly;
+        bool dpiAware;
+    } manifests[] = {{L"Glyphmint.exe", "Glyphmint.Glyphmint", true},
+                     {L"glyphmint-cli.exe", "Glyphmint.GlyphmintCli", false}};
+    for (const auto &m : manifests) {
+        SCOPED_TRACE(gmtest::Narrow(m.file));
+        const std::wstring program = gmtest::ProgramBeside(m.file);
+        const gm::Module data(LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(data);
+        HRSRC res = FindResourceW(data.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+        ASSERT_NE(res, nullptr);
+        const std::string manifest(static_cast<const char *>(LockResource(LoadResource(data.get(), res))),
+                                   SizeofResource(data.get(), res));
+        EXPECT_NE(manifest.find(std::string("name=\"") + m.assembly + "\" version=\"" + narrow + "\""),
+                  std::string::npos)
+            << manifest;
+        for (const char *os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                               "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+            EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + os + "}\"/>"), std::string::npos) << os;
+        EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                                "</longPathAware>"),
+                  std::string::npos);
+        EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+        const bool perMonitor = manifest.find(
+                                    "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                                    "PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos;
+        const bool older = manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+                                         "true/pm</dpiAware>") != std::string::npos;
+        EXPECT_EQ(perMonitor, m.dpiAware);
+        EXPECT_EQ(older, m.dpiAware);
+    }
 }
 
 // glyphmint-cli --version (and -V) says the version its resource carries.
