@@ -77,7 +77,7 @@ for i in $(seq 1 "$runs"); do
   if [ "${FRESH_EACH:-}" = 1 ]; then rm -rf "$ROOT/build/wineprefix"; fi
   started=$SECONDS
   rc=0
-  CI=true bash "$ROOT/scripts/test.sh" >"$out/run-$i.log" 2>&1 </dev/null || rc=$?
+  CI=true GLYPHMINT_PREFIX_CACHE=off bash "$ROOT/scripts/test.sh" >"$out/run-$i.log" 2>&1 </dev/null || rc=$?
   load_now="$(cut -d' ' -f1-3 /proc/loadavg)"
   # Nothing of the run may outlive it: a process of any of its prefixes (Wine's,
   # a test's, its Xvfb) still there after the script ended fails the run.

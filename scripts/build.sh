@@ -24,6 +24,9 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
+# ccache names the checkout's files relative to its root, so that the same
+# sources in another folder are found in its cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
 # configure_tree dir toolchain: configures the tree; a configured one again
 # only when asked (GOOGLETEST_SOURCE) or when it does not yet know a target
@@ -31,6 +34,11 @@ BUILD_TYPE="${BUILD_TYPE:-Release}"
 configure_tree() { # dir toolchain [target...]
   local dir="$1" args=(-S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
   [ -n "${GOOGLETEST_SOURCE:-}" ] && args+=(-DGOOGLETEST_SOURCE="$GOOGLETEST_SOURCE")
+  # ccache, where there is one: a later checkout (a fresh clone, another
+  # branch) compiles what did not change from the machine's cache.
+  if [ "${GLYPHMINT_CCACHE:-}" != off ] && command -v ccache >/dev/null; then
+    args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   local known=yes t
   shift 2
   for t in "$@"; do grep -q "^$t:" "$dir/Makefile" 2>/dev/null || known=no; done

@@ -19,7 +19,7 @@ for_tests=no
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
           xvfb xauth x11-utils cmake make googletest libcli11-dev python3
-          qemu-user-static openssl)
+          qemu-user-static openssl ccache)
 # The release (scripts/package.sh) and the Linux launcher (run.sh --install).
 packages+=(nsis zip unzip desktop-file-utils)
 

@@ -173,8 +173,48 @@ start_display() {
 # registered qemu-i386, making that half would take two minutes. qemu-user
 # refuses to start with a stack size of 0, so the 32-bit set-up programs fail
 # at once; test.sh makes such a prefix again, with its 32-bit half.
+# prefix_cache: where this machine keeps a finished prefix of the kind
+# create_prefix makes now, shared by every checkout (making one takes minutes
+# where 32-bit Wine runs under qemu, copying it seconds). One for each Wine
+# version, way of making it and half-or-whole prefix, so a prefix made
+# otherwise is never taken; no Wine ever runs in it, it is only copied.
+# GLYPHMINT_PREFIX_CACHE=off (the flake hunt) makes every prefix anew.
+prefix_cache() {
+  [ "${GLYPHMINT_PREFIX_CACHE:-}" != off ] || return 1
+  local key
+  key="$({ "$glyphmint_wine" --version; dpkg-query -W -f='${Package} ${Version}\n' wine64 wine32:i386
+           declare -f create_prefix; echo "without 32-bit half: ${glyphmint_prefix_without_32bit:-no}"; } 2>/dev/null |
+         sha256sum | cut -c1-16)"
+  echo "${GLYPHMINT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/glyphmint}/wineprefix-$key"
+}
+
+# keep_prefix prefix cache: a copy of a finished prefix for later checkouts,
+# renamed into place when whole; the machine's copies of other kinds go.
+keep_prefix() {
+  local part="$2.part.$$" old
+  mkdir -p "$(dirname "$2")"
+  rm -rf "$part"
+  if cp -a "$1" "$part" && mv -T "$part" "$2" 2>/dev/null; then
+    for old in "$(dirname "$2")"/wineprefix-*; do
+      case "$old" in "$2" | *.part.*) ;; *) rm -rf "$old" ;; esac
+    done
+  fi
+  rm -rf "$part"
+}
+
 create_prefix() {
-  local final="$WINEPREFIX" attempt started=$SECONDS
+  local final="$WINEPREFIX" attempt started=$SECONDS cache
+  cache="$(prefix_cache)" || cache=""
+  if [ -n "$cache" ] && [ -f "$cache/system.reg" ]; then
+    rm -rf "$WINEPREFIX.part"
+    if cp -a "$cache" "$WINEPREFIX.part" && [ -f "$WINEPREFIX.part/system.reg" ]; then
+      rm -rf "$final"
+      mv "$WINEPREFIX.part" "$final"
+      echo "wine-env: the Wine prefix took $((SECONDS - started)) s"
+      echo "wine-env: (copied from this machine's finished one, $cache)"
+      return 0
+    fi
+  fi
   local -x WINEPREFIX="$WINEPREFIX.part"
   # Internet Explorer's own registration is left out (iexplore /RegServer, for
   # each half of the prefix): nothing here opens it (pages open through
@@ -192,6 +232,7 @@ create_prefix() {
       rm -rf "$final"
       mv "$WINEPREFIX" "$final"
       echo "wine-env: the Wine prefix took $((SECONDS - started)) s"
+      [ -z "$cache" ] || keep_prefix "$final" "$cache"
       return 0
     fi
     stop_prefix
