@@ -291,6 +291,18 @@ REGEDIT4
 [HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
 "Managed"="$1"
 EOF
+  # Tests start at 96 dpi, whatever a test that set another (and was ended
+  # before it could put it back) left in the prefix; run leaves the user's own.
+  if [ "$1" = N ]; then
+    cat >>"$reg" <<EOF
+
+[HKEY_CURRENT_USER\\Control Panel\\Desktop]
+"LogPixels"=dword:00000060
+
+[HKEY_CURRENT_CONFIG\\Software\\Fonts]
+"LogPixels"=dword:00000060
+EOF
+  fi
   wine_step 120 "writing the prefix's settings" "$glyphmint_wine" regedit.exe /S "$(winepath_of "$reg")"
 }
 
