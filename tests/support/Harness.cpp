@@ -525,10 +525,19 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
     std::wstring command = Quoted(path);
     for (const std::wstring &arg : args) command += L" " + Quoted(arg);
 
+    // Why a run did not finish goes to the test's own output, beside the failure it causes.
+    const auto notFinished = [&](const char *why, DWORD error) {
+        std::string said(command.size() * 3 + 1, '\0');
+        said.resize(::WideCharToMultiByte(CP_UTF8, 0, command.c_str(), -1, said.data(), static_cast<int>(said.size()),
+                                          nullptr, nullptr));
+        std::printf("RunProgram: %s %s (error %lu)\n", said.c_str(), why, error);
+        std::fflush(stdout);
+        return run;
+    };
     // Only the writing ends go to the child: a read end held there would keep the pipe open.
     PipeReader out, err;
     gm::File outWriter, errWriter;
-    if (!out.Create(outWriter) || !err.Create(errWriter)) return run;
+    if (!out.Create(outWriter) || !err.Create(errWriter)) return notFinished("got no pipes", ::GetLastError());
 
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -538,7 +547,7 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
     si.hStdError = errWriter.get();
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-        return run;
+        return notFinished("did not start", ::GetLastError());
     gm::File process(pi.hProcess), thread(pi.hThread);
     // Our copies closed, the pipes end when the child's do.
     outWriter.reset();
@@ -573,7 +582,7 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
     if (!exited) {
         TerminateProcess(process.get(), 99);
         WaitForSingleObject(process.get(), 10000);
-        return run;
+        return notFinished("still ran at its deadline and was ended", 0);
     }
     GetExitCodeProcess(process.get(), &run.exitCode);
     run.finished = true;
