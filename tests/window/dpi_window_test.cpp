@@ -130,9 +130,13 @@ class SharedRect {
 public:
     SharedRect(DWORD processId, const RECT &rc)
         : m_process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId)) {
-        for (int attempt = 0; m_process && !m_here && attempt < 16; ++attempt) {
-            m_there = VirtualAllocEx(m_process, nullptr, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-            if (!m_there) break;
+        // First where the system puts it in the program; where that place is
+        // taken here (64-bit processes lay out their memory more apart), at
+        // fixed places low in both, one allocation granule apart.
+        for (int attempt = 0; m_process && !m_here && attempt < 16 + 256; ++attempt) {
+            void *wanted = attempt < 16 ? nullptr : reinterpret_cast<void *>(0x20000000 + (attempt - 16) * 0x100000);
+            m_there = VirtualAllocEx(m_process, wanted, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+            if (!m_there) continue;
             m_here = VirtualAlloc(m_there, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
             if (!m_here) {
                 VirtualFreeEx(m_process, m_there, 0, MEM_RELEASE);
