@@ -45,6 +45,10 @@ CString InternetErrorText(DWORD error) {
     return L"the request failed: " + SystemErrorText(error);
 }
 
+bool CHttpFile::SetOption(DWORD option, DWORD value) {
+    return m_request && InternetSetOptionW(m_request.get(), option, &value, sizeof(value));
+}
+
 bool CHttpFile::SendRequest() { return m_request && HttpSendRequestW(m_request.get(), nullptr, 0, nullptr, 0); }
 
 bool CHttpFile::QueryInfo(DWORD level, CString &text) const {

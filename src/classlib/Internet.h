@@ -41,6 +41,8 @@ public:
     bool SendRequest();
     // A response header as text (HTTP_QUERY_STATUS_CODE, HTTP_QUERY_CONTENT_LENGTH, ...); false when absent.
     bool QueryInfo(DWORD level, CString &text) const;
+    // InternetSetOptionW with a DWORD value (timeouts) on this request.
+    bool SetOption(DWORD option, DWORD value);
 
 private:
     gm::InternetHandle m_request;

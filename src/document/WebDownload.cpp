@@ -12,6 +12,10 @@ namespace {
 
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kPieceBytes = 1024;
+// How long a request waits for the server to take or send a piece: Windows'
+// own default, said here because Wine 8 has none (0, for ever), so a server
+// that stops answering would hold the window (and a test) until it is killed.
+constexpr DWORD kSendReceiveTimeoutMs = 30000;
 
 // The bar's position, 0 to 100. Without a content length the bar still moves,
 // nearing 100 without reaching it; a body longer than announced stops at 100.
@@ -49,6 +53,10 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
     const DWORD flags = requestFlags | (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
     if (connection)
         request = connection->OpenRequest(L"GET", parsed.object.c_str(), nullptr, kContext, nullptr, nullptr, flags);
+    if (request) {
+        request->SetOption(INTERNET_OPTION_SEND_TIMEOUT, kSendReceiveTimeoutMs);
+        request->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kSendReceiveTimeoutMs);
+    }
     if (!request || !request->SendRequest()) return Failed(Problem::RequestNotSent, url, {}, GetLastError());
 
     CString status;
@@ -75,9 +83,13 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
     char piece[kPieceBytes];
     unsigned long long received = 0;
     bool readFailed = false;
-    for (;;) {
+    // The body ends at its announced length, as Windows ends it: no read waits
+    // past it for the server to hang up (a wait Wine was once seen never to end).
+    while (contentLength == 0 || received < contentLength) {
         DWORD got = 0;
-        if (!InternetReadFile(request->GetHandle(), piece, kPieceBytes, &got)) {
+        const DWORD wanted = static_cast<DWORD>(
+            contentLength == 0 ? kPieceBytes : std::min<unsigned long long>(kPieceBytes, contentLength - received));
+        if (!InternetReadFile(request->GetHandle(), piece, wanted, &got)) {
             readFailed = true;
             break;
         }
