@@ -5,6 +5,8 @@
 #include "app/SourceFixture.h"
 #include "app/TestHttpServer.h"
 #include "classlib/Handles.h"
+#include "document/OwnFiles.h"
+#include "document/PictureSources.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 #include "support/UserTempFolder.h"
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -485,6 +488,29 @@ TEST_F(WebSource, HttpsWithACertificateThatDoesNotVerifyFailsToSend) {
     EXPECT_TRUE(finished == 1 || log.find("alert") != std::string::npos)
         << "no handshake finished and no alert came: TLS did not work\n"
         << said << log;
+
+    // The next download of this process, with the window's flags, still ends
+    // and stores its picture. It runs on a thread of its own so that this test
+    // has a deadline of its own: one that waits for ever is left behind.
+    TestHttpServer plain([&](const std::string &) { return Send(TestHttpServer::Response(200, "OK", picture)); });
+    ASSERT_TRUE(plain.Listening());
+    struct Next {
+        OwnFolder folder;
+        std::atomic<bool> done{false};
+        bool ok = false;
+    };
+    auto next = std::make_shared<Next>();
+    std::thread download([next, url = plain.Url(L"/after.png")] {
+        next->ok = DownloadWebPicture(url.c_str(), next->folder, kWebRequestFlags, SchemeRule::AnyAsHttp, {}).ok();
+        next->done = true;
+    });
+    const bool ended = gmtest::WaitFor([&] { return next->done.load(); }, 60000);
+    if (ended)
+        download.join();
+    else
+        download.detach();
+    ASSERT_TRUE(ended) << "the next download never ended";
+    EXPECT_TRUE(next->ok);
 }
 
 TEST_F(WebSource, HttpsSpeaksTlsNotPlainHttp) {
