@@ -688,3 +688,32 @@ TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlo
         EXPECT_EQ(gmtest::IconOverWhite(preview.get(), side).GetPixel(side / 2, side / 2), RGB(255, 0, 0)) << side;
     }
 }
+
+// A build appends its images after the taken group's: the preview at another
+// scale still picks from the group alone, not from what the picture made.
+TEST_F(IconProjectModule, APreviewAfterABuildStillPicksFromTheGroupAlone) {
+    IconProject project;
+    ASSERT_TRUE(LoadSolidPicture(project, temp, 64, 64, RGB(0, 128, 0)));
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")).ok());
+    const size_t groupImages = project.WaitingImages().size();
+    ASSERT_TRUE(project.ChooseFormat({48, 48, 32}, RepeatRule::Refuse));
+    ASSERT_TRUE(project.BuildRows().ok());
+    ASSERT_GT(project.WaitingImages().size(), groupImages) << "the build's images follow the group's";
+
+    std::vector<uint8_t> directory = data.Resource(MAKEINTRESOURCEW(10), RT_GROUP_ICON);
+    for (int side : {24, 48}) {
+        SCOPED_TRACE(side);
+        const int picked = LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+        ASSERT_NE(picked, 0);
+        std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(picked), RT_ICON);
+        const gm::Icon expected(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
+                                                         0x00030000, side, side, LR_DEFAULTCOLOR));
+        ASSERT_TRUE(expected);
+        const gm::Icon preview = project.PreviewIcon(side);
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(
+            gmtest::SamePixels(gmtest::IconOverWhite(preview.get(), side), gmtest::IconOverWhite(expected.get(), side)))
+            << "not the group's image " << picked;
+    }
+}
