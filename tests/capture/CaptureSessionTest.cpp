@@ -1109,7 +1109,8 @@ std::string IconDifference(const gmtest::PixelGrid &button, UINT icon, int size)
 // dpi / 96: margin and handles 4, toolbar 144 x 24, icons 16, pens 1.
 TEST_F(CaptureSession, DISABLED_AtTheDisplayDpiEveryLengthIsInDevicePixels) {
     const UINT dpi = DpiAskedFor();
-    ASSERT_NE(0u, dpi) << "started by CaptureAtDisplayDpi only";
+    if (dpi == 0)
+        GTEST_SKIP() << "run by CaptureAtDisplayDpi, which names the display's dpi in " << gmtest::Narrow(kDpiVariable);
     {
         gm::WindowDC screen;
         ASSERT_EQ(static_cast<int>(dpi), ::GetDeviceCaps(screen.get(), LOGPIXELSY)) << "the display's dpi was not set";
