@@ -154,6 +154,19 @@ TEST(Artwork, EveryIconLoadsAt16And32WithAMaskMatchingItsPicture) {
     }
 }
 
+TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtBothSizes) {
+    for (int id : kIconIds) {
+        SCOPED_TRACE("icon " + std::to_string(id));
+        auto group = IconGroup(id);
+        ASSERT_FALSE(group.empty());
+        for (int size : {16, 32}) {
+            bool found = false;
+            for (const auto &e : group) found |= e.width == size && e.height == size && e.bits == 32;
+            EXPECT_TRUE(found) << size << "x" << size << " at 32 bits";
+        }
+    }
+}
+
 // Each icon holds a true-colour image of its own for every size a display
 // scale asks of it, so that none is stretched from another: a 16-pixel slot at
 // 100, 125, 150, 200, 250 and 300%, and for the icons also shown in 32-pixel
