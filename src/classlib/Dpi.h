@@ -7,9 +7,6 @@
 // system dpi (the screen DC's) is every window's.
 #pragma once
 
-#include "classlib/DialogTemplate.h"
-#include "classlib/Handles.h"
-
 #include <windows.h>
 
 namespace gm {
@@ -32,15 +29,9 @@ int SystemMetricForDpi(int index, UINT dpi);
 // where it exists, otherwise at the system dpi).
 RECT WindowRectForClient(const RECT &client, DWORD style, DWORD exStyle, UINT dpi);
 
-// The font a dialog template names, made at dpi as the dialog manager makes it
-// (its point size at dpi, its weight, italic and character set); none when the
-// template names no font.
-Font DialogFontForDpi(const DialogTemplateLayout &layout, UINT dpi);
-// A dialog font's base units, as the dialog manager measures them: the average
-// width of the 52 Latin letters, rounded, and the character height.
-SIZE DialogBaseUnits(HFONT font);
-// Leaves a dialog's layout to its own code when its monitor's dpi changes:
-// Windows 10 1703 and later otherwise lay per-monitor dialogs out themselves too.
-void TakeOverDialogDpiChange(HWND dialog);
+// A length measured at fromDpi, at toDpi (rounded to nearest).
+inline int ScaleBetweenDpis(int value, UINT fromDpi, UINT toDpi) {
+    return ::MulDiv(value, static_cast<int>(toDpi), static_cast<int>(fromDpi));
+}
 
 } // namespace gm

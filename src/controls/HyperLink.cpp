@@ -129,8 +129,7 @@ void CHyperLink::CreateFonts() {
     if (!base) base = ::GetStockObject(ANSI_VAR_FONT);
     LOGFONTW lf{};
     if (!base || !::GetObjectW(base, sizeof(lf), &lf)) return;
-    if (stock)
-        lf.lfHeight = ::MulDiv(lf.lfHeight, static_cast<int>(gm::WindowDpi(m_hWnd)), static_cast<int>(gm::SystemDpi()));
+    if (stock) lf.lfHeight = gm::ScaleBetweenDpis(lf.lfHeight, gm::SystemDpi(), gm::WindowDpi(m_hWnd));
     m_plainFont.reset(::CreateFontIndirectW(&lf));
     lf.lfUnderline = TRUE;
     m_underlinedFont.reset(::CreateFontIndirectW(&lf));

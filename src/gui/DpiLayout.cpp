@@ -3,6 +3,7 @@
 // the dialog manager lays it out at start at that dpi: the template's font made
 // at the dpi, every control at its template rectangle in that font's dialog
 // units, then the icons, images and metrics made for the dpi.
+#include "classlib/DialogLayout.h"
 #include "classlib/Dpi.h"
 #include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
