@@ -12,12 +12,23 @@ UINT SystemDpi() {
 }
 
 UINT WindowDpi(HWND wnd) {
+    if (!wnd) return SystemDpi();
     using GetDpiForWindowFn = UINT(WINAPI *)(HWND);
     static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-    if (wnd && getDpiForWindow) {
+    if (getDpiForWindow) {
         const UINT dpi = getDpiForWindow(wnd);
-        if (dpi != 0) return dpi;
+        return dpi != 0 ? dpi : SystemDpi();
     }
+    // Windows 8.1 (per-monitor aware through the older setting) has no
+    // GetDpiForWindow, only the monitor's dpi in shcore.dll, which Windows 7
+    // lacks: loaded once, where it is asked for, and kept.
+    using GetDpiForMonitorFn = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
+    constexpr int kEffectiveDpi = 0; // MDT_EFFECTIVE_DPI
+    static const auto getDpiForMonitor = SystemFunction<GetDpiForMonitorFn>(
+        ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    const HMONITOR monitor = getDpiForMonitor ? ::MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST) : nullptr;
+    if (monitor && SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && y != 0) return y;
     return SystemDpi();
 }
 

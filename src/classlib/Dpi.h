@@ -4,7 +4,8 @@
 // and each window may sit on a monitor of its own scale: every size in pixels
 // that the art or a constant gives at 96 dpi is scaled by the window's own dpi.
 // The functions that say so exist from Windows 10 on; on Windows 7 and 8 the
-// system dpi (the screen DC's) is every window's.
+// system dpi (the screen DC's) is every window's, and on Windows 8.1 the
+// monitor's dpi stands in for the window's.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +16,9 @@ constexpr UINT kBaseDpi = 96;
 // WM_GETDPISCALEDSIZE, which the Windows 7 headers do not name.
 constexpr UINT kGetDpiScaledSize = 0x02E4;
 
-// The dpi of the monitor the window is on (the system dpi where the system
-// knows no other, or for no window).
+// The dpi of the monitor the window is on (GetDpiForWindow, or on Windows 8.1
+// GetDpiForMonitor; the system dpi where the system knows no other, or for no
+// window).
 UINT WindowDpi(HWND wnd);
 // The system dpi: what every window is drawn at on Windows 7 and 8.
 UINT SystemDpi();
