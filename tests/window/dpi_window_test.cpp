@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,6 +160,33 @@ private:
     void *m_there = nullptr;
     void *m_here = nullptr;
     bool m_ok = false;
+};
+
+// Watches, from a thread of its own, whether a window is ever not visible
+// while the watch lasts: a window that hides itself while it lays itself out
+// shows nothing where its controls were, and lets clicks fall through to
+// what lies under it.
+class VisibilityWatch {
+public:
+    explicit VisibilityWatch(HWND wnd)
+        : m_thread([this, wnd] {
+              while (!m_stop)
+                  if (!IsWindowVisible(wnd)) m_hidden = true;
+          }) {}
+    ~VisibilityWatch() { Stop(); }
+    VisibilityWatch(const VisibilityWatch &) = delete;
+    VisibilityWatch &operator=(const VisibilityWatch &) = delete;
+    // Ends the watch: whether the window was seen hidden.
+    bool Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_hidden;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hidden{false};
+    std::thread m_thread;
 };
 
 class WindowAtScale : public ProgramTest, public ::testing::WithParamInterface<DWORD> {
@@ -327,8 +356,10 @@ TEST_P(WindowAtScale, MovedToAMonitorOfThisScaleItIsLaidOutAsAFreshStartThere) {
     SharedRect shared(program->Id(), suggested);
     ASSERT_TRUE(shared.Ok()) << "the rectangle at one address in both processes";
     DWORD_PTR answer = 0;
+    VisibilityWatch watch(main);
     ASSERT_TRUE(SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), shared.Address(), SMTO_ABORTIFHUNG,
                                     20000, &answer));
+    EXPECT_FALSE(watch.Stop()) << "the window was hidden while it was laid out again";
     ASSERT_TRUE(program->Running());
     Settle();
 
