@@ -400,10 +400,9 @@ TEST_P(WindowAtScale, TheAboutBoxShowsTheProgramsIconAtTheScalesSize) {
             return about != nullptr;
         },
         20000));
-    HWND icon = nullptr;
-    for (HWND c = GetWindow(about, GW_CHILD); c && !icon; c = GetWindow(c, GW_HWNDNEXT))
-        if (gmtest::ClassNameOf(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = c;
+    const HWND icon = GetDlgItem(about, IDC_ABOUT_ICON);
     ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(GetWindowLongW(icon, GWL_STYLE) & SS_TYPEMASK, SS_ICON);
     SetForegroundWindow(about);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
