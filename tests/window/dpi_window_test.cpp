@@ -283,6 +283,12 @@ TEST_P(WindowAtScale, NoControlOverlapsOrIsClippedAndTheArtIsAtTheScalesSize) {
     const DWORD dpi = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartAt(dpi));
     ASSERT_NO_FATAL_FAILURE(ExpectWholeOnScreen());
+    // The screenshot shows a save path of no one's machine, not the build folder.
+    DWORD_PTR set = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(Item(IDC_SAVE_PATH), WM_SETTEXT, 0,
+                                    reinterpret_cast<LPARAM>(L"C:\\Icons\\Glyphmint.ico"), SMTO_ABORTIFHUNG, 10000,
+                                    &set));
+    Settle();
     SaveShot(dpi);
 
     RECT client{};
