@@ -211,6 +211,19 @@ TEST(IconProjectFormats, ASizeThatIsNotAPositiveNumberIsRefused) {
 
 class IconProjectModule : public ::testing::Test {
 protected:
+    // The image the platform itself picks from the module's group for a
+    // side x side slot (the module's own directory asked, as the shell asks
+    // it), made into an icon of that size; its id in *picked, 0 for none.
+    gm::Icon PlatformPick(const wchar_t *group, int side, int *picked) {
+        std::vector<uint8_t> directory = data.Resource(group, RT_GROUP_ICON);
+        *picked = directory.empty() ? 0
+                                    : LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+        if (*picked == 0) return gm::Icon();
+        std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(*picked), RT_ICON);
+        return gm::Icon(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x00030000, side,
+                                                 side, LR_DEFAULTCOLOR));
+    }
+
     const std::wstring module = gmtest::TestIconModulePath();
     gmtest::DataModule data{module};
     gmtest::TempDir temp;
@@ -639,9 +652,8 @@ SIZE IconSideOf(HICON icon) {
 } // namespace
 
 // At a scale other than 100% the preview of a taken group is the image the
-// platform itself picks from the module's group for the preview's slot (the
-// module's own directory asked, as the shell asks it), drawn at the slot's
-// size; at 100% it stays the group's first image at its own size. A picture's
+// platform itself picks from the module's group for the preview's slot, drawn
+// at the slot's size; at 100% it stays the group's first image at its own size. A picture's
 // preview is built at the slot's size.
 TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlot) {
     for (const wchar_t *group : {L"#10", L"#2"}) {
@@ -658,14 +670,11 @@ TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlo
         const auto *firstHeader = reinterpret_cast<const BITMAPINFOHEADER *>(first.data());
         EXPECT_EQ(IconSideOf(atHundred.get()).cx, firstHeader->biWidth) << "the first image at its own size";
 
-        std::vector<uint8_t> directory = data.Resource(name, RT_GROUP_ICON);
         for (int side : {24, 48, 64}) {
             SCOPED_TRACE(side);
-            const int picked = LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+            int picked = 0;
+            const gm::Icon expected = PlatformPick(name, side, &picked);
             ASSERT_NE(picked, 0);
-            std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(picked), RT_ICON);
-            const gm::Icon expected(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
-                                                             0x00030000, side, side, LR_DEFAULTCOLOR));
             ASSERT_TRUE(expected);
             const gm::Icon preview = project.PreviewIcon(side);
             ASSERT_TRUE(preview);
@@ -701,14 +710,11 @@ TEST_F(IconProjectModule, APreviewAfterABuildStillPicksFromTheGroupAlone) {
     ASSERT_TRUE(project.BuildRows().ok());
     ASSERT_GT(project.WaitingImages().size(), groupImages) << "the build's images follow the group's";
 
-    std::vector<uint8_t> directory = data.Resource(MAKEINTRESOURCEW(10), RT_GROUP_ICON);
     for (int side : {24, 48}) {
         SCOPED_TRACE(side);
-        const int picked = LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+        int picked = 0;
+        const gm::Icon expected = PlatformPick(MAKEINTRESOURCEW(10), side, &picked);
         ASSERT_NE(picked, 0);
-        std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(picked), RT_ICON);
-        const gm::Icon expected(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
-                                                         0x00030000, side, side, LR_DEFAULTCOLOR));
         ASSERT_TRUE(expected);
         const gm::Icon preview = project.PreviewIcon(side);
         ASSERT_TRUE(preview);
