@@ -18,6 +18,12 @@ RECT ToolbarRect(const RECT &surface, SIZE buttons, UINT dpi) {
     return RECT{surface.right - width, top, surface.right, top + height};
 }
 
+std::array<RECT, 4> FrameBands(int width, int height, UINT dpi) {
+    const int in = gm::ScaleForDpi(1, dpi);
+    return {RECT{in, in, width - in, 2 * in}, RECT{in, height - 2 * in, width - in, height - in},
+            RECT{in, in, 2 * in, height - in}, RECT{width - 2 * in, in, width - in, height - in}};
+}
+
 std::array<RECT, 8> HandleSquares(int width, int height, UINT dpi) {
     const int s = gm::ScaleForDpi(kHandleSize, dpi);
     const int cx = width / 2 - s / 2;

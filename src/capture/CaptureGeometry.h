@@ -1,6 +1,6 @@
 // Where the capture's windows go, as plain rectangle arithmetic: the surface
 // around a selection, the corner a release over the surface ends a drag at,
-// the toolbar under the surface and the surface's eight handles. A selection
+// the toolbar under the surface, the surface's frame and its eight handles. A selection
 // is the NormalizedBox of its two drag points.
 //
 // Every length is in device pixels: the sizes below are those at 96 dpi, and
@@ -33,5 +33,9 @@ POINT SurfaceCornerInDragDirection(const RECT &surface, POINT start, POINT end);
 // grow with the dialog font, not in step with the dpi: under Wine even 144 at
 // 96 dpi cuts the last one).
 RECT ToolbarRect(const RECT &surface, SIZE buttons, UINT dpi = gm::kBaseDpi);
+// The surface's red frame as four filled bands: one 96-dpi pixel wide, one in
+// from the edge (a pen that wide would be centred on its line, lopsided at an
+// even width).
+std::array<RECT, 4> FrameBands(int width, int height, UINT dpi = gm::kBaseDpi);
 // The eight handles of a surface of width x height: corners and side middles.
 std::array<RECT, 8> HandleSquares(int width, int height, UINT dpi = gm::kBaseDpi);

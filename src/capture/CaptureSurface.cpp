@@ -105,20 +105,11 @@ void CCaptureSurface::Paint(HDC dc) {
     if (m_pCurrent) m_pCurrent->Draw(back.get());
     ::RestoreDC(back.get(), saved);
 
-    // The frame: one 96-dpi pixel wide, one in from the edge, inside the margin at every dpi.
+    // The frame, inside the margin at every dpi, and the handles over it.
     const UINT dpi = gm::WindowDpi(m_hWnd);
-    {
-        const int in = gm::ScaleForDpi(1, dpi);
-        gm::Pen red(::CreatePen(PS_SOLID, in, kRed));
-        gm::SelectScope selectRed(back.get(), red.get());
-        ::MoveToEx(back.get(), in, in, nullptr);
-        ::LineTo(back.get(), w - 1 - in, in);
-        ::LineTo(back.get(), w - 1 - in, h - 1 - in);
-        ::LineTo(back.get(), in, h - 1 - in);
-        ::LineTo(back.get(), in, in);
-    }
-    gm::Brush handleBrush(::CreateSolidBrush(kRed));
-    for (const RECT &square : HandleSquares(w, h, dpi)) ::FillRect(back.get(), &square, handleBrush.get());
+    gm::Brush red(::CreateSolidBrush(kRed));
+    for (const RECT &band : FrameBands(w, h, dpi)) ::FillRect(back.get(), &band, red.get());
+    for (const RECT &square : HandleSquares(w, h, dpi)) ::FillRect(back.get(), &square, red.get());
 
     ::BitBlt(dc, 0, 0, w, h, back.get(), 0, 0, SRCCOPY);
 }

@@ -5,6 +5,17 @@
 
 namespace {
 
+// A tool of wnd covering rect, in the version-5 size: understood by every
+// common-controls version.
+TTTOOLINFOW ToolInfo(HWND wnd, UINT_PTR id, const RECT &rect) {
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = wnd;
+    info.uId = id;
+    info.rect = rect;
+    return info;
+}
+
 // The text of a list box or combo box entry: both controls answer the same way (LB_ERR == CB_ERR).
 std::wstring EntryText(const CWnd &control, UINT lengthMsg, UINT textMsg, int index) {
     const LRESULT len = control.SendMessage(lengthMsg, static_cast<WPARAM>(index));
@@ -87,4 +98,34 @@ HIMAGELIST CListCtrl::SetImageList(const CImageList &list, int which) const {
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() | LVS_SHAREIMAGELISTS));
     return reinterpret_cast<HIMAGELIST>(
         SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list.GetSafeHandle())));
+}
+
+CToolTipCtrl::~CToolTipCtrl() { DestroyWindow(); }
+
+bool CToolTipCtrl::Create(HWND owner, DWORD style) {
+    DestroyWindow();
+    HWND tip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!tip) return false;
+    Attach(tip);
+    return true;
+}
+
+bool CToolTipCtrl::AddTool(HWND wnd, UINT_PTR id, const RECT &rect, const wchar_t *text) {
+    TTTOOLINFOW info = ToolInfo(wnd, id, rect);
+    info.lpszText = const_cast<wchar_t *>(text);
+    return SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+}
+
+void CToolTipCtrl::SetToolRect(HWND wnd, UINT_PTR id, const RECT &rect) const {
+    TTTOOLINFOW info = ToolInfo(wnd, id, rect);
+    if (m_hWnd) SendMessage(TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::RelayEvent(MSG *msg) {
+    if (m_hWnd) SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
+}
+
+void CToolTipCtrl::DestroyWindow() {
+    if (HWND tip = Detach()) ::DestroyWindow(tip);
 }

@@ -115,3 +115,17 @@ public:
     void SetRange(int lower, int upper) const { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
     int SetPos(int pos) const { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos))); }
 };
+
+// The tooltip window a control owns; destroyed with the object or its owner.
+class CToolTipCtrl : public CWnd {
+public:
+    CToolTipCtrl() = default;
+    ~CToolTipCtrl() override;
+    bool Create(HWND owner, DWORD style);
+    // One tool covering `rect` of `wnd`, showing `text`.
+    bool AddTool(HWND wnd, UINT_PTR id, const RECT &rect, const wchar_t *text);
+    // The tool now covers `rect` of `wnd` (after the window's size changed).
+    void SetToolRect(HWND wnd, UINT_PTR id, const RECT &rect) const;
+    void RelayEvent(MSG *msg);
+    void DestroyWindow();
+};

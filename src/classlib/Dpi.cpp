@@ -1,14 +1,8 @@
 #include "classlib/Dpi.h"
 
+#include "classlib/SystemFunction.h"
+
 namespace gm {
-namespace {
-
-// Looked up at run time: Windows 7 and 8 have neither.
-template <typename F> F User32Function(const char *name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
-}
-
-} // namespace
 
 UINT SystemDpi() {
     HDC screen = ::GetDC(nullptr);
@@ -18,12 +12,23 @@ UINT SystemDpi() {
 }
 
 UINT WindowDpi(HWND wnd) {
+    if (!wnd) return SystemDpi();
     using GetDpiForWindowFn = UINT(WINAPI *)(HWND);
     static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-    if (wnd && getDpiForWindow) {
+    if (getDpiForWindow) {
         const UINT dpi = getDpiForWindow(wnd);
-        if (dpi != 0) return dpi;
+        return dpi != 0 ? dpi : SystemDpi();
     }
+    // Windows 8.1 (per-monitor aware through the older setting) has no
+    // GetDpiForWindow, only the monitor's dpi in shcore.dll, which Windows 7
+    // lacks: loaded once, where it is asked for, and kept.
+    using GetDpiForMonitorFn = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
+    constexpr int kEffectiveDpi = 0; // MDT_EFFECTIVE_DPI
+    static const auto getDpiForMonitor = SystemFunction<GetDpiForMonitorFn>(
+        ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    const HMONITOR monitor = getDpiForMonitor ? ::MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST) : nullptr;
+    if (monitor && SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && y != 0) return y;
     return SystemDpi();
 }
 
@@ -42,37 +47,6 @@ RECT WindowRectForClient(const RECT &client, DWORD style, DWORD exStyle, UINT dp
         ::AdjustWindowRectEx(&rc, style, FALSE, exStyle);
     }
     return rc;
-}
-
-Font DialogFontForDpi(const DialogTemplateLayout &layout, UINT dpi) {
-    if (!(layout.style & DS_SETFONT) || layout.face.empty()) return Font();
-    LOGFONTW lf{};
-    lf.lfHeight = -::MulDiv(layout.pointSize, static_cast<int>(dpi), 72);
-    lf.lfWeight = layout.weight;
-    lf.lfItalic = layout.italic;
-    lf.lfCharSet = layout.charset;
-    lstrcpynW(lf.lfFaceName, layout.face.c_str(), LF_FACESIZE);
-    return Font(::CreateFontIndirectW(&lf));
-}
-
-SIZE DialogBaseUnits(HFONT font) {
-    static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    MemoryDC dc(::CreateCompatibleDC(nullptr));
-    if (!dc || !font) return {};
-    SelectScope select(dc.get(), font);
-    TEXTMETRICW tm{};
-    SIZE extent{};
-    if (!::GetTextMetricsW(dc.get(), &tm) || !::GetTextExtentPoint32W(dc.get(), kLetters, 52, &extent)) return {};
-    return {(extent.cx / 26 + 1) / 2, tm.tmHeight};
-}
-
-void TakeOverDialogDpiChange(HWND dialog) {
-    // DDC_DISABLE_ALL: the dialog manager neither sizes the dialog nor moves or
-    // refonts its controls; the dialog's own WM_DPICHANGED does all of it.
-    constexpr int kDisableAll = 0x0001;
-    using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI *)(HWND, int, int);
-    static const auto setBehavior = User32Function<SetDialogDpiChangeBehaviorFn>("SetDialogDpiChangeBehavior");
-    if (setBehavior && dialog) setBehavior(dialog, kDisableAll, kDisableAll);
 }
 
 } // namespace gm

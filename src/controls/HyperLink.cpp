@@ -49,36 +49,6 @@ using ModuleOwner = std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&::
 
 } // namespace
 
-CToolTipCtrl::~CToolTipCtrl() { DestroyWindow(); }
-
-bool CToolTipCtrl::Create(HWND owner, DWORD style) {
-    DestroyWindow();
-    HWND tip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (!tip) return false;
-    Attach(tip);
-    return true;
-}
-
-bool CToolTipCtrl::AddTool(HWND wnd, UINT_PTR id, const RECT &rect, const wchar_t *text) {
-    TTTOOLINFOW info{};
-    // The version-5 size: understood by every common-controls version.
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = wnd;
-    info.uId = id;
-    info.rect = rect;
-    info.lpszText = const_cast<wchar_t *>(text);
-    return SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
-}
-
-void CToolTipCtrl::RelayEvent(MSG *msg) {
-    if (m_hWnd) SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
-}
-
-void CToolTipCtrl::DestroyWindow() {
-    if (HWND tip = Detach()) ::DestroyWindow(tip);
-}
-
 void CHyperLink::SetCommandRunner(CommandRunner runner) { g_runCommand = runner ? runner : RunWithWinExec; }
 
 CHyperLink::~CHyperLink() {
@@ -111,12 +81,7 @@ void CHyperLink::OnDpiChanged() {
     FitToText();
     RECT client;
     GetClientRect(&client);
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = m_hWnd;
-    info.uId = 1;
-    info.rect = client;
-    if (m_tip.GetSafeHwnd()) m_tip.SendMessage(TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+    m_tip.SetToolRect(m_hWnd, 1, client);
     Invalidate(TRUE);
 }
 
@@ -129,8 +94,7 @@ void CHyperLink::CreateFonts() {
     if (!base) base = ::GetStockObject(ANSI_VAR_FONT);
     LOGFONTW lf{};
     if (!base || !::GetObjectW(base, sizeof(lf), &lf)) return;
-    if (stock)
-        lf.lfHeight = ::MulDiv(lf.lfHeight, static_cast<int>(gm::WindowDpi(m_hWnd)), static_cast<int>(gm::SystemDpi()));
+    if (stock) lf.lfHeight = gm::ScaleBetweenDpis(lf.lfHeight, gm::SystemDpi(), gm::WindowDpi(m_hWnd));
     m_plainFont.reset(::CreateFontIndirectW(&lf));
     lf.lfUnderline = TRUE;
     m_underlinedFont.reset(::CreateFontIndirectW(&lf));

@@ -13,18 +13,6 @@
 
 #include <string>
 
-// The tooltip window a control owns; destroyed with the object or its owner.
-class CToolTipCtrl : public CWnd {
-public:
-    CToolTipCtrl() = default;
-    ~CToolTipCtrl() override;
-    bool Create(HWND owner, DWORD style);
-    // One tool covering `rect` of `wnd`, showing `text`.
-    bool AddTool(HWND wnd, UINT_PTR id, const RECT &rect, const wchar_t *text);
-    void RelayEvent(MSG *msg);
-    void DestroyWindow();
-};
-
 class CHyperLink : public CStatic {
 public:
     CHyperLink() = default;

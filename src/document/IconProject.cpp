@@ -104,7 +104,7 @@ void IconProject::SetBitCount(int32_t bits) {
 
 void IconProject::SetChoices(const BuildChoices &choices) {
     m_choices = choices;
-    m_previewGroupFirst.reset();
+    m_previewGroup.reset();
 }
 
 void IconProject::ChangeSource() {
@@ -130,7 +130,7 @@ void IconProject::ResetSelection() {
     m_waitingImages.clear();
     m_rows.clear();
     m_moduleRows.clear();
-    m_previewGroupFirst.reset();
+    m_previewGroup.reset();
 }
 
 bool IconProject::IsChosen(const IconFormat &format) const {
@@ -315,12 +315,12 @@ Outcome IconProject::Save(const BuildWatcher &watcher) {
 }
 
 gm::Icon IconProject::PreviewIcon(int side) const {
-    if (m_previewGroupFirst) {
-        const size_t first = *m_previewGroupFirst;
+    if (m_previewGroup) {
+        const size_t first = m_previewGroup->first;
+        const size_t end = std::min(first + m_previewGroup->count, m_waitingImages.size());
         gm::Icon icon;
-        if (side != kPreviewSide && first < m_waitingImages.size())
-            icon = IconPickedForSlot(&m_waitingImages[first], m_waitingImages.size() - first, side);
-        for (size_t i = first; i < m_waitingImages.size() && !icon; ++i) icon = IconFromImage(m_waitingImages[i]);
+        if (side != kPreviewSide && first < end) icon = IconPickedForSlot(&m_waitingImages[first], end - first, side);
+        for (size_t i = first; i < end && !icon; ++i) icon = IconFromImage(m_waitingImages[i]);
         return icon;
     }
     const IconFormat preview{side, side, 24};
@@ -378,7 +378,7 @@ Outcome IconProject::TakeModuleGroup(size_t row, size_t *first) {
         return outcome;
     }
     if (first) *first = m_waitingImages.size();
-    m_previewGroupFirst = m_waitingImages.size();
+    m_previewGroup = PreviewGroup{m_waitingImages.size(), group->images.size()};
     int32_t lastBits = kDefaultBitCount;
     for (size_t i = 0; i < group->images.size(); ++i) {
         IconImage &image = group->images[i];

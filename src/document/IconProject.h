@@ -261,8 +261,13 @@ private:
     // Every format chosen since the last reset, once: its key is its place plus one.
     std::vector<IconFormat> m_keyedFormats;
     std::vector<IconImage> m_waitingImages;
-    // The first waiting image of the module group the preview shows, if it shows one.
-    std::optional<size_t> m_previewGroupFirst;
+    // The waiting images of the module group the preview shows, if it shows one:
+    // later builds append their images after the group's.
+    struct PreviewGroup {
+        size_t first = 0;
+        size_t count = 0;
+    };
+    std::optional<PreviewGroup> m_previewGroup;
     std::wstring m_strModulePath;
     std::vector<ModuleGroupRow> m_moduleRows;
 };

@@ -3,6 +3,7 @@
 // the dialog manager lays it out at start at that dpi: the template's font made
 // at the dpi, every control at its template rectangle in that font's dialog
 // units, then the icons, images and metrics made for the dpi.
+#include "classlib/DialogLayout.h"
 #include "classlib/Dpi.h"
 #include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
@@ -23,6 +24,24 @@ std::optional<gm::DialogTemplateLayout> MainDialogTemplate() {
 SIZE ClientAtBaseUnits(const gm::DialogTemplateLayout &layout, SIZE base) {
     const RECT client = gm::DialogUnitsToPixels({0, 0, layout.units.cx, layout.units.cy}, base);
     return {client.right, client.bottom};
+}
+
+// Moves the windows as one change, none of them redrawn: the caller repaints
+// once at the end. Where the system cannot defer that many moves (it then
+// drops those deferred so far), each is moved at once instead.
+void MoveTogether(const std::vector<HWND> &windows, const std::vector<RECT> &places) {
+    constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+    HDWP positions = ::BeginDeferWindowPos(static_cast<int>(windows.size()));
+    for (size_t i = 0; positions && i < windows.size(); ++i) {
+        const RECT &rc = places[i];
+        positions = ::DeferWindowPos(positions, windows[i], nullptr, rc.left, rc.top, rc.right - rc.left,
+                                     rc.bottom - rc.top, kFlags);
+    }
+    if (positions && ::EndDeferWindowPos(positions)) return;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const RECT &rc = places[i];
+        ::SetWindowPos(windows[i], nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, kFlags);
+    }
 }
 
 } // namespace
@@ -59,13 +78,12 @@ void CGlyphmintDlg::OnDpiChanged(UINT dpi, const RECT &suggested) {
     const UINT before = m_dpi;
     m_dpi = dpi;
     if (matches) {
-        ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+        std::vector<RECT> places;
         for (size_t i = 0; i < children.size(); ++i) {
             ::SendMessageW(children[i], WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-            const RECT rc = gm::DialogUnitsToPixels(layout->items[i].units, base);
-            ::SetWindowPos(children[i], nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
+            places.push_back(gm::DialogUnitsToPixels(layout->items[i].units, base));
         }
+        MoveTogether(children, places);
         // The controls now hold the new font; the one they held before goes.
         m_dialogFont = std::move(font);
         m_link.OnDpiChanged();
@@ -96,6 +114,5 @@ void CGlyphmintDlg::OnDpiChanged(UINT dpi, const RECT &suggested) {
     if (matches && ::GetClientRect(m_hWnd, &now) && (now.right != client.cx || now.bottom != client.cy))
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx + client.cx - now.right, size.cy + client.cy - now.bottom,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (matches) ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

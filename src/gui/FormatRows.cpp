@@ -31,7 +31,7 @@ void CFormatRows::ScaleColumns(UINT from, UINT to) const {
         const int width = static_cast<int>(m_list.SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
         if (width <= 0) continue;
         m_list.SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
-                           MAKELPARAM(::MulDiv(width, static_cast<int>(to), static_cast<int>(from)), 0));
+                           MAKELPARAM(gm::ScaleBetweenDpis(width, from, to), 0));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/GlyphmintDlg.h"
 
 #include "classlib/CommonDialogs.h"
+#include "classlib/DialogLayout.h"
 #include "classlib/Dpi.h"
 #include "classlib/MessageBox.h"
 #include "document/SourceFileKind.h"

@@ -1,5 +1,6 @@
 #include "icon/IconLayout.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace iconlayout {
@@ -116,6 +117,23 @@ std::array<uint8_t, kIcoEntryBytes> IcoDirectoryEntry(const IcoEntryFields &fiel
     PutLE32(&out[8], fields.bytesInResource);
     PutLE32(&out[12], fields.imageOffset);
     return out;
+}
+
+std::optional<std::vector<uint8_t>> GroupDirectory(const GroupEntryFields *entries, size_t count) {
+    if (!entries || count == 0 || count > kIcoMaxImages) return std::nullopt;
+    std::vector<uint8_t> dir(kIcoHeaderBytes + size_t{kGroupEntryBytes} * count);
+    const auto header = IcoDirectoryHeader(static_cast<uint16_t>(count));
+    std::copy(header.begin(), header.end(), dir.begin());
+    const auto side = [](int32_t v) { return v >= 256 ? 0 : v; };
+    for (size_t i = 0; i < count; ++i) {
+        const GroupEntryFields &e = entries[i];
+        const auto entry = IcoDirectoryEntry(
+            {side(e.width), side(e.height), 1, static_cast<uint16_t>(e.colorBits), e.bytesInResource, 0});
+        uint8_t *at = &dir[kIcoHeaderBytes + kGroupEntryBytes * i];
+        std::copy(entry.begin(), entry.begin() + 12, at);
+        PutLE16(at + 12, static_cast<uint16_t>(i + 1));
+    }
+    return dir;
 }
 
 std::optional<std::vector<uint32_t>> IcoImageOffsets(const uint32_t *imageSizes, size_t count) {

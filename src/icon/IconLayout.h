@@ -79,6 +79,22 @@ struct IcoEntryFields {
 // One 16-byte directory entry; width and height keep their low 8 bits (256 is 0).
 std::array<uint8_t, kIcoEntryBytes> IcoDirectoryEntry(const IcoEntryFields &fields);
 
+// One image of an icon group (RT_GROUP_ICON), as the platform reads it to pick
+// an image for a size; colorBits is planes x bit count.
+struct GroupEntryFields {
+    int32_t width;
+    int32_t height;
+    int32_t colorBits;
+    uint32_t bytesInResource;
+};
+
+constexpr uint32_t kGroupEntryBytes = 14; // an .ico entry's first 12 bytes, then the image's id
+
+// The group directory of count images: the .ico directory's header, then per
+// image its .ico entry's first 12 bytes (planes 1, a side of 256 or more as 0)
+// and its id, its index plus 1. nullopt for no image, or more than the count holds.
+std::optional<std::vector<uint8_t>> GroupDirectory(const GroupEntryFields *entries, size_t count);
+
 // File offset of each image, images back to back after the directory; nullopt
 // when the count does not fit 16 bits or an offset does not fit 32 bits.
 std::optional<std::vector<uint32_t>> IcoImageOffsets(const uint32_t *imageSizes, size_t count);

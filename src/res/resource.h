@@ -78,6 +78,9 @@
 #define IDC_PICTURE_FOR_SIZE      1062
 #define IDC_KEEP_PROPORTIONS      1063
 
+// About box controls
+#define IDC_ABOUT_ICON            1064
+
 // Capture toolbar buttons (dialog IDD_CAPTURE_TOOLBAR)
 #define IDC_TOOL_PEN              1006
 #define IDC_TOOL_ELLIPSE          1007

@@ -211,6 +211,19 @@ TEST(IconProjectFormats, ASizeThatIsNotAPositiveNumberIsRefused) {
 
 class IconProjectModule : public ::testing::Test {
 protected:
+    // The image the platform itself picks from the module's group for a
+    // side x side slot (the module's own directory asked, as the shell asks
+    // it), made into an icon of that size; its id in *picked, 0 for none.
+    gm::Icon PlatformPick(const wchar_t *group, int side, int *picked) {
+        std::vector<uint8_t> directory = data.Resource(group, RT_GROUP_ICON);
+        *picked = directory.empty() ? 0
+                                    : LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+        if (*picked == 0) return gm::Icon();
+        std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(*picked), RT_ICON);
+        return gm::Icon(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x00030000, side,
+                                                 side, LR_DEFAULTCOLOR));
+    }
+
     const std::wstring module = gmtest::TestIconModulePath();
     gmtest::DataModule data{module};
     gmtest::TempDir temp;
@@ -639,9 +652,8 @@ SIZE IconSideOf(HICON icon) {
 } // namespace
 
 // At a scale other than 100% the preview of a taken group is the image the
-// platform itself picks from the module's group for the preview's slot (the
-// module's own directory asked, as the shell asks it), drawn at the slot's
-// size; at 100% it stays the group's first image at its own size. A picture's
+// platform itself picks from the module's group for the preview's slot, drawn
+// at the slot's size; at 100% it stays the group's first image at its own size. A picture's
 // preview is built at the slot's size.
 TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlot) {
     for (const wchar_t *group : {L"#10", L"#2"}) {
@@ -658,14 +670,11 @@ TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlo
         const auto *firstHeader = reinterpret_cast<const BITMAPINFOHEADER *>(first.data());
         EXPECT_EQ(IconSideOf(atHundred.get()).cx, firstHeader->biWidth) << "the first image at its own size";
 
-        std::vector<uint8_t> directory = data.Resource(name, RT_GROUP_ICON);
         for (int side : {24, 48, 64}) {
             SCOPED_TRACE(side);
-            const int picked = LookupIconIdFromDirectoryEx(directory.data(), TRUE, side, side, LR_DEFAULTCOLOR);
+            int picked = 0;
+            const gm::Icon expected = PlatformPick(name, side, &picked);
             ASSERT_NE(picked, 0);
-            std::vector<uint8_t> image = data.Resource(MAKEINTRESOURCEW(picked), RT_ICON);
-            const gm::Icon expected(CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
-                                                             0x00030000, side, side, LR_DEFAULTCOLOR));
             ASSERT_TRUE(expected);
             const gm::Icon preview = project.PreviewIcon(side);
             ASSERT_TRUE(preview);
@@ -686,5 +695,31 @@ TEST_F(IconProjectModule, APreviewAtAnotherScaleIsWhatThePlatformPicksForThatSlo
         EXPECT_EQ(IconSideOf(preview.get()).cx, side);
         EXPECT_EQ(IconSideOf(preview.get()).cy, side);
         EXPECT_EQ(gmtest::IconOverWhite(preview.get(), side).GetPixel(side / 2, side / 2), RGB(255, 0, 0)) << side;
+    }
+}
+
+// A build appends its images after the taken group's: the preview at another
+// scale still picks from the group alone, not from what the picture made.
+TEST_F(IconProjectModule, APreviewAfterABuildStillPicksFromTheGroupAlone) {
+    IconProject project;
+    ASSERT_TRUE(LoadSolidPicture(project, temp, 64, 64, RGB(0, 128, 0)));
+    ASSERT_TRUE(project.OpenModule(module).ok());
+    ASSERT_TRUE(project.TakeModuleGroup(project.FindModuleRow(L"#10")).ok());
+    const size_t groupImages = project.WaitingImages().size();
+    ASSERT_TRUE(project.ChooseFormat({48, 48, 32}, RepeatRule::Refuse));
+    ASSERT_TRUE(project.BuildRows().ok());
+    ASSERT_GT(project.WaitingImages().size(), groupImages) << "the build's images follow the group's";
+
+    for (int side : {24, 48}) {
+        SCOPED_TRACE(side);
+        int picked = 0;
+        const gm::Icon expected = PlatformPick(MAKEINTRESOURCEW(10), side, &picked);
+        ASSERT_NE(picked, 0);
+        ASSERT_TRUE(expected);
+        const gm::Icon preview = project.PreviewIcon(side);
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(
+            gmtest::SamePixels(gmtest::IconOverWhite(preview.get(), side), gmtest::IconOverWhite(expected.get(), side)))
+            << "not the group's image " << picked;
     }
 }

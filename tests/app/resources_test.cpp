@@ -154,6 +154,19 @@ TEST(Artwork, EveryIconLoadsAt16And32WithAMaskMatchingItsPicture) {
     }
 }
 
+TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtBothSizes) {
+    for (int id : kIconIds) {
+        SCOPED_TRACE("icon " + std::to_string(id));
+        auto group = IconGroup(id);
+        ASSERT_FALSE(group.empty());
+        for (int size : {16, 32}) {
+            bool found = false;
+            for (const auto &e : group) found |= e.width == size && e.height == size && e.bits == 32;
+            EXPECT_TRUE(found) << size << "x" << size << " at 32 bits";
+        }
+    }
+}
+
 // Each icon holds a true-colour image of its own for every size a display
 // scale asks of it, so that none is stretched from another: a 16-pixel slot at
 // 100, 125, 150, 200, 250 and 300%, and for the icons also shown in 32-pixel
@@ -589,14 +602,14 @@ TEST_F(Dialogs, AboutBoxShowsIconVersionAndHomePage) {
     ExpectFrame(dlg.wnd, 196, 167, kPopupFrame, DS_CENTER);
 
     const std::vector<ControlCase> cases = {
-        {kNoId, L"Static", kAnyText, 11, 17, 0, 0, SS_ICON},
+        {IDC_ABOUT_ICON, L"Static", kAnyText, 11, 17, 0, 0, SS_ICON},
         {kNoId, L"Static", L"Glyphmint Version " GLYPHMINT_VERSION_TEXT, 40, 13, 119, 8, SS_LEFT, SS_NOPREFIX},
         {IDC_HYPERLINK, L"Static", GLYPHMINT_HOME_URL, 40, 64, 84, 8, SS_LEFT},
         {IDOK, L"Button", L"OK", 107, 140, 50, 15, BS_DEFPUSHBUTTON},
     };
     ExpectControls(dlg.wnd, cases);
 
-    HWND icon = FindUnnamed(dlg.wnd, cases[0]);
+    HWND icon = GetDlgItem(dlg.wnd, IDC_ABOUT_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0) << "shows the application icon";
 }

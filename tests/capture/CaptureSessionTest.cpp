@@ -1109,7 +1109,8 @@ std::string IconDifference(const gmtest::PixelGrid &button, UINT icon, int size)
 // dpi / 96: margin and handles 4, toolbar 144 x 24, icons 16, pens 1.
 TEST_F(CaptureSession, DISABLED_AtTheDisplayDpiEveryLengthIsInDevicePixels) {
     const UINT dpi = DpiAskedFor();
-    ASSERT_NE(0u, dpi) << "started by CaptureAtDisplayDpi only";
+    if (dpi == 0)
+        GTEST_SKIP() << "run by CaptureAtDisplayDpi, which names the display's dpi in " << gmtest::Narrow(kDpiVariable);
     {
         gm::WindowDC screen;
         ASSERT_EQ(static_cast<int>(dpi), ::GetDeviceCaps(screen.get(), LOGPIXELSY)) << "the display's dpi was not set";
@@ -1160,6 +1161,25 @@ TEST_F(CaptureSession, DISABLED_AtTheDisplayDpiEveryLengthIsInDevicePixels) {
     EXPECT_EQ(kRed, surfacePixels.GetPixel(0, margin - 1));
     EXPECT_NE(kRed, surfacePixels.GetPixel(margin, 0));
     EXPECT_NE(kRed, surfacePixels.GetPixel(0, margin));
+    // The frame: penWidth red pixels, penWidth in from each side, on every
+    // side alike. Read a quarter of the way along, between the handles.
+    {
+        const int w = surfacePixels.Width(), h = surfacePixels.Height(), in = penWidth;
+        const int x = w / 4, y = h / 4;
+        const struct {
+            const char *side;
+            std::function<COLORREF(int)> at; // the pixel d rows or columns in from that side
+        } sides[] = {{"top", [&](int d) { return surfacePixels.GetPixel(x, d); }},
+                     {"bottom", [&](int d) { return surfacePixels.GetPixel(x, h - 1 - d); }},
+                     {"left", [&](int d) { return surfacePixels.GetPixel(d, y); }},
+                     {"right", [&](int d) { return surfacePixels.GetPixel(w - 1 - d, y); }}};
+        for (const auto &side : sides) {
+            SCOPED_TRACE(side.side);
+            EXPECT_NE(kRed, side.at(in - 1)) << "outside the frame";
+            for (int d = in; d < 2 * in; ++d) EXPECT_EQ(kRed, side.at(d)) << d << " in";
+            EXPECT_NE(kRed, side.at(2 * in)) << "inside the frame";
+        }
+    }
 
     EXPECT_EQ(surface.right, bar.right) << Describe(bar);
     EXPECT_EQ(surface.bottom + margin, bar.top) << Describe(bar);

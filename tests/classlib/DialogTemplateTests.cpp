@@ -3,6 +3,7 @@
 // order, each where MapDialogRect and the dialog's font put it), a template
 // built here byte by byte, and damaged templates, which read as none.
 #include "classlib/DialogTemplate.h"
+#include "classlib/DialogLayout.h"
 #include "classlib/Dpi.h"
 #include "res/resource.h"
 #include "support/Harness.h"

@@ -376,6 +376,12 @@ TEST_F(HyperLinkTest, ARegisteredTypeWithoutACommandLeavesTheShellsAnswer) {
 }
 
 TEST_F(HyperLinkTest, TheTooltipShowsTheTarget) {
+    // The font a new display scale gives the link, kept beyond the link.
+    LOGFONTW lf{};
+    lf.lfHeight = -32;
+    lstrcpyW(lf.lfFaceName, L"Tahoma");
+    const gm::Font larger(::CreateFontIndirectW(&lf));
+    ASSERT_TRUE(larger);
     CHyperLink link;
     link.SetURL(L"http://www.glyphmint.example/");
     const HWND wnd = AddLink(kLink, L"Glyphmint home page");
@@ -399,6 +405,22 @@ TEST_F(HyperLinkTest, TheTooltipShowsTheTarget) {
     info.lpszText = text;
     ::SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(text, L"http://www.glyphmint.example/");
+
+    // At a new display scale the link fits its text in the parent's new font,
+    // and its tool covers the control as it now is.
+    RECT before{};
+    ::GetClientRect(wnd, &before);
+    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(larger.get()), FALSE);
+    link.OnDpiChanged();
+    RECT now{};
+    ::GetClientRect(wnd, &now);
+    ASSERT_GT(now.right, before.right) << "the link grew with its font";
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = wnd;
+    tool.uId = 1;
+    ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_TRUE(::EqualRect(&tool.rect, &now)) << tool.rect.right << "x" << tool.rect.bottom;
 
     // The tooltip goes with the control.
     ::DestroyWindow(wnd);

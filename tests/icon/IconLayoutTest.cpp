@@ -133,3 +133,36 @@ TEST(IcoDirectory, OffsetsRefuseCountsAndOffsetsTheFormatCannotHold) {
     const uint32_t many[] = {0x80000000u, 0x80000000u, 1};
     EXPECT_FALSE(IcoImageOffsets(many, 3));
 }
+
+// RT_GROUP_ICON's bytes, as the platform reads them to pick an image: the
+// header, then 14-byte entries whose last field is the image's id.
+TEST(GroupDirectory, EntriesAreTheIcoEntriesFirstTwelveBytesThenTheIdFromOne) {
+    const GroupEntryFields entries[] = {
+        {16, 16, 4, 296},
+        {256, 256, 32, 0x12345},
+        {300, 20, 24, 0x01020304},
+        {32, 32, 1, 0x10000},
+    };
+    const std::vector<uint8_t> expected = {
+        0,  0,  1,  0, 4, 0,                                      // reserved, icons, four of them
+        16, 16, 16, 0, 1, 0, 4,  0, 0x28, 0x01, 0,    0,    1, 0, // 16 colours
+        0,  0,  0,  0, 1, 0, 32, 0, 0x45, 0x23, 0x01, 0,    2, 0, // 256 is 0
+        0,  20, 0,  0, 1, 0, 24, 0, 0x04, 0x03, 0x02, 0x01, 3, 0, // so is every side over it
+        32, 32, 2,  0, 1, 0, 1,  0, 0,    0,    1,    0,    4, 0, // 2 colours
+    };
+    EXPECT_EQ(GroupDirectory(entries, 4), expected);
+}
+
+TEST(GroupDirectory, RefusesNoImagesAndMoreThanTheCountHolds) {
+    EXPECT_FALSE(GroupDirectory(nullptr, 0));
+    const std::vector<GroupEntryFields> many(0x10000, GroupEntryFields{16, 16, 32, 1});
+    EXPECT_FALSE(GroupDirectory(many.data(), 0));
+    EXPECT_FALSE(GroupDirectory(many.data(), 0x10000));
+    const auto most = GroupDirectory(many.data(), 0xFFFF);
+    ASSERT_TRUE(most);
+    ASSERT_EQ(most->size(), 6u + 14u * 0xFFFF);
+    EXPECT_EQ((*most)[4], 0xFF);
+    EXPECT_EQ((*most)[5], 0xFF);
+    EXPECT_EQ(most->end()[-2], 0xFF) << "the last image's id";
+    EXPECT_EQ(most->end()[-1], 0xFF);
+}

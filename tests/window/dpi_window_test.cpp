@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -164,6 +166,33 @@ private:
     bool m_ok = false;
 };
 
+// Watches, from a thread of its own, whether a window is ever not visible
+// while the watch lasts: a window that hides itself while it lays itself out
+// shows nothing where its controls were, and lets clicks fall through to
+// what lies under it.
+class VisibilityWatch {
+public:
+    explicit VisibilityWatch(HWND wnd)
+        : m_thread([this, wnd] {
+              while (!m_stop)
+                  if (!IsWindowVisible(wnd)) m_hidden = true;
+          }) {}
+    ~VisibilityWatch() { Stop(); }
+    VisibilityWatch(const VisibilityWatch &) = delete;
+    VisibilityWatch &operator=(const VisibilityWatch &) = delete;
+    // Ends the watch: whether the window was seen hidden.
+    bool Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_hidden;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hidden{false};
+    std::thread m_thread;
+};
+
 class WindowAtScale : public ProgramTest, public ::testing::WithParamInterface<DWORD> {
 protected:
     void SetUp() override {
@@ -258,6 +287,12 @@ TEST_P(WindowAtScale, NoControlOverlapsOrIsClippedAndTheArtIsAtTheScalesSize) {
     const DWORD dpi = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartAt(dpi));
     ASSERT_NO_FATAL_FAILURE(ExpectWholeOnScreen());
+    // The screenshot shows a save path of no one's machine, not the build folder.
+    DWORD_PTR set = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(Item(IDC_SAVE_PATH), WM_SETTEXT, 0,
+                                    reinterpret_cast<LPARAM>(L"C:\\Icons\\Glyphmint.ico"), SMTO_ABORTIFHUNG, 10000,
+                                    &set));
+    Settle();
     SaveShot(dpi);
 
     RECT client{};
@@ -331,8 +366,10 @@ TEST_P(WindowAtScale, MovedToAMonitorOfThisScaleItIsLaidOutAsAFreshStartThere) {
     SharedRect shared(program->Id(), suggested);
     ASSERT_TRUE(shared.Ok()) << "the rectangle at one address in both processes";
     DWORD_PTR answer = 0;
+    VisibilityWatch watch(main);
     ASSERT_TRUE(SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), shared.Address(), SMTO_ABORTIFHUNG,
                                     20000, &answer));
+    EXPECT_FALSE(watch.Stop()) << "the window was hidden while it was laid out again";
     ASSERT_TRUE(program->Running());
     Settle();
 
@@ -373,10 +410,9 @@ TEST_P(WindowAtScale, TheAboutBoxShowsTheProgramsIconAtTheScalesSize) {
             return about != nullptr;
         },
         20000));
-    HWND icon = nullptr;
-    for (HWND c = GetWindow(about, GW_CHILD); c && !icon; c = GetWindow(c, GW_HWNDNEXT))
-        if (gmtest::ClassNameOf(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = c;
+    const HWND icon = GetDlgItem(about, IDC_ABOUT_ICON);
     ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(GetWindowLongW(icon, GWL_STYLE) & SS_TYPEMASK, SS_ICON);
     SetForegroundWindow(about);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
