@@ -6,10 +6,11 @@
     python3 scripts/make_artwork.py --app-icons DIR      # only the program's icon as PNGs, DIR/NxN/apps/
 
 Every icon is described once, as shapes on a 16 x 16 grid, and rendered at
-16 and 32 pixels and at the sizes display scales ask for (below). Shapes are signed distance functions (negative inside), so
-fills, 1-pixel outlines and insets come from one description; pixels near an
-edge are supersampled for smooth curves, while straight edges placed on whole
-grid units stay crisp at both sizes.
+16 and 32 pixels and at the sizes display scales ask for (below). Shapes are
+signed distance functions (negative inside), so fills, 1-pixel outlines and
+insets come from one description; pixels near an edge are supersampled for
+smooth curves, while straight edges placed on whole grid units stay crisp at
+both sizes.
 
 Only the standard library is used (zlib for the preview PNG). The files are
 read back from disk to draw the preview, so the sheet shows what the resource
@@ -483,15 +484,18 @@ ICONS = [
 ]
 
 # The main window loads the application icon as a 32 x 32, 24-bit image; the
-# image list of the format list is 24-bit with a mask as well.
+# image list of the format list is 24-bit with a mask as well. Both follow the
+# display scale, so the 24-bit images come at every size the icon has: 16 and
+# 32 first, as before, the others after them.
 WITH_24BIT = {128}
 
 # A 16-pixel slot (a button's icon, a list row's) at 125, 150, 200, 250 and
 # 300% of the display scale; the first two images stay 16 and 32 as before.
 SIZES = (16, 32, 20, 24, 40, 48)
-# Icons also shown in 32-pixel slots (the window's and the About box's icon,
-# the icon preview's first icon) at 150 and 200%.
-SIZES_OF = {128: SIZES + (64,), 1013: SIZES + (64,)}
+# The icon also shown in 32-pixel slots (the window's and the About box's
+# icon, the icon preview's) at 150 and 200%. The preview's first icon (1013)
+# is replaced by the program's as the window starts, so it needs no more.
+SIZES_OF = {128: SIZES + (64,)}
 
 
 def draw_placeholder():
@@ -639,7 +643,8 @@ def make_all(out_dir):
             rendered[size] = p.rgba()
             images.append((rendered[size], 32))
         if res_id in WITH_24BIT:
-            images += [(rendered[16], 24), (rendered[32], 24)]
+            order = [16, 32] + [size for size in SIZES_OF.get(res_id, SIZES) if size not in (16, 32)]
+            images += [(rendered[size], 24) for size in order]
         path = os.path.join(out_dir, f"{name}.ico")
         write(path, icon_file(images))
         written.append(path)

@@ -169,15 +169,15 @@ TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtBothSizes) {
 
 // Each icon holds a true-colour image of its own for every size a display
 // scale asks of it, so that none is stretched from another: a 16-pixel slot at
-// 100, 125, 150, 200, 250 and 300%, and for the icons also shown in 32-pixel
-// slots (the program's, the preview's first) that slot at 150 and 200%.
+// 100, 125, 150, 200, 250 and 300%, and for the program's icon, also shown in
+// 32-pixel slots, that slot at 150 and 200%.
 TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtEverySizeAScaleAsks) {
     for (int id : kIconIds) {
         SCOPED_TRACE("icon " + std::to_string(id));
         auto group = IconGroup(id);
         ASSERT_FALSE(group.empty());
         std::vector<int> sizes = {16, 20, 24, 32, 40, 48};
-        if (id == IDR_MAINFRAME || id == IDI_PREVIEW_INITIAL) sizes.push_back(64);
+        if (id == IDR_MAINFRAME) sizes.push_back(64);
         for (int size : sizes) {
             int imageId = 0;
             for (const auto &e : group)
@@ -197,6 +197,21 @@ TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtEverySizeAScaleAsks) {
 // format list's image list is 24-bit with a mask: those images need the mask alone.
 TEST(Artwork, ApplicationIconHasA24BitImageThatTheMaskAloneShapes) {
     for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        int imageId = 0;
+        for (const auto &e : IconGroup(IDR_MAINFRAME))
+            if (e.width == size && e.height == size && e.bits == 24) imageId = e.iconId;
+        ASSERT_NE(imageId, 0);
+        gm::Icon icon = IconFromImage(imageId, size);
+        ASSERT_TRUE(icon);
+        ExpectWellFormed(Examine(icon.get()), size);
+    }
+}
+
+// Those 24-bit uses follow the display scale: a 24-bit image at every size the
+// program's icon has, each shaped by its mask alone.
+TEST(Artwork, ApplicationIconHasA24BitImageAtEverySizeItHas) {
+    for (int size : {16, 20, 24, 32, 40, 48, 64}) {
         SCOPED_TRACE(size);
         int imageId = 0;
         for (const auto &e : IconGroup(IDR_MAINFRAME))
