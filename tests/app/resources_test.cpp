@@ -193,34 +193,28 @@ TEST(Artwork, EveryIconHoldsTrueColourImagesWithAlphaAtEverySizeAScaleAsks) {
     }
 }
 
+// The program's icon holds a 24-bit image of this size, shaped by its mask alone.
+void ExpectApplicationIcon24BitAt(int size) {
+    SCOPED_TRACE(size);
+    int imageId = 0;
+    for (const auto &e : IconGroup(IDR_MAINFRAME))
+        if (e.width == size && e.height == size && e.bits == 24) imageId = e.iconId;
+    ASSERT_NE(imageId, 0);
+    gm::Icon icon = IconFromImage(imageId, size);
+    ASSERT_TRUE(icon);
+    ExpectWellFormed(Examine(icon.get()), size);
+}
+
 // The main window shows the application icon as a 32x32, 24-bit image and the
 // format list's image list is 24-bit with a mask: those images need the mask alone.
 TEST(Artwork, ApplicationIconHasA24BitImageThatTheMaskAloneShapes) {
-    for (int size : {16, 32}) {
-        SCOPED_TRACE(size);
-        int imageId = 0;
-        for (const auto &e : IconGroup(IDR_MAINFRAME))
-            if (e.width == size && e.height == size && e.bits == 24) imageId = e.iconId;
-        ASSERT_NE(imageId, 0);
-        gm::Icon icon = IconFromImage(imageId, size);
-        ASSERT_TRUE(icon);
-        ExpectWellFormed(Examine(icon.get()), size);
-    }
+    for (int size : {16, 32}) ExpectApplicationIcon24BitAt(size);
 }
 
 // Those 24-bit uses follow the display scale: a 24-bit image at every size the
 // program's icon has, each shaped by its mask alone.
 TEST(Artwork, ApplicationIconHasA24BitImageAtEverySizeItHas) {
-    for (int size : {16, 20, 24, 32, 40, 48, 64}) {
-        SCOPED_TRACE(size);
-        int imageId = 0;
-        for (const auto &e : IconGroup(IDR_MAINFRAME))
-            if (e.width == size && e.height == size && e.bits == 24) imageId = e.iconId;
-        ASSERT_NE(imageId, 0);
-        gm::Icon icon = IconFromImage(imageId, size);
-        ASSERT_TRUE(icon);
-        ExpectWellFormed(Examine(icon.get()), size);
-    }
+    for (int size : {16, 20, 24, 32, 40, 48, 64}) ExpectApplicationIcon24BitAt(size);
 }
 
 TEST(Artwork, PlaceholderBitmapIs160Square24Bit) {
