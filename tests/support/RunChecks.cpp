@@ -48,8 +48,11 @@ std::vector<std::string> RunningChildren() {
     const DWORD self = ::GetCurrentProcessId();
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
         if (entry.th32ParentProcessID != self || entry.th32ProcessID == self) continue;
-        // Wine's host of this program's own console, which ends with it.
-        if (::lstrcmpiW(entry.szExeFile, L"conhost.exe") == 0) continue;
+        // Wine's own: the host of this program's console, which ends with it,
+        // and the desktop the first window of a prefix starts (when nothing
+        // started it before, as the test script does), which outlives it.
+        if (::lstrcmpiW(entry.szExeFile, L"conhost.exe") == 0 || ::lstrcmpiW(entry.szExeFile, L"explorer.exe") == 0)
+            continue;
         char name[MAX_PATH * 3] = {};
         ::WideCharToMultiByte(CP_UTF8, 0, entry.szExeFile, -1, name, sizeof(name) - 1, nullptr, nullptr);
         children.push_back(std::string(name) + " (" + std::to_string(entry.th32ProcessID) + ")");

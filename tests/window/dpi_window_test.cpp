@@ -236,6 +236,11 @@ protected:
         GetWindowRect(wnd, &rc);
         return gmtest::CaptureScreen(rc);
     }
+    // Whether the window comes to show the picture on the screen: a window
+    // just shown, or shown on a busy machine, may not have been painted yet.
+    bool ComesToShow(HWND wnd, const gmtest::PixelGrid &picture) const {
+        return gmtest::WaitFor([&] { return Shows(ShotOf(wnd), picture); }, 10000);
+    }
 
     void SaveShot(DWORD dpi) const {
         const gmtest::PixelGrid shot = ShotOf(main);
@@ -261,7 +266,7 @@ protected:
             const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(b.icon, side).get(), side,
                                                            GetSysColor(COLOR_BTNFACE));
             ASSERT_FALSE(art.Empty());
-            EXPECT_TRUE(Shows(ShotOf(Item(b.id)), art)) << "no " << side << "-pixel icon on the button";
+            EXPECT_TRUE(ComesToShow(Item(b.id), art)) << "no " << side << "-pixel icon on the button";
             // Nor the icon at the 96-dpi size, at any other scale.
             if (side != 16) {
                 const gmtest::PixelGrid small = gmtest::IconOver(ArtIcon(b.icon, 16).get(), 16,
@@ -276,7 +281,7 @@ protected:
         EXPECT_EQ(rc.bottom - rc.top, preview);
         const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(IDR_MAINFRAME, preview).get(), preview,
                                                        GetSysColor(COLOR_3DFACE));
-        EXPECT_TRUE(Shows(ShotOf(Item(IDC_ICON_PREVIEW)), art))
+        EXPECT_TRUE(ComesToShow(Item(IDC_ICON_PREVIEW), art))
             << "no " << preview << "-pixel program icon in the preview";
     }
 
@@ -425,7 +430,7 @@ TEST_P(WindowAtScale, TheAboutBoxShowsTheProgramsIconAtTheScalesSize) {
     EXPECT_EQ(rc.right - rc.left, side);
     EXPECT_EQ(rc.bottom - rc.top, side);
     const gmtest::PixelGrid art = gmtest::IconOver(ArtIcon(IDR_MAINFRAME, side).get(), side, GetSysColor(COLOR_3DFACE));
-    EXPECT_TRUE(Shows(ShotOf(icon), art)) << "no " << side << "-pixel program icon in the About box";
+    EXPECT_TRUE(ComesToShow(icon, art)) << "no " << side << "-pixel program icon in the About box";
 
     gmtest::Ask(GetDlgItem(about, IDOK), BM_CLICK);
     EXPECT_TRUE(gmtest::WaitFor([&] { return IsWindow(about) == FALSE; }, 10000));
