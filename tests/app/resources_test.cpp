@@ -337,14 +337,12 @@ TEST(Version, BothProgramsVersionResourcesAndManifestsCarryTheProjectsVersion) {
 
     // Each program's manifest, as the platform's loader finds it: its own
     // assembly at the same version, Windows 7, 8, 8.1 and 10/11 supported, long
-    // paths asked for; the window's program is also dpi aware per monitor (v2,
-    // with the older setting for Windows 7 to 8.1).
+    // paths asked for, dpi aware per monitor (v2, with the older setting for
+    // Windows 7 to 8.1).
     const struct {
         const wchar_t *file;
         const char *assembly;
-        bool dpiAware;
-    } manifests[] = {{L"Glyphmint.exe", "Glyphmint.Glyphmint", true},
-                     {L"glyphmint-cli.exe", "Glyphmint.GlyphmintCli", false}};
+    } manifests[] = {{L"Glyphmint.exe", "Glyphmint.Glyphmint"}, {L"glyphmint-cli.exe", "Glyphmint.GlyphmintCli"}};
     for (const auto &m : manifests) {
         SCOPED_TRACE(gmtest::Narrow(m.file));
         const std::wstring program = gmtest::ProgramBeside(m.file);
@@ -369,8 +367,8 @@ TEST(Version, BothProgramsVersionResourcesAndManifestsCarryTheProjectsVersion) {
                                     "PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos;
         const bool older = manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
                                          "true/pm</dpiAware>") != std::string::npos;
-        EXPECT_EQ(perMonitor, m.dpiAware);
-        EXPECT_EQ(older, m.dpiAware);
+        EXPECT_TRUE(perMonitor);
+        EXPECT_TRUE(older);
     }
 }
 
