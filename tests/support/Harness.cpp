@@ -520,6 +520,29 @@ constexpr ULONGLONG kOutputAfterExitMs = 5000;
 
 } // namespace
 
+namespace {
+
+// CreateProcessW, once more when Wine says the new process died before any
+// of its code ran (ERROR_INTERNAL_ERROR, seen about once in twenty whole runs
+// of the 64-bit suite under load): that start never reached the program, so
+// its test has not run yet. Each such start is told in the test's output.
+BOOL StartProcess(const wchar_t *application, std::wstring &command, BOOL inherit, DWORD flags, const wchar_t *folder,
+                  STARTUPINFOW &si, PROCESS_INFORMATION &pi) {
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(application, command.data(), nullptr, nullptr, inherit, flags, nullptr, folder, &si, &pi))
+            return TRUE;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+            ::SetLastError(error);
+            return FALSE;
+        }
+        std::printf("StartProcess: the system could not start the process (error %lu); starting it again\n", error);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
 ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> &args, DWORD timeoutMs) {
     ProgramRun run;
     std::wstring command = Quoted(path);
@@ -546,7 +569,7 @@ ProgramRun RunProgram(const std::wstring &path, const std::vector<std::wstring> 
     si.hStdOutput = outWriter.get();
     si.hStdError = errWriter.get();
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    if (!StartProcess(nullptr, command, TRUE, CREATE_NO_WINDOW, nullptr, si, pi))
         return notFinished("did not start", ::GetLastError());
     gm::File process(pi.hProcess), thread(pi.hThread);
     // Our copies closed, the pipes end when the child's do.
@@ -603,9 +626,7 @@ bool ChildProcess::Start(const std::wstring &path, const std::wstring &arguments
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.empty() ? nullptr : folder.c_str(), &si, &pi))
-        return false;
+    if (!StartProcess(path.c_str(), command, FALSE, 0, folder.empty() ? nullptr : folder.c_str(), si, pi)) return false;
     gm::File thread(pi.hThread);
     m_process.reset(pi.hProcess);
     m_id = pi.dwProcessId;
