@@ -22,6 +22,13 @@ export WINEARCH="${WINEARCH:-win64}"
 if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wine=/usr/lib/wine/wine64
 else glyphmint_wine=wine; fi
 glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
+# Under qemu-i386 (Debian's 7.2), 32-bit Wine spent over a minute of a core
+# before a program's first line: qemu takes MAP_FIXED_NOREPLACE for a hint
+# only, so Wine's reservation of the address space splits into some 65,000
+# mmap calls, and each has qemu search a 4 GB guest space. Given only the
+# 2 GB a 32-bit program without the large-address flag has (ours have not),
+# qemu answers each at once: a start takes about a second.
+if qemu_i386_registered; then export QEMU_RESERVED_VA=0x7fff0000; fi
 # Making a prefix also sets up its 32-bit half with 32-bit programs: under
 # qemu-i386 on a busy machine that alone takes minutes.
 if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
