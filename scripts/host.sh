@@ -2,7 +2,7 @@
 #
 # Some kernels (virtual machines without 32-bit user mode) cannot execute
 # 32-bit x86 programs, and 32-bit Wine is one. There it runs only under
-# qemu-i386 registered through binfmt_misc, at about a minute per program start.
+# qemu-i386 registered through binfmt_misc, every instruction emulated.
 
 # qemu_i386_registered: whether binfmt_misc hands 32-bit programs to qemu-i386.
 qemu_i386_registered() {
@@ -38,8 +38,8 @@ native_32bit() {
 # native_build ROOT: the build that runs natively here, where its tree lives,
 # its toolchain and the Wine loader that starts it: the shipped 32-bit build
 # where the kernel runs 32-bit programs, otherwise the 64-bit build of the same
-# sources under wine64 (32-bit Wine would need qemu-i386 there, a minute per
-# start). Sets native_build_dir, native_toolchain and native_wine.
+# sources under wine64 (32-bit Wine would need qemu-i386 there, emulated).
+# Sets native_build_dir, native_toolchain and native_wine.
 native_build() {
   if native_32bit; then
     native_build_dir="$1/build"; native_toolchain=mingw-i686.cmake; native_wine=/usr/lib/wine/wine

@@ -2,7 +2,7 @@
 # Builds Glyphmint.exe and starts it under Wine on the current X display. It
 # starts the build that runs natively here: the 32-bit build where the kernel
 # runs 32-bit programs, otherwise the 64-bit build of the same sources under
-# wine64 (32-bit Wine would need qemu-i386 there, a minute per start).
+# wine64 (32-bit Wine would need qemu-i386 there, emulated).
 #
 # It prints the time each stage took once the main window is on the display.
 set -euo pipefail

@@ -3,8 +3,8 @@
 # Extra arguments go to ctest (for example -R icon).
 #
 # Where the kernel runs 32-bit programs, the suite runs on the 32-bit build.
-# Where 32-bit Wine only runs under qemu-i386 (about a minute per program
-# start), the suite runs on the 64-bit build of the same sources, and the icon
+# Where 32-bit Wine only runs under qemu-i386 (every instruction emulated),
+# the suite runs on the 64-bit build of the same sources, and the icon
 # engine's tests run once more on the real 32-bit build.
 #
 # A run never waits without a limit: each test program has a deadline
@@ -19,8 +19,8 @@
 # split into GLYPHMINT_APP_SHARDS parts by GoogleTest's sharding (default 2),
 # the other programs, window_tests (the window at 200% is wider than the usual
 # 1280x1024 screen: its group has a 2560x1600 one), and the 32-bit leg where
-# there is one. The Wine prefix is made while the build runs; the 32-bit leg,
-# the longest under qemu, is built first and runs while the rest builds. The
+# there is one. The Wine prefix is made while the build runs; the 32-bit leg
+# is built first and runs while the rest builds. The
 # stage times are printed at the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -192,9 +192,8 @@ else
 fi
 
 if [ $# -eq 0 ] && ! native_32bit; then
-  # Under qemu-i386 the icon engine's tests on the real 32-bit build take longer
-  # than any other group: they are built first and run as soon as their copy of
-  # the prefix is there, while the rest builds.
+  # The icon engine's tests on the real 32-bit build, emulated, are built first
+  # and run as soon as their copy of the prefix is there, while the rest builds.
   bash "$ROOT/scripts/build.sh" --32bit-leg
   stage_done "configure and build the 32-bit leg"
   echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386, while the rest builds"

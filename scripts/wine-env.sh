@@ -29,8 +29,8 @@ glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
 # 2 GB a 32-bit program without the large-address flag has (ours have not),
 # qemu answers each at once: a start takes about a second.
 if qemu_i386_registered; then export QEMU_RESERVED_VA=0x7fff0000; fi
-# Making a prefix also sets up its 32-bit half with 32-bit programs: under
-# qemu-i386 on a busy machine that alone takes minutes.
+# Making a prefix also sets up its 32-bit half with 32-bit programs, which
+# qemu-i386 emulates where the kernel cannot run them.
 if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
 
 # seed_prefix ROOT: a build folder without a prefix gets a copy of ROOT/build's
@@ -177,12 +177,12 @@ start_display() {
 # With glyphmint_prefix_without_32bit=yes (run.sh, where the kernel runs no
 # 32-bit programs and only the 64-bit build is started) the prefix gets no
 # 32-bit half, as on such a host without qemu: where the tests' set-up has
-# registered qemu-i386, making that half would take two minutes. qemu-user
+# registered qemu-i386, that half would be emulated for nothing. qemu-user
 # refuses to start with a stack size of 0, so the 32-bit set-up programs fail
 # at once; test.sh makes such a prefix again, with its 32-bit half.
 # prefix_cache: where this machine keeps a finished prefix of the kind
-# create_prefix makes now, shared by every checkout (making one takes minutes
-# where 32-bit Wine runs under qemu, copying it seconds). One for each Wine
+# create_prefix makes now, shared by every checkout (making one takes tens of
+# seconds, copying it two). One for each Wine
 # version, way of making it and half-or-whole prefix, so a prefix made
 # otherwise is never taken; no Wine ever runs in it, it is only copied.
 # GLYPHMINT_PREFIX_CACHE=off (the flake hunt) makes every prefix anew.
@@ -225,8 +225,7 @@ create_prefix() {
   local -x WINEPREFIX="$WINEPREFIX.part"
   # Internet Explorer's own registration is left out (iexplore /RegServer, for
   # each half of the prefix): nothing here opens it (pages open through
-  # winebrowser, downloads through WinInet), and under qemu-i386 its 32-bit
-  # run alone takes over a minute of the prefix's three.
+  # winebrowser, downloads through WinInet).
   local -x WINEDLLOVERRIDES="$WINEDLLOVERRIDES;iexplore.exe=d"
   if [ "${glyphmint_prefix_without_32bit:-}" = yes ] && qemu_i386_registered; then local -x QEMU_STACK_SIZE=0; fi
   for attempt in 1 2; do
