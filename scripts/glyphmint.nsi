@@ -75,7 +75,17 @@ Section "Uninstall"
   Delete "$INSTDIR\Glyphmint.exe"
   Delete "$INSTDIR\glyphmint-cli.exe"
   Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\Uninstall.exe"
+  ; This runs from a copy of the uninstaller, and the original may still be
+  ; ending, its file not yet deletable: tried again for up to ten seconds.
+  StrCpy $0 0
+  delete_uninstaller:
+    Delete "$INSTDIR\Uninstall.exe"
+    IfFileExists "$INSTDIR\Uninstall.exe" 0 uninstaller_deleted
+    IntOp $0 $0 + 1
+    IntCmp $0 100 uninstaller_deleted
+    Sleep 100
+    Goto delete_uninstaller
+  uninstaller_deleted:
   ; Only when empty: icons the user saved here stay, and so does a folder that held other things.
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -6,8 +6,7 @@
 # the installed program started from its entry, and none of it left after
 # uninstalling.
 #
-# Where 32-bit Wine runs only under qemu-i386, every 32-bit program start takes
-# about a minute: there the installer that runs is the one package.sh makes of
+# Where 32-bit Wine runs only under qemu-i386, emulated, the installer that runs is the one package.sh makes of
 # the 64-bit build of the same sources, from the same installer script, run
 # with 64-bit Wine, as the rest of the suite runs on that build there.
 set -euo pipefail
@@ -36,9 +35,20 @@ installed_pids() {
   done
   return 0
 }
+holder_pid=""
+holder_fd=""
+# release_holder: file_holder lets go of the file and ends.
+release_holder() {
+  [ -z "$holder_fd" ] || exec {holder_fd}>&-
+  holder_fd=""
+  [ -z "$holder_pid" ] || wait "$holder_pid" 2>/dev/null || true
+  holder_pid=""
+}
 cleanup() {
   # A failed run ends what it started and takes away what it installed, so the next run starts clean.
   local pid
+  [ -z "$holder_pid" ] || kill -9 "$holder_pid" 2>/dev/null || true
+  release_holder
   for pid in $(installed_pids); do kill -9 "$pid" 2>/dev/null || true; done
   if [ -f "$target/Uninstall.exe" ]; then
     timeout 60 "$native_wine" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true
@@ -150,8 +160,24 @@ deadline=$((SECONDS + 60))
 while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
 [ -z "$(installed_pids)" ] || fail "the program started with a picture does not end after WM_CLOSE"
 
-# Uninstalling: the uninstaller goes on from a copy of itself, so the folder going is what tells it has finished.
-timeout 120 "$native_wine" "$target/Uninstall.exe" /S || fail "the uninstaller failed"
+# Uninstalling: the uninstaller goes on from a copy of itself, so the folder
+# going is what tells it has finished. The original can still be ending when the
+# copy comes to delete it (seen under load): file_holder holds Uninstall.exe as
+# that process does until the copy has deleted the files before it, and the
+# uninstaller must delete it all the same once it is let go.
+mkfifo "$tmp/hold"
+"$native_wine" "$install_build/file_holder.exe" "$win_target\\Uninstall.exe" <"$tmp/hold" >"$tmp/held" 2>&1 &
+holder_pid=$!
+exec {holder_fd}>"$tmp/hold"
+deadline=$((SECONDS + 60))
+until grep -q '^held' "$tmp/held" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$holder_pid" 2>/dev/null; do sleep 0.1; done
+grep -q '^held' "$tmp/held" || fail "file_holder did not hold the uninstaller: $(cat "$tmp/held")"
+# (The uninstaller gets no copy of the pipe's end, which would keep file_holder.)
+timeout 120 "$native_wine" "$target/Uninstall.exe" /S {holder_fd}>&- || fail "the uninstaller failed"
+deadline=$((SECONDS + 60))
+while [ -e "$target/README.txt" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+[ ! -e "$target/README.txt" ] || fail "the uninstaller did not delete the read-me"
+release_holder
 for _ in $(seq 1 120); do [ -e "$target" ] || break; sleep 0.5; done
 [ ! -e "$target" ] || fail "the installation folder stays: $(ls -A "$target" | paste -sd' ')"
 [ -z "$(ls -A "$tmp/Programs")" ] || fail "something is left beside the installation folder"
