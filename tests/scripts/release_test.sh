@@ -6,9 +6,10 @@
 # the installed program started from its entry, and none of it left after
 # uninstalling.
 #
-# Where 32-bit Wine runs only under qemu-i386, emulated, the installer that runs is the one package.sh makes of
-# the 64-bit build of the same sources, from the same installer script, run
-# with 64-bit Wine, as the rest of the suite runs on that build there.
+# Where 32-bit Wine runs only under qemu-i386, emulated, the installer that
+# runs is the one package.sh makes of the 64-bit build of the same sources,
+# from the same installer script, run with 64-bit Wine, as the rest of the
+# suite runs on that build there.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$ROOT/scripts/host.sh"
