@@ -3,7 +3,11 @@
 // CFileDialog and CColorDialog (CommonDialogs.h), CInternetSession,
 // CHttpConnection and CHttpFile (Internet.h), the control wrappers such as
 // CListCtrl and CListBox (Controls.h); message boxes through ShowMessage
-// (MessageBox.h). The picture holder CImage is in src/picture.
+// (MessageBox.h); the display scale, WindowDpi and ScaleForDpi (Dpi.h); a
+// dialog template read back, ParseDialogTemplateEx (DialogTemplate.h), and its
+// font and base units at a dpi (DialogLayout.h); functions looked up at run
+// time, SystemFunction (SystemFunction.h). The picture holder CImage is in
+// src/picture.
 //
 // CWnd: a C++ object bound to one window.
 //
