@@ -20,8 +20,8 @@
 # the other programs, window_tests (the window at 200% is wider than the usual
 # 1280x1024 screen: its group has a 2560x1600 one), and the 32-bit leg where
 # there is one. The Wine prefix is made while the build runs; the 32-bit leg
-# is built first and runs while the rest builds. The
-# stage times are printed at the end.
+# is built first and runs while the rest builds. The stage times are printed at
+# the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"

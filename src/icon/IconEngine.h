@@ -2,8 +2,9 @@
 // (IconImage.h); IconFormat (IconFormat.h); MakeIconImage here, SaveIconFile in
 // IcoWriter.cpp, ListIconGroups, AddIconGroupRow, LoadIconGroup and
 // LocateImageParts in ModuleIcons.cpp; BuildImages and WriteIconFile, the one
-// build path, in IconBuild.h; the byte layouts as pure functions, a group's
-// directory (GroupDirectory) among them, in namespace iconlayout (IconLayout.h).
+// build path, in IconBuild.h; the bytes of the .ico file's header, directory
+// entries and images and of a group directory (GroupDirectory), as pure
+// functions in namespace iconlayout (IconLayout.h).
 //
 // CIconEngine: the icon engine. It turns a bitmap into icon images of a given
 // size and depth, reads the icon groups of executable modules, and writes sets
