@@ -1,5 +1,5 @@
 // Byte-level rules of icon images and .ico files, as pure functions over
-// explicit sizes: no handles, no allocation, no platform calls. Every size is
+// explicit sizes: no handles, no platform calls. Every size is
 // computed in 64 bits and refused when it does not fit the field that carries it,
 // because image sizes come from the user (custom sizes) and from module headers.
 #pragma once
