@@ -46,13 +46,10 @@ struct DownloadProgress {
 };
 
 // WinInet's request flags of every download: an existing connection may be
-// reused, a redirect is not followed (its body is what comes), and the
-// download is asked of the server and kept out of the system's web cache, with
-// no cache file either: the program's own file is the only copy. (Wine 8 was
-// seen to wait for ever on its cache in the next download after an https
-// request whose certificate failed; on Windows nothing visible changes.)
+// reused, a redirect is not followed (its body is what comes), the data must
+// be in a file.
 inline constexpr DWORD kWebRequestFlags = INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT |
-                                          INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+                                          INTERNET_FLAG_NEED_FILE;
 
 // Which addresses are downloaded. The window's From Web Image takes any
 // scheme, sent as plain HTTP (https over TLS); glyphmint-cli takes only http

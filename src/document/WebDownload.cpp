@@ -50,7 +50,13 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
     if (progress.started) progress.started();
 
     // https goes over TLS with the platform's certificate checks; every other scheme as plain HTTP.
-    const DWORD flags = requestFlags | (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+    // Every download is asked of the server and kept out of the system's web
+    // cache (no cache file either: the program's own file is the only copy).
+    // Wine 8 was seen to wait for ever on its cache in the next download after
+    // an https request whose certificate failed, on Windows nothing changes.
+    const DWORD flags = (requestFlags & ~static_cast<DWORD>(INTERNET_FLAG_NEED_FILE)) | INTERNET_FLAG_RELOAD |
+                        INTERNET_FLAG_NO_CACHE_WRITE |
+                        (parsed.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
     if (connection)
         request = connection->OpenRequest(L"GET", parsed.object.c_str(), nullptr, kContext, nullptr, nullptr, flags);
     if (request) {
