@@ -47,7 +47,8 @@ struct DownloadProgress {
 
 // WinInet's request flags of every download: an existing connection may be
 // reused, a redirect is not followed (its body is what comes), the data must
-// be in a file.
+// be in a file. The download itself, whatever flags it is given, drops that
+// last one and keeps out of the system's web cache (WebDownload.cpp).
 inline constexpr DWORD kWebRequestFlags = INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT |
                                           INTERNET_FLAG_NEED_FILE;
 
