@@ -14,6 +14,8 @@
 #   source-file-kind  picture or module for a dropped file (src/document/SourceFileKind.cpp)
 #   ico-picture     an icon file opened as a picture: its largest image and its pixels
 #                   (src/icon/IcoPicture.cpp)
+#   ico-check       an icon file read image by image and checked (src/icon/IcoFileImages.cpp,
+#                   src/icon/IcoCheck.cpp)
 #   picture-size    the size a PNG, GIF, BMP or JPEG declares, read before decoding
 #                   so that one too large is refused (src/picture/PictureHeader.cpp)
 # RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
@@ -42,11 +44,15 @@ case "$TARGET" in
     SOURCES=(bench/fuzz/PictureSizeFuzz.cpp src/picture/PictureHeader.cpp src/picture/JpegHeader.cpp)
     MAX_LEN=2048 ;;
   ico-picture)
-    SOURCES=(bench/fuzz/IcoPictureFuzz.cpp src/icon/IcoPicture.cpp src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp
-             src/picture/PixelRows.cpp)
+    SOURCES=(bench/fuzz/IcoPictureFuzz.cpp src/icon/IcoPicture.cpp src/icon/IcoFileImages.cpp
+             src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp src/picture/PixelRows.cpp)
+    MAX_LEN=4096 ;;
+  ico-check)
+    SOURCES=(bench/fuzz/IcoCheckFuzz.cpp src/icon/IcoCheck.cpp src/icon/IcoFileImages.cpp
+             src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp src/picture/PixelRows.cpp)
     MAX_LEN=4096 ;;
   *)
-    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|ico-picture|picture-size [RUNS]" >&2
+    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|ico-picture|ico-check|picture-size [RUNS]" >&2
     exit 2 ;;
 esac
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"
@@ -90,6 +96,27 @@ elif target == 'source-file-kind':
     for i, path in enumerate(['C:\\p\\logo.PNG', '/home/me/a.b/c', 'x.png.exe', '.gif', 'C:\\a.jpg\\b']):
         seeds['path%d' % i] = path.encode('utf-16-le')
     seeds['filter'] = 'Two|*.a; *.*||\0dir/x.A'.encode('utf-16-le')
+elif target in ('ico-picture', 'ico-check'):
+    # An icon of a 4x4 32-bit bitmap, a 2x2 8-bit one with its table, a PNG's first
+    # chunks, a bitmap without its mask and an entry past the end.
+    def bitmap(side, bits, mask=True):
+        table = bytes(4 << bits) if bits <= 8 else b''
+        rows = ((side * bits + 31) // 32 * 4) * side
+        image = struct.pack('<IiiHHIIiiII', 40, side, 2 * side, 1, bits, 0, 0, 0, 0, 0, 0) + table
+        image += bytes([0x40, 0x80, 0xC0, 0xFF]) * (rows // 4)
+        return image + (bytes(((side + 31) // 32 * 4) * side) if mask else b'')
+    ihdr = struct.pack('>II', 256, 256) + bytes([8, 6, 0, 0, 0])
+    png = b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + b'IHDR' + ihdr + struct.pack('>I', zlib.crc32(b'IHDR' + ihdr))
+    png += struct.pack('>I', 0) + b'IEND' + struct.pack('>I', zlib.crc32(b'IEND'))
+    images = [bitmap(4, 32), bitmap(2, 8), png, bitmap(4, 32, False)]
+    head = struct.pack('<HHH', 0, 1, len(images) + 1)
+    offset = 6 + 16 * (len(images) + 1)
+    entries = b''
+    for image in images:
+        entries += struct.pack('<BBBBHHII', 0, 0, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    entries += struct.pack('<BBBBHHII', 48, 48, 0, 0, 1, 32, 9640, offset + 100)
+    seeds['icon'] = head + entries + b''.join(images)
 elif target == 'picture-size':
     ihdr = struct.pack('>II', 20000, 20000) + bytes([8, 2, 0, 0, 0])
     seeds['png'] = b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + b'IHDR' + ihdr + struct.pack('>I', zlib.crc32(b'IHDR' + ihdr))

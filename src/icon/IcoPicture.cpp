@@ -9,9 +9,6 @@
 namespace icopicture {
 namespace {
 
-constexpr size_t kDirectoryBytes = 6;
-constexpr size_t kEntryBytes = 16;
-
 // The colour of one pixel of an XOR row at a depth, through the colour table when it has one.
 void PixelAt(const uint8_t *row, int32_t x, int32_t bits, const uint8_t *table, uint32_t tableEntries, uint8_t *bgra) {
     uint32_t index = 0;
@@ -47,30 +44,19 @@ void PixelAt(const uint8_t *row, int32_t x, int32_t bits, const uint8_t *table, 
 
 } // namespace
 
-bool IsIcoFile(const uint8_t *bytes, size_t size) {
-    return bytes && size >= kDirectoryBytes && iconlayout::GetLE16(bytes) == 0 && iconlayout::GetLE16(bytes + 2) == 1 &&
-           iconlayout::GetLE16(bytes + 4) > 0;
-}
-
 std::optional<ImageSpan> LargestImage(const uint8_t *bytes, size_t size) {
-    if (!IsIcoFile(bytes, size)) return std::nullopt;
-    const size_t count = iconlayout::GetLE16(bytes + 4);
+    const auto contents = icofile::ReadIcoContents(bytes, size);
+    if (!contents) return std::nullopt;
     std::optional<ImageSpan> best;
     uint64_t bestArea = 0;
     int32_t bestBits = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t entry = kDirectoryBytes + i * kEntryBytes;
-        if (entry + kEntryBytes > size) break;
-        const uint32_t imageSize = iconlayout::GetLE32(bytes + entry + 8);
-        const uint32_t offset = iconlayout::GetLE32(bytes + entry + 12);
-        if (offset > size || imageSize > size - offset) continue;
-        const auto parts = moduleicon::LocateImageParts(bytes + offset, imageSize);
-        if (!parts) continue;
-        const uint64_t area = uint64_t(parts->width) * uint64_t(parts->height);
-        if (!best || area > bestArea || (area == bestArea && parts->colorBits > bestBits)) {
-            best = ImageSpan{offset, imageSize};
+    for (const icofile::FileImage &image : contents->images) {
+        if (image.state != icofile::ImageState::Readable) continue;
+        const uint64_t area = uint64_t(image.parts->width) * uint64_t(image.parts->height);
+        if (!best || area > bestArea || (area == bestArea && image.parts->colorBits > bestBits)) {
+            best = ImageSpan{image.offset, image.size};
             bestArea = area;
-            bestBits = parts->colorBits;
+            bestBits = image.parts->colorBits;
         }
     }
     return best;
@@ -122,10 +108,7 @@ std::optional<BgraPicture> BitmapImageToBgra(const uint8_t *bytes, size_t size) 
 
 #include <string>
 
-namespace {
-
-// The whole file, or nothing when it cannot be read or is beyond what a picture may be.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const wchar_t *path) {
+std::optional<std::vector<uint8_t>> ReadIcoFileBytes(const wchar_t *path) {
     const gm::File file = gm::OpenForReading(path);
     if (!file) return std::nullopt;
     LARGE_INTEGER size{};
@@ -139,8 +122,6 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const wchar_t *path) {
     return bytes;
 }
 
-} // namespace
-
 bool IsIcoFileAt(const wchar_t *path) {
     const gm::File file = gm::OpenForReading(path);
     uint8_t head[6] = {};
@@ -150,7 +131,7 @@ bool IsIcoFileAt(const wchar_t *path) {
 
 HRESULT LoadIcoPicture(const wchar_t *path, CImage &picture, PictureSize *size) {
     picture.Destroy();
-    const auto file = ReadWholeFile(path);
+    const auto file = ReadIcoFileBytes(path);
     if (!file) return E_FAIL;
     const auto span = icopicture::LargestImage(file->data(), file->size());
     if (!span) return E_FAIL;

@@ -4,6 +4,8 @@
 // and are fuzzed natively); LoadIcoPicture puts the result into a CImage.
 #pragma once
 
+#include "icon/IcoFileImages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,7 +14,7 @@
 namespace icopicture {
 
 // The file starts as an icon directory does: reserved 0, type 1, at least one image.
-bool IsIcoFile(const uint8_t *bytes, size_t size);
+using icofile::IsIcoFile;
 
 // Where the chosen image lies in the file.
 struct ImageSpan {
@@ -46,6 +48,9 @@ std::optional<BgraPicture> BitmapImageToBgra(const uint8_t *bytes, size_t size);
 // Reads the .ico file at path into picture (see above). S_OK; E_FAIL for a
 // damaged file; kPictureTooLarge (size set) for a PNG image beyond the limit.
 HRESULT LoadIcoPicture(const wchar_t *path, CImage &picture, PictureSize *size);
+// The whole file at path, or nothing when it cannot be read or is larger than
+// any picture may be: how every reader of icon files takes one in.
+std::optional<std::vector<uint8_t>> ReadIcoFileBytes(const wchar_t *path);
 // Whether the file at path starts as an icon file does.
 bool IsIcoFileAt(const wchar_t *path);
 #endif

@@ -6,6 +6,9 @@
 #include "icon/IconLayout.h"
 #include "icon/ModuleIconFormat.h"
 
+#include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,27 @@ BITMAPINFOHEADER WrittenHeader(const IconImage &image) {
     return header;
 }
 
+// The image's directory entry: its own size, and its header's planes and bit
+// count (a PNG's: 1 plane at its depth).
+std::array<uint8_t, iconlayout::kIcoEntryBytes> EntryOf(const IconImage &image, uint32_t offset) {
+    const bool png = IsPng(image);
+    return iconlayout::IcoDirectoryEntry({image.width, image.height, png ? moduleicon::kPngPlanes : image.header->biPlanes,
+                                          png ? static_cast<uint16_t>(image.colorBits) : image.header->biBitCount,
+                                          image.imageSize, offset});
+}
+
+// The sizes and offsets of a set the format can describe, its records all
+// holding their bytes; nullopt otherwise.
+std::optional<std::vector<uint32_t>> OffsetsOf(std::span<const IconImage> images) {
+    if (images.size() > iconlayout::kIcoMaxImages) return std::nullopt;
+    std::vector<uint32_t> sizes(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!HoldsImageBytes(images[i])) return std::nullopt;
+        sizes[i] = images[i].imageSize;
+    }
+    return iconlayout::IcoImageOffsets(sizes.data(), sizes.size());
+}
+
 } // namespace
 
 bool CIconEngine::WriteDirectoryHeader(HANDLE file, uint16_t imageCount) {
@@ -112,15 +136,9 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> i
     if (!path || !*path) return false;
     // A set the format cannot describe, or a record without its bytes, is
     // refused before any file is touched.
-    if (images.size() > iconlayout::kIcoMaxImages) return false;
-    const uint32_t count = static_cast<uint32_t>(images.size());
-    std::vector<uint32_t> sizes(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!HoldsImageBytes(images[i])) return false;
-        sizes[i] = images[i].imageSize;
-    }
-    const auto offsets = iconlayout::IcoImageOffsets(sizes.data(), count);
+    const auto offsets = OffsetsOf(images);
     if (!offsets) return false;
+    const uint32_t count = static_cast<uint32_t>(images.size());
 
     const std::wstring target = FullPath(path);
     if (target.empty()) return false;
@@ -129,11 +147,7 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> i
 
     if (!WriteDirectoryHeader(temp.handle(), static_cast<uint16_t>(count))) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        const IconImage &image = images[i];
-        const bool png = IsPng(image);
-        const auto entry = iconlayout::IcoDirectoryEntry(
-            {image.width, image.height, png ? moduleicon::kPngPlanes : image.header->biPlanes,
-             png ? static_cast<uint16_t>(image.colorBits) : image.header->biBitCount, image.imageSize, (*offsets)[i]});
+        const auto entry = EntryOf(images[i], (*offsets)[i]);
         if (!WriteAll(temp.handle(), entry.data(), static_cast<DWORD>(entry.size()))) return false;
     }
     for (const IconImage &image : images) {
@@ -149,4 +163,29 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> i
             return false;
     }
     return temp.Commit(target);
+}
+
+std::optional<std::vector<uint8_t>> CIconEngine::IconFileBytes(std::span<const IconImage> images) {
+    const auto offsets = OffsetsOf(images);
+    if (!offsets) return std::nullopt;
+    uint64_t total = iconlayout::kIcoHeaderBytes + uint64_t{iconlayout::kIcoEntryBytes} * images.size();
+    for (const IconImage &image : images) total += image.imageSize;
+    if (total > SIZE_MAX) return std::nullopt;
+    std::vector<uint8_t> file;
+    file.reserve(static_cast<size_t>(total));
+    const auto header = iconlayout::IcoDirectoryHeader(static_cast<uint16_t>(images.size()));
+    file.insert(file.end(), header.begin(), header.end());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const auto entry = EntryOf(images[i], (*offsets)[i]);
+        file.insert(file.end(), entry.begin(), entry.end());
+    }
+    for (const IconImage &image : images) {
+        const size_t at = file.size();
+        file.insert(file.end(), image.imageBytes, image.imageBytes + image.imageSize);
+        if (!IsPng(image)) {
+            const BITMAPINFOHEADER written = WrittenHeader(image);
+            std::memcpy(file.data() + at, &written, iconlayout::kInfoHeaderBytes);
+        }
+    }
+    return file;
 }

@@ -4,7 +4,10 @@
 // LocateImageParts in ModuleIcons.cpp; BuildImages and WriteIconFile, the one
 // build path, in IconBuild.h; the bytes of the .ico file's header, directory
 // entries and images and of a group directory (GroupDirectory), as pure
-// functions in namespace iconlayout (IconLayout.h).
+// functions in namespace iconlayout (IconLayout.h); an .ico file read image by
+// image (icofile, IcoFileImages.h; ReadIcoFileImages keeps them as records)
+// and checked (icocheck, IcoCheck.h); an .ico file opened as a picture
+// (IcoPicture.h).
 //
 // CIconEngine: the icon engine. It turns a bitmap into icon images of a given
 // size and depth, reads the icon groups of executable modules, and writes sets
@@ -43,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 // A bottom-up packed DIB (header, colour table, rows) in one heap block.
 class PackedDib {
@@ -151,6 +155,9 @@ public:
     // as 0; the images themselves are only read.
     bool SaveIconFile(const wchar_t *path, const IconResource &set);
     bool SaveIconFile(const wchar_t *path, std::span<const IconImage> images);
+    // The bytes SaveIconFile would write for the set, in memory (what a check
+    // reads); nullopt for a set it would refuse.
+    std::optional<std::vector<uint8_t>> IconFileBytes(std::span<const IconImage> images);
     // The 6-byte directory header, written as three 2-byte fields.
     bool WriteDirectoryHeader(HANDLE file, uint16_t imageCount);
 

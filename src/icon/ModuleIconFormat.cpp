@@ -28,7 +28,33 @@ std::optional<ImageParts> LocatePngParts(const uint8_t *bytes, size_t size) {
 }
 
 std::optional<ImageParts> LocateBitmapParts(const uint8_t *bytes, size_t size) {
-    if (size < kMinInfoHeaderBytes) return std::nullopt;
+    const auto extent = BitmapExtentOf(bytes, size);
+    // Offsets are kept in 32 bits, as resource sizes are.
+    if (!extent || extent->end > size || extent->end > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    return ImageParts{ImageForm::Bitmap,
+                      extent->width,
+                      extent->height,
+                      extent->colorBits,
+                      static_cast<uint32_t>(extent->xorOffset),
+                      static_cast<uint32_t>(extent->andOffset)};
+}
+
+} // namespace
+
+std::optional<std::vector<uint16_t>> GroupIconIds(const uint8_t *bytes, size_t size) {
+    if (!bytes || size < kGroupHeaderBytes) return std::nullopt;
+    const size_t count = iconlayout::GetLE16(bytes + kGroupCountOffset);
+    // count is at most 65535, so the product cannot overflow.
+    if (count * kGroupEntryBytes > size - kGroupHeaderBytes) return std::nullopt;
+    std::vector<uint16_t> ids;
+    ids.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        ids.push_back(iconlayout::GetLE16(bytes + kGroupHeaderBytes + i * kGroupEntryBytes + kGroupEntryIdOffset));
+    return ids;
+}
+
+std::optional<BitmapExtent> BitmapExtentOf(const uint8_t *bytes, size_t size) {
+    if (!bytes || size < kMinInfoHeaderBytes || IsPngImage(bytes, size)) return std::nullopt;
     const uint32_t headerBytes = iconlayout::GetLE32(bytes + kBiSize);
     if (headerBytes < kMinInfoHeaderBytes || headerBytes > size) return std::nullopt;
     const int32_t width = GetLE32Signed(bytes + kBiWidth);
@@ -49,28 +75,7 @@ std::optional<ImageParts> LocateBitmapParts(const uint8_t *bytes, size_t size) {
     const uint64_t xorOffset = uint64_t{headerBytes} + tableBytes;
     const uint64_t andOffset = xorOffset + uint64_t{*xorStride} * rows;
     const uint64_t end = andOffset + uint64_t{*andStride} * rows;
-    // Offsets are kept in 32 bits, as resource sizes are.
-    if (end > size || end > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    return ImageParts{ImageForm::Bitmap,
-                      width,
-                      height,
-                      static_cast<int32_t>(colorBits),
-                      static_cast<uint32_t>(xorOffset),
-                      static_cast<uint32_t>(andOffset)};
-}
-
-} // namespace
-
-std::optional<std::vector<uint16_t>> GroupIconIds(const uint8_t *bytes, size_t size) {
-    if (!bytes || size < kGroupHeaderBytes) return std::nullopt;
-    const size_t count = iconlayout::GetLE16(bytes + kGroupCountOffset);
-    // count is at most 65535, so the product cannot overflow.
-    if (count * kGroupEntryBytes > size - kGroupHeaderBytes) return std::nullopt;
-    std::vector<uint16_t> ids;
-    ids.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        ids.push_back(iconlayout::GetLE16(bytes + kGroupHeaderBytes + i * kGroupEntryBytes + kGroupEntryIdOffset));
-    return ids;
+    return BitmapExtent{width, height, static_cast<int32_t>(colorBits), xorOffset, andOffset, end};
 }
 
 bool IsPngImage(const uint8_t *bytes, size_t size) {

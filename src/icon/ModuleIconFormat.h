@@ -65,4 +65,19 @@ struct ImageParts {
 // table or rows (XOR and AND) that would lie outside size bytes.
 std::optional<ImageParts> LocateImageParts(const uint8_t *bytes, size_t size);
 
+// Where the parts of a bitmap image lie by its header alone, however many of
+// its bytes are there: what a checker needs to say which part is missing.
+struct BitmapExtent {
+    int32_t width;
+    int32_t height; // of the picture: half of biHeight
+    int32_t colorBits;
+    uint64_t xorOffset;
+    uint64_t andOffset;
+    uint64_t end; // just after the last AND row
+};
+
+// nullopt when the header itself cannot be read (the first four faults of
+// LocateImageParts above); a PNG image has none.
+std::optional<BitmapExtent> BitmapExtentOf(const uint8_t *bytes, size_t size);
+
 } // namespace moduleicon
