@@ -1,12 +1,15 @@
 #include "document/IconProject.h"
 
 #include "document/ModuleRowText.h"
+#include "icon/IcoCheck.h"
+#include "icon/IcoFileImages.h"
 #include "icon/IcoPicture.h"
 #include "icon/IconEngine.h"
 #include "icon/IconFromImage.h"
 #include "icon/IconLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -57,6 +60,16 @@ Outcome LoadPictureFile(CImage &picture, const std::wstring &path) {
         }
     }
     return outcome;
+}
+
+// A record of its own holding a copy of the image's bytes, parts located as
+// the original's; no bytes when memory runs out.
+IconImage CopyOfImage(const IconImage &image) {
+    IconImage copy;
+    if (!image.imageBytes || !copy.AllocateBytes(image.imageSize)) return copy;
+    std::memcpy(copy.imageBytes, image.imageBytes, image.imageSize);
+    CIconEngine().LocateImageParts(&copy);
+    return copy;
 }
 
 } // namespace
@@ -118,16 +131,33 @@ void IconProject::ChangeSource(const std::function<void(CImage &)> &load) {
     load(m_picture);
 }
 
-Outcome IconProject::ChangeSourceToFile(const std::wstring &path) {
+Outcome IconProject::ChangeSourceToFile(const std::wstring &path, IconFileImages images) {
     Outcome outcome;
     ChangeSource([&](CImage &picture) { outcome = LoadPictureFile(picture, path); });
+    // A file the loader refuses is refused whole: nothing of it is kept.
+    if (images == IconFileImages::Keep && outcome.ok() && !m_picture.IsNull() && IsIcoFileAt(path.c_str()))
+        KeepIconFileImages(path, outcome.skippedImages);
     return outcome;
+}
+
+void IconProject::KeepIconFileImages(const std::wstring &path, std::vector<size_t> &skipped) {
+    auto set = ReadIcoFileImages(path.c_str());
+    if (!set) return;
+    skipped = set->skipped;
+    for (size_t i = 0; i < set->images.size(); ++i) {
+        IconImage &image = set->images[i];
+        // A kept row carries the current colour, on or off, as a module's row does.
+        AddFormat({image.width, image.height, image.colorBits, m_transparency.color}, i, true);
+        m_rows[i].keptImage = std::make_shared<const IconImage>(std::move(image));
+        m_rows[i].keptFrom = path;
+    }
 }
 
 void IconProject::ResetSelection() {
     m_chosenFormats.clear();
     m_keyedFormats.clear();
     m_waitingImages.clear();
+    m_waitingTags.clear();
     m_rows.clear();
     m_moduleRows.clear();
     m_previewGroup.reset();
@@ -139,7 +169,13 @@ bool IconProject::IsChosen(const IconFormat &format) const {
 }
 
 bool IconProject::ChooseFormat(const IconFormat &format, RepeatRule rule) {
-    if (rule == RepeatRule::Refuse && IsChosen(format)) return false;
+    if (rule != RepeatRule::ChooseAgain && IsChosen(format)) {
+        if (rule == RepeatRule::Refuse) return false;
+        const auto held = std::find_if(m_rows.begin(), m_rows.end(),
+                                       [&](const FormatListRow &r) { return r.format.SameFormat(format); });
+        if (held != m_rows.end()) std::rotate(m_rows.begin(), held, held + 1);
+        return true;
+    }
     AddFormat(format, 0, false);
     return true;
 }
@@ -160,6 +196,79 @@ void IconProject::RemoveFormat(const IconFormat &format) {
     auto chosen = std::find_if(m_chosenFormats.begin(), m_chosenFormats.end(),
                                [&](const IconFormat &f) { return f.SameFormat(format); });
     if (chosen != m_chosenFormats.end()) m_chosenFormats.erase(chosen);
+}
+
+void IconProject::EraseWaitingImage(size_t at) {
+    m_waitingImages.erase(m_waitingImages.begin() + static_cast<std::ptrdiff_t>(at));
+    m_waitingTags.erase(m_waitingTags.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!m_previewGroup) return;
+    // The preview's group keeps pointing at its own images.
+    if (at < m_previewGroup->first)
+        --m_previewGroup->first;
+    else if (at < m_previewGroup->first + m_previewGroup->count)
+        --m_previewGroup->count;
+}
+
+void IconProject::RemoveRows(std::span<const size_t> rows) {
+    std::vector<size_t> places(rows.begin(), rows.end());
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    // From the bottom, so the places above stay true.
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+        if (*place >= m_rows.size()) continue;
+        const FormatListRow &row = m_rows[*place];
+        const auto chosen = std::find_if(m_chosenFormats.begin(), m_chosenFormats.end(),
+                                         [&](const IconFormat &f) { return f.SameFormat(row.format); });
+        if (chosen != m_chosenFormats.end()) m_chosenFormats.erase(chosen);
+        if (row.waitingTag != 0) {
+            const auto tag = std::find(m_waitingTags.begin(), m_waitingTags.end(), row.waitingTag);
+            if (tag != m_waitingTags.end()) EraseWaitingImage(static_cast<size_t>(tag - m_waitingTags.begin()));
+        }
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(*place));
+    }
+    if (m_previewGroup && m_previewGroup->count == 0) m_previewGroup.reset();
+}
+
+IconProject::RowMoves IconProject::PlanMoves(std::span<const size_t> rows, bool up) const {
+    RowMoves plan;
+    const size_t count = m_rows.size();
+    plan.order.resize(count);
+    for (size_t i = 0; i < count; ++i) plan.order[i] = i;
+    plan.places.assign(rows.begin(), rows.end());
+    std::vector<size_t> turns(rows.size());
+    for (size_t i = 0; i < turns.size(); ++i) turns[i] = i;
+    // Rows nearest the end they move to go first, so a block of rows moves together.
+    std::sort(turns.begin(), turns.end(), [&](size_t a, size_t b) { return up ? rows[a] < rows[b] : rows[a] > rows[b]; });
+    // The nearest place a row may still move into, counted from the end it moves to.
+    size_t free = 0;
+    for (size_t i : turns) {
+        const size_t at = rows[i];
+        if (at >= count) continue;
+        const size_t fromEnd = up ? at : count - 1 - at;
+        const size_t to = up ? at - 1 : at + 1;
+        if (fromEnd > free && !m_rows[plan.order[at]].fromModule && !m_rows[plan.order[to]].fromModule) {
+            std::swap(plan.order[at], plan.order[to]);
+            plan.places[i] = to;
+            free = fromEnd;
+        } else {
+            free = fromEnd + 1;
+        }
+    }
+    return plan;
+}
+
+std::vector<size_t> IconProject::MoveRows(std::span<const size_t> rows, bool up) {
+    RowMoves plan = PlanMoves(rows, up);
+    std::vector<FormatListRow> moved;
+    moved.reserve(m_rows.size());
+    for (size_t from : plan.order) moved.push_back(std::move(m_rows[from]));
+    m_rows = std::move(moved);
+    return plan.places;
+}
+
+bool IconProject::CanMoveRows(std::span<const size_t> rows, bool up) const {
+    const RowMoves plan = PlanMoves(rows, up);
+    return !std::equal(plan.places.begin(), plan.places.end(), rows.begin(), rows.end());
 }
 
 void IconProject::ToggleSquareSize(int32_t side, bool ticked) {
@@ -228,20 +337,22 @@ SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSide
     return sizes;
 }
 
-Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher &watcher) {
+Outcome IconProject::ImagesOfRowsWith(const IconSource *source, std::vector<IconImage> &images,
+                                      const BuildWatcher &watcher) const {
     const COLORREF transparent = ChosenTransparentColor();
     // The rows built from the source go as one batch, the picture read once;
-    // a row with a picture of its own is built from that alone.
+    // a row with a picture of its own is built from that alone, and a kept
+    // row is not built at all.
     std::vector<IconFormat> formats, fromSource;
     std::vector<size_t> sourceRows;
     formats.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        FormatListRow &row = m_rows[i];
-        // A row carries the colour its last build used.
-        row.format.transparentColor = transparent;
-        formats.push_back(row.format);
-        if (!row.picture) {
-            fromSource.push_back(row.format);
+        const FormatListRow &row = m_rows[i];
+        IconFormat format = row.format;
+        format.transparentColor = transparent;
+        formats.push_back(format);
+        if (!row.picture && !row.keptImage && source) {
+            fromSource.push_back(format);
             sourceRows.push_back(i);
         }
     }
@@ -252,25 +363,47 @@ Outcome IconProject::BuildRowsWith(const IconSource &source, const BuildWatcher 
         failed.format = format;
         return failed;
     };
-    // An empty source is a picture that could not be read: BuildImages says why.
-    BuiltImages built = BuildImages(source, fromSource, transparent, m_choices, [&](size_t i) {
-        if (watcher.imageBuilt) watcher.imageBuilt(fromSource[i]);
-    });
-    if (!built.ok()) return failedAt(built, fromSource[built.failedFormat]);
-    std::vector<IconImage> images(m_rows.size());
-    for (size_t i = 0; i < sourceRows.size(); ++i) images[sourceRows[i]] = std::move(built.images[i]);
+    images.clear();
+    images.resize(m_rows.size());
+    if (source) {
+        // An empty source is a picture that could not be read: BuildImages says why.
+        BuiltImages built = BuildImages(*source, fromSource, transparent, m_choices, [&](size_t i) {
+            if (watcher.imageBuilt) watcher.imageBuilt(fromSource[i]);
+        });
+        if (!built.ok()) return failedAt(built, fromSource[built.failedFormat]);
+        for (size_t i = 0; i < sourceRows.size(); ++i) images[sourceRows[i]] = std::move(built.images[i]);
+    }
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows[i].picture) continue;
+        if (m_rows[i].keptImage) {
+            images[i] = CopyOfImage(*m_rows[i].keptImage);
+            if (!images[i].imageBytes) {
+                BuiltImages none;
+                none.failure = BuildFailure::OutOfResources;
+                return failedAt(none, formats[i]);
+            }
+            continue;
+        }
+        if (!m_rows[i].picture || !source) continue;
         BuiltImages own = BuildImages(m_rows[i].picture->GetHandle(), {&formats[i], 1}, transparent, m_choices);
         if (!own.ok()) return failedAt(own, formats[i]);
         images[i] = std::move(own.images.front());
         if (watcher.imageBuilt) watcher.imageBuilt(formats[i]);
     }
-    m_waitingImages.insert(m_waitingImages.end(), std::make_move_iterator(images.begin()),
-                           std::make_move_iterator(images.end()));
-    // The ticks go on only now: a build that fails keeps none of its images.
-    for (FormatListRow &row : m_rows) row.built = true;
+    // Without a picture only the kept rows have an image.
+    if (!source)
+        images.erase(std::remove_if(images.begin(), images.end(), [](const IconImage &i) { return !i.imageBytes; }),
+                     images.end());
     return {};
+}
+
+Outcome IconProject::ImagesOfRows(std::vector<IconImage> &images, const BuildWatcher &watcher) const {
+    images.clear();
+    if (m_rows.empty()) return {};
+    if (m_picture.IsNull()) return ImagesOfRowsWith(nullptr, images, watcher);
+    // Read once for every image.
+    const IconSource source = CIconEngine().ReadSource(m_picture.GetHandle());
+    if (watcher.pictureRead) watcher.pictureRead();
+    return ImagesOfRowsWith(&source, images, watcher);
 }
 
 Outcome IconProject::SetRowPicture(size_t row, const std::wstring &path) {
@@ -290,11 +423,38 @@ void IconProject::ClearRowPicture(size_t row) {
 }
 
 Outcome IconProject::BuildRows(const BuildWatcher &watcher) {
-    if (m_picture.IsNull() || m_rows.empty()) return {};
-    // Read once for every image.
-    const IconSource source = CIconEngine().ReadSource(m_picture.GetHandle());
-    if (watcher.pictureRead) watcher.pictureRead();
-    return BuildRowsWith(source, watcher);
+    // A row carries the colour its last build used.
+    if (!m_picture.IsNull())
+        for (FormatListRow &row : m_rows) row.format.transparentColor = ChosenTransparentColor();
+    std::vector<IconImage> images;
+    const Outcome outcome = ImagesOfRows(images, watcher);
+    if (!outcome.ok() || images.empty()) return outcome;
+    m_waitingImages.insert(m_waitingImages.end(), std::make_move_iterator(images.begin()),
+                           std::make_move_iterator(images.end()));
+    m_waitingTags.resize(m_waitingImages.size(), 0);
+    // The ticks go on only now: a build that fails keeps none of its images.
+    // Without a picture only kept rows were written, and they have theirs.
+    if (!m_picture.IsNull())
+        for (FormatListRow &row : m_rows) row.built = true;
+    return {};
+}
+
+Outcome IconProject::CheckIcon(std::vector<std::wstring> &lines, size_t *warnings) const {
+    lines.clear();
+    if (warnings) *warnings = 0;
+    std::vector<IconImage> images;
+    for (const IconImage &waiting : m_waitingImages) images.push_back(CopyOfImage(waiting));
+    std::vector<IconImage> ofRows;
+    const Outcome built = ImagesOfRows(ofRows, {});
+    if (!built.ok()) return built;
+    images.insert(images.end(), std::make_move_iterator(ofRows.begin()), std::make_move_iterator(ofRows.end()));
+    if (images.empty()) return Outcome::Of(Problem::NothingToWrite);
+    const auto file = CIconEngine().IconFileBytes(images);
+    const auto report = file ? icocheck::CheckIcoFile(file->data(), file->size()) : std::nullopt;
+    if (!report) return Outcome::Of(Problem::NothingToWrite);
+    for (const std::string &line : report->lines) lines.emplace_back(line.begin(), line.end());
+    if (warnings) *warnings = report->warnings;
+    return {};
 }
 
 Outcome IconProject::Save(const BuildWatcher &watcher) {
@@ -304,6 +464,7 @@ Outcome IconProject::Save(const BuildWatcher &watcher) {
     if (m_waitingImages.empty()) return Outcome::Of(Problem::NothingToWrite);
     const std::vector<IconImage> images = std::move(m_waitingImages);
     m_waitingImages.clear();
+    m_waitingTags.clear();
     m_sizesOpen = false;
     outcome.detail = WriteIconFile(m_savePath.c_str(), images);
     if (watcher.fileWritten) watcher.fileWritten();
@@ -387,9 +548,11 @@ Outcome IconProject::TakeModuleGroup(size_t row, size_t *first) {
         // The group's rows go at its own positions 0 ... n - 1, above rows of a group chosen before.
         AddFormat(format, i, true);
         m_rows[i].fromModule = true;
+        m_rows[i].waitingTag = ++m_lastTag;
         lastBits = format.colorBits;
         // The image is taken as read: its bytes move into the waiting images.
         m_waitingImages.push_back(std::move(image));
+        m_waitingTags.push_back(m_lastTag);
     }
     SetBitCount(lastBits);
     return outcome;

@@ -42,8 +42,14 @@ enum class SizeTextRule { LeadingNumber, WholeText };
 int32_t ReadCustomSize(std::wstring_view text, SizeTextRule rule);
 
 // What choosing a format already chosen does: a size box chooses it once more
-// (it is then built and written twice); Add and glyphmint-cli refuse it.
-enum class RepeatRule { ChooseAgain, Refuse };
+// (it is then built and written twice); Add and "Windows Sizes" refuse it;
+// glyphmint-cli's -f raises the topmost row holding it to the top, so that an
+// image kept from an icon file takes the place the format was given at.
+enum class RepeatRule { ChooseAgain, Refuse, Raise };
+
+// What opening an icon file as the picture does besides: the window keeps its
+// images as rows; glyphmint-cli does so with --keep-images.
+enum class IconFileImages { PictureOnly, Keep };
 
 // Checked at start, and for any depth icons do not have.
 inline constexpr int32_t kDefaultBitCount = 24;
@@ -64,12 +70,18 @@ struct TransparentChoice {
 // One row of the format list, top row first.
 struct FormatListRow {
     IconFormat format;
-    bool built = false;      // built, or taken from a module: shows the tick
+    bool built = false;      // built, or taken as it is from a module or an icon file: shows the tick
     bool fromModule = false; // taken from a module's group: its image is the module's own
     // A picture of its own for this row's image: its file and the picture read
     // from it. None: the row is built from the source picture.
     std::wstring picturePath;
     std::shared_ptr<const CImage> picture;
+    // An image kept from the icon file opened as the picture: written as that
+    // file holds it, never built. keptFrom names the file.
+    std::shared_ptr<const IconImage> keptImage;
+    std::wstring keptFrom;
+    // A module row's image among the waiting images (its tag there); 0 for any other row.
+    uint64_t waitingTag = 0;
 };
 
 // One row of the module icon list: an icon group of the module.
@@ -151,7 +163,10 @@ public:
     // (a picture that does not load leaves the document without one).
     void ChangeSource(const std::function<void(CImage &)> &load);
     // The same with a picture file; the outcome says why no picture came of it.
-    Outcome ChangeSourceToFile(const std::wstring &path);
+    // An icon file's largest image is the picture; with Keep each of its
+    // images also becomes a ticked row taken as it is, in the file's order on
+    // top, and the outcome names the images that could not be read.
+    Outcome ChangeSourceToFile(const std::wstring &path, IconFileImages images = IconFileImages::PictureOnly);
     // The source picture; empty until a source is loaded.
     const CImage &Picture() const { return m_picture; }
     // Every format, waiting image and module row goes; the rest stays.
@@ -200,8 +215,27 @@ public:
     Outcome SetRowPicture(size_t row, const std::wstring &path);
     // The row's image is built from the source picture again.
     void ClearRowPicture(size_t row);
-    // The row is built from a picture (the source's or its own), not taken from a module.
-    bool RowTakesPicture(size_t row) const { return row < m_rows.size() && !m_rows[row].fromModule; }
+    // The row is built from a picture (the source's or its own), not taken as it is.
+    bool RowTakesPicture(size_t row) const {
+        return row < m_rows.size() && !m_rows[row].fromModule && !m_rows[row].keptImage;
+    }
+
+    // Remove: the rows at these places go, whatever their depth, each with
+    // its entry in the chosen list (so the size boxes follow) and, for a
+    // module's row, its waiting image.
+    void RemoveRows(std::span<const size_t> rows);
+    // Move Up and Move Down: each of the rows moves one place, unless the row
+    // it would pass is at the end, a module's, or selected and held there; a
+    // module's rows do not move, as their images come first in the file
+    // whatever the list shows. The rows' new places, in the order given.
+    std::vector<size_t> MoveRows(std::span<const size_t> rows, bool up);
+    // Whether a row of these can move that way.
+    bool CanMoveRows(std::span<const size_t> rows, bool up) const;
+
+    // The check of the icon Save would write now (icocheck): its lines, or
+    // the outcome of why there is none (an image that cannot be built, nothing
+    // to write). Builds, but changes nothing.
+    Outcome CheckIcon(std::vector<std::wstring> &lines, size_t *warnings = nullptr) const;
 
     // Images waiting to be written, in the order they were added.
     const std::vector<IconImage> &WaitingImages() const { return m_waitingImages; }
@@ -245,7 +279,23 @@ public:
 private:
     // A row at position (0: on top) and the format at the end of the chosen list.
     void AddFormat(const IconFormat &format, size_t position, bool built);
-    Outcome BuildRowsWith(const IconSource &source, const BuildWatcher &watcher);
+    // Each of the icon file's readable images a row taken as it is, on top in
+    // the file's order; the places of the others into skipped.
+    void KeepIconFileImages(const std::wstring &path, std::vector<size_t> &skipped);
+    // One image per row, as Save would write them after the waiting images:
+    // built from the picture (the source, read once, or the row's own), or
+    // for a kept row its image as it is. Without a picture only the kept rows'.
+    Outcome ImagesOfRows(std::vector<IconImage> &images, const BuildWatcher &watcher) const;
+    Outcome ImagesOfRowsWith(const IconSource *source, std::vector<IconImage> &images,
+                             const BuildWatcher &watcher) const;
+    void EraseWaitingImage(size_t at);
+    // What Move Up or Move Down would do: the rows' new order (the old place
+    // of each row, top first) and the moved rows' new places.
+    struct RowMoves {
+        std::vector<size_t> order;
+        std::vector<size_t> places;
+    };
+    RowMoves PlanMoves(std::span<const size_t> rows, bool up) const;
 
     CImage m_picture;
 
@@ -261,6 +311,9 @@ private:
     // Every format chosen since the last reset, once: its key is its place plus one.
     std::vector<IconFormat> m_keyedFormats;
     std::vector<IconImage> m_waitingImages;
+    // Beside each waiting image, the tag of the module row it belongs to (0: none).
+    std::vector<uint64_t> m_waitingTags;
+    uint64_t m_lastTag = 0;
     // The waiting images of the module group the preview shows, if it shows one:
     // later builds append their images after the group's.
     struct PreviewGroup {

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 enum class Problem {
     None,
@@ -56,6 +57,10 @@ struct Outcome {
     BuildFailure failure = BuildFailure::None;
     IconFormat format; // the format that could not be built
     std::wstring detail;
+    // An icon file's images that could not be read and were left out when its
+    // images were kept, by their places in its directory (counted from 0).
+    // Said even when the outcome is otherwise none.
+    std::vector<size_t> skippedImages;
 
     bool ok() const { return problem == Problem::None; }
     // An outcome of this problem about this file, nothing more to say.
@@ -71,6 +76,7 @@ struct Outcome {
 enum class OutcomeReader { Window, CommandLine };
 
 // The outcome in words for its reader; empty when that reader is told nothing.
+// A successful outcome that left images out says which.
 // The window stays quiet, as it always has, about a picture that does not
 // decode, a file that is no module, and a group that cannot be read: the
 // preview and the lists show what happened.

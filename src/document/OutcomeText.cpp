@@ -126,8 +126,29 @@ std::wstring CommandLineText(const Outcome &o) {
     return {};
 }
 
+// "image 3", "images 3 and 5", "images 1, 3 and 5".
+std::wstring ImagePlaces(const std::vector<size_t> &places) {
+    std::wstring text = places.size() == 1 ? L"image " : L"images ";
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) text += i + 1 == places.size() ? L" and " : L", ";
+        text += std::to_wstring(places[i]);
+    }
+    return text;
+}
+
+std::wstring SkippedText(const Outcome &o, OutcomeReader reader) {
+    const std::wstring places = ImagePlaces(o.skippedImages);
+    if (reader == OutcomeReader::Window)
+        return CString::Formatted(L"Of the icon file\n%s\n%s (counted from 0 in its directory) could not be read "
+                                  L"and %s left out; its other images are kept.",
+                                  o.path.c_str(), places.c_str(), o.skippedImages.size() == 1 ? L"was" : L"were");
+    return CString::Formatted(L"warning: %s of \"%s\" (counted from 0) could not be read and %s left out",
+                              places.c_str(), o.path.c_str(), o.skippedImages.size() == 1 ? L"was" : L"were");
+}
+
 } // namespace
 
 std::wstring OutcomeText(const Outcome &outcome, OutcomeReader reader) {
+    if (outcome.ok() && !outcome.skippedImages.empty()) return SkippedText(outcome, reader);
     return reader == OutcomeReader::Window ? WindowText(outcome) : CommandLineText(outcome);
 }

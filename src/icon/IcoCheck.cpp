@@ -40,8 +40,8 @@ std::optional<OwnFormat> OwnFormatOf(const uint8_t *file, const FileImage &image
 
 // The depth a directory entry states: its bit count (times its planes), or
 // for a bit count of 0 what its colour count implies; 0 when it states none.
-int32_t EntryBits(const icofile::DirectoryEntry &entry) {
-    if (entry.bitCount != 0) return int32_t{entry.bitCount} * std::max<int32_t>(entry.planes, 1);
+int64_t EntryBits(const icofile::DirectoryEntry &entry) {
+    if (entry.bitCount != 0) return int64_t{entry.bitCount} * std::max<int64_t>(entry.planes, 1);
     switch (entry.colorCount) {
     case 2: return 1;
     case 4: return 2;
@@ -109,7 +109,7 @@ void CheckImage(const uint8_t *file, size_t fileSize, const FileImage &image, Fi
     if (!EntrySideAgrees(entry.width, own->width) || !EntrySideAgrees(entry.height, own->height))
         findings.Add(name + ": the directory says " + Size(entry.width ? entry.width : 256, entry.height ? entry.height : 256) +
                      ", the image is " + Size(own->width, own->height));
-    const int32_t stated = EntryBits(entry);
+    const int64_t stated = EntryBits(entry);
     if (stated != 0 && own->bits != 0 && stated != own->bits)
         findings.Add(name + ": the directory says " + std::to_string(stated) + " bits, the image has " +
                      std::to_string(own->bits));

@@ -4,6 +4,7 @@
 #include "icon/IcoCheck.h"
 #include "icon/IcoFileImages.h"
 #include "icon/IconEngine.h"
+#include "support/HandMadeIcons.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,115 +21,24 @@
 
 namespace icochecktest {
 
-void Le16(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Le32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    Le16(b, at, v & 0xFFFF);
-    Le16(b, at + 2, v >> 16);
-}
+using gmtest::HandMadeIcon;
+using gmtest::PutLe16;
+using gmtest::PutLe32;
+
 uint32_t ReadLe32(const std::vector<uint8_t> &b, size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
-void Be32(std::vector<uint8_t> &b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
-}
 
-uint32_t Crc32(const uint8_t *p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
-void Chunk(std::vector<uint8_t> &png, const char *type, const std::vector<uint8_t> &data) {
-    Be32(png, static_cast<uint32_t>(data.size()));
-    const size_t typeAt = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    Be32(png, Crc32(png.data() + typeAt, png.size() - typeAt));
-}
-
-// A side x side RGBA PNG of one colour: IHDR, one IDAT of stored deflate blocks, IEND.
+std::vector<uint8_t> Bitmap32(int32_t side) { return gmtest::HandMadeBitmap(side, 32, static_cast<uint8_t>(side)); }
 std::vector<uint8_t> PngImage(uint32_t side, uint8_t colorType = 6, uint8_t depth = 8) {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    Be32(ihdr, side);
-    Be32(ihdr, side);
-    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
-    Chunk(png, "IHDR", ihdr);
-    // Raw rows (filter byte 0, then RGBA), deflated as stored blocks, with zlib's frame.
-    std::vector<uint8_t> raw;
-    for (uint32_t y = 0; y < side; ++y) {
-        raw.push_back(0);
-        for (uint32_t x = 0; x < side; ++x) raw.insert(raw.end(), {0x20, 0x80, 0xC0, 0xFF});
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size(); at += 65535) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    Be32(z, b << 16 | a);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", {});
-    return png;
+    return gmtest::HandMadePng(side, colorType, depth);
 }
 
-// A side x side 32-bit bitmap image: opaque colour rows (alpha 255), a clear mask.
-std::vector<uint8_t> Bitmap32(int32_t side) {
-    const size_t xorBytes = size_t(side) * side * 4, andBytes = size_t((side + 31) / 32 * 4) * side;
-    std::vector<uint8_t> image(40 + xorBytes + andBytes, 0);
-    Le32(image, 0, 40);
-    Le32(image, 4, static_cast<uint32_t>(side));
-    Le32(image, 8, static_cast<uint32_t>(2 * side));
-    Le16(image, 12, 1);
-    Le16(image, 14, 32);
-    for (size_t i = 0; i < xorBytes; i += 4) {
-        image[40 + i] = 0x10;
-        image[40 + i + 1] = static_cast<uint8_t>(i);
-        image[40 + i + 3] = 0xFF;
-    }
-    return image;
-}
-
-// An icon file of the images with a true directory: sizes (256 as 0), 1 plane, 32 bits.
-struct IconFile {
-    std::vector<uint8_t> bytes;
-    std::vector<uint32_t> offsets, sizes;
-    static size_t Entry(size_t i) { return 6 + 16 * i; }
-};
+using IconFile = HandMadeIcon;
 IconFile IcoOf(const std::vector<std::pair<int32_t, std::vector<uint8_t>>> &images) {
-    IconFile file;
-    file.bytes.assign(6 + 16 * images.size(), 0);
-    Le16(file.bytes, 2, 1);
-    Le16(file.bytes, 4, static_cast<uint32_t>(images.size()));
-    uint32_t offset = static_cast<uint32_t>(file.bytes.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        const size_t at = IconFile::Entry(i);
-        file.bytes[at] = file.bytes[at + 1] = static_cast<uint8_t>(images[i].first);
-        Le16(file.bytes, at + 4, 1);
-        Le16(file.bytes, at + 6, 32);
-        Le32(file.bytes, at + 8, static_cast<uint32_t>(images[i].second.size()));
-        Le32(file.bytes, at + 12, offset);
-        file.offsets.push_back(offset);
-        file.sizes.push_back(static_cast<uint32_t>(images[i].second.size()));
-        offset += static_cast<uint32_t>(images[i].second.size());
-    }
-    for (const auto &image : images) file.bytes.insert(file.bytes.end(), image.second.begin(), image.second.end());
-    return file;
+    std::vector<gmtest::HandMadeImage> made;
+    for (const auto &image : images) made.push_back({image.first, 32, image.second});
+    return gmtest::HandMadeIco(made);
 }
 
 // 16, 20, 24, 32 and 48 as bitmaps and 256 as PNG, all 32 bits with alpha: nothing to warn of.
@@ -178,7 +88,7 @@ TEST(IcoCheck, EachFaultMadeByHandIsNamedOnItsOwnLine) {
         edit(bytes);
         cases.push_back({fault, std::move(bytes), std::move(warning)});
     };
-    edited("the 256 left out of the directory", [](std::vector<uint8_t> &b) { Le16(b, 4, 5); },
+    edited("the 256 left out of the directory", [](std::vector<uint8_t> &b) { PutLe16(b, 4, 5); },
            "warning: no 256x256 image (Windows shows 16, 24, 32, 48 and 256)");
     cases.push_back({"a 256 stored as a bitmap",
                      IcoOf({{16, Bitmap32(16)}, {24, Bitmap32(24)}, {32, Bitmap32(32)}, {48, Bitmap32(48)},
@@ -193,24 +103,31 @@ TEST(IcoCheck, EachFaultMadeByHandIsNamedOnItsOwnLine) {
            "warning: image 2 is a 32-bit bitmap without any alpha (every alpha byte is 0)");
     edited("the 32's width byte says 33", [&](std::vector<uint8_t> &b) { b[entry(3)] = 33; },
            "warning: image 3: the directory says 33x32, the image is 32x32");
-    edited("the 48's bit count says 8", [&](std::vector<uint8_t> &b) { Le16(b, entry(4) + 6, 8); },
+    edited("the 48's bit count says 8", [&](std::vector<uint8_t> &b) { PutLe16(b, entry(4) + 6, 8); },
            "warning: image 4: the directory says 8 bits, the image has 32");
-    edited("the 20's byte count 4 too many", [&](std::vector<uint8_t> &b) { Le32(b, entry(1) + 8, 1724); },
+    // Planes times bit count beyond 32 bits (a case the fuzzer found).
+    edited("the 48's planes and bit count out of range",
+           [&](std::vector<uint8_t> &b) {
+               PutLe16(b, entry(4) + 4, 32832);
+               PutLe16(b, entry(4) + 6, 65472);
+           },
+           "warning: image 4: the directory says 2149576704 bits, the image has 32");
+    edited("the 20's byte count 4 too many", [&](std::vector<uint8_t> &b) { PutLe32(b, entry(1) + 8, 1724); },
            "warning: image 1: the directory says 1724 bytes, the image has 1720");
     edited("the 256's byte count one short of its IEND",
-           [&](std::vector<uint8_t> &b) { Le32(b, entry(5) + 8, pngBytes - 1); },
+           [&](std::vector<uint8_t> &b) { PutLe32(b, entry(5) + 8, pngBytes - 1); },
            "warning: image 5: the directory says " + std::to_string(pngBytes - 1) +
                " bytes, the image's chunks run past them");
     edited("the 20 placed past the end",
-           [&](std::vector<uint8_t> &b) { Le32(b, entry(1) + 12, static_cast<uint32_t>(b.size()) - 100); },
+           [&](std::vector<uint8_t> &b) { PutLe32(b, entry(1) + 12, static_cast<uint32_t>(b.size()) - 100); },
            "warning: image 1 lies past the end of the file (1720 bytes at offset " +
                std::to_string(good.bytes.size() - 100) + "; the file has " + std::to_string(good.bytes.size()) + ")");
     edited("the 20's entry naming the 16's image",
            [&](std::vector<uint8_t> &b) { std::copy_n(b.begin() + entry(0), 16, b.begin() + entry(1)); },
            "warning: images 0 and 1 are both 16x16 at 32 bits");
-    edited("the 20's bytes ending before its mask", [&](std::vector<uint8_t> &b) { Le32(b, entry(1) + 8, 1720 - 80); },
+    edited("the 20's bytes ending before its mask", [&](std::vector<uint8_t> &b) { PutLe32(b, entry(1) + 8, 1720 - 80); },
            "warning: image 1 has no AND mask (its bytes end after its colour rows)");
-    edited("the 20's header size 12", [&](std::vector<uint8_t> &b) { Le32(b, good.offsets[1], 12); },
+    edited("the 20's header size 12", [&](std::vector<uint8_t> &b) { PutLe32(b, good.offsets[1], 12); },
            "warning: image 1 cannot be read (its header or rows are damaged)");
 
     for (const Case &c : cases) {
@@ -226,7 +143,7 @@ TEST(IcoCheck, AFileTheLoaderRefusesIsNoReport) {
     uint32_t seed = 12345;
     for (uint8_t &v : random) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
     std::vector<uint8_t> noneReadable = GoodIcon().bytes;
-    for (size_t i = 0; i < 6; ++i) Le32(noneReadable, IconFile::Entry(i) + 12, 0); // every image on the directory
+    for (size_t i = 0; i < 6; ++i) PutLe32(noneReadable, IconFile::Entry(i) + 12, 0); // every image on the directory
     const std::vector<std::vector<uint8_t>> refused = {
         {}, random, {0, 0, 1, 0, 0, 0}, {0, 0, 2, 0, 1, 0}, noneReadable, {0, 0, 1, 0, 1, 0}};
     for (size_t i = 0; i < refused.size(); ++i)
@@ -236,10 +153,10 @@ TEST(IcoCheck, AFileTheLoaderRefusesIsNoReport) {
 TEST(IcoFileImages, EachEntryIsReadWithTheStateOfItsImage) {
     IconFile file = GoodIcon();
     // Image 1 cut before its mask, image 2's header damaged, image 3 past the end.
-    Le32(file.bytes, IconFile::Entry(1) + 8, 1720 - 80);
-    Le32(file.bytes, file.offsets[2] + 4, 0);
-    Le32(file.bytes, IconFile::Entry(3) + 12, static_cast<uint32_t>(file.bytes.size()));
-    Le32(file.bytes, IconFile::Entry(3) + 8, 1);
+    PutLe32(file.bytes, IconFile::Entry(1) + 8, 1720 - 80);
+    PutLe32(file.bytes, file.offsets[2] + 4, 0);
+    PutLe32(file.bytes, IconFile::Entry(3) + 12, static_cast<uint32_t>(file.bytes.size()));
+    PutLe32(file.bytes, IconFile::Entry(3) + 8, 1);
     const auto contents = icofile::ReadIcoContents(file.bytes.data(), file.bytes.size());
     ASSERT_TRUE(contents);
     ASSERT_EQ(contents->images.size(), 6u);
@@ -257,7 +174,7 @@ TEST(IcoFileImages, EachEntryIsReadWithTheStateOfItsImage) {
 
     // A directory cut short: 4 entries declared, room for 1.
     std::vector<uint8_t> cut(file.bytes.begin(), file.bytes.begin() + 6 + 16 + 15);
-    Le16(cut, 4, 4);
+    PutLe16(cut, 4, 4);
     const auto short_ = icofile::ReadIcoContents(cut.data(), cut.size());
     ASSERT_TRUE(short_);
     EXPECT_EQ(short_->images.size(), 1u);
@@ -285,15 +202,15 @@ TEST(IcoFileImages, APngsDepthAndEndComeFromItsChunks) {
 TEST(IcoFileImages, KeptImagesAreTheBytesCutFromTheFileAndTheDamagedOnesAreNamed) {
     gmtest::TempDir temp;
     IconFile file = GoodIcon();
-    Le32(file.bytes, file.offsets[2], 12); // image 2 unreadable
-    Le16(file.bytes, 4, 8);                // two entries more than the file holds images for
+    PutLe32(file.bytes, file.offsets[2], 12); // image 2 unreadable
+    PutLe16(file.bytes, 4, 8);                // two entries more than the file holds images for
     // The two extra entries overlap image 0's first 32 bytes: give them room by moving every image on.
     std::vector<uint8_t> moved(file.bytes.begin(), file.bytes.begin() + 6 + 16 * 6);
     moved.resize(6 + 16 * 8, 0);
-    Le32(moved, IconFile::Entry(6) + 12, 1u << 30); // past the end
-    Le32(moved, IconFile::Entry(7) + 8, 5);         // 5 bytes at offset 0: no image
+    PutLe32(moved, IconFile::Entry(6) + 12, 1u << 30); // past the end
+    PutLe32(moved, IconFile::Entry(7) + 8, 5);         // 5 bytes at offset 0: no image
     moved.insert(moved.end(), file.bytes.begin() + 6 + 16 * 6, file.bytes.end());
-    for (size_t i = 0; i < 6; ++i) Le32(moved, IconFile::Entry(i) + 12, file.offsets[i] + 32);
+    for (size_t i = 0; i < 6; ++i) PutLe32(moved, IconFile::Entry(i) + 12, file.offsets[i] + 32);
     const std::wstring path = temp.File(L"app.ico");
     std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char *>(moved.data()),
                                                         static_cast<std::streamsize>(moved.size()));
