@@ -16,31 +16,8 @@
 # that runs natively here), KEEP_FILES=1 to keep the pictures and icons.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-. "$ROOT/scripts/host.sh"
-native_build "$ROOT"
-DIR="${BUILD_DIR:-$native_build_dir}"; TOOLCHAIN="$native_toolchain"; WINE_LOADER="$native_wine"
-if [ ! -f "$DIR/CMakeCache.txt" ]; then
-  cmake -S "$ROOT" -B "$DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$DIR" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
-
-need=()
-[ -x /usr/bin/convert ] || need+=(imagemagick)
-/usr/bin/python3 -c 'import PIL, numpy' 2>/dev/null || need+=(python3-pil python3-numpy)
-install_packages quality_bench "${need[@]}"
-
-# The Wine environment of the test scripts, with the prefix of the measured build's dir.
-export BUILD_DIR="$DIR"
-. "$ROOT/bench/bench-wine.sh"
-bench_wine quality
-
-# The photo, from the sample data of Debian's scikit-image package.
-PHOTO=""
-if (cd "$WORK" && apt-get download python3-skimage >/dev/null 2>&1); then
-  dpkg-deb -x "$WORK"/python3-skimage_*.deb "$WORK/skimage"
-  found="$(find "$WORK/skimage" -name astronaut.png | head -1)"
-  [ -n "$found" ] && PHOTO="$found"
-fi
+. "$ROOT/bench/quality-setup.sh"
+quality_setup quality
 [ -n "$PHOTO" ] || echo "quality_bench: scikit-image's photo is not to be had; a fractal plasma stands in" >&2
 
 WORK="$WORK" WINE="$WINE_LOADER" GLYPHMINT_CLI="$DIR/glyphmint-cli.exe" CONVERT=/usr/bin/convert PHOTO="$PHOTO" \

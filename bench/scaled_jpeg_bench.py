@@ -90,6 +90,8 @@ def jpeg_pictures():
 
 
 def score(image, reference):
+    if image is None:
+        return "-"
     value = qb.psnr(image, reference)
     return "identical" if value >= 99 else "%.1f" % value
 
@@ -97,10 +99,9 @@ def score(image, reference):
 def main():
     print("PSNR in dB against the area average in linear light of the full decode (higher is better)")
     print()
-    print("| picture | size | decoded at | smooth, full decode | smooth, scaled decode (model) | "
-          "the model's full decode | ImageMagick | Pillow |")
-    print("|---|---|---|---|---|---|---|---|")
-    worst = None
+    print("| picture | size | decoded at | smooth, full decode | smooth, scaled decode (model) | ImageMagick | Pillow |")
+    print("|---|---|---|---|---|---|---|")
+    losses = []
     for name, desc, picture in jpeg_pictures():
         full = decode(picture, 1)
         height, width = full.shape[:2]
@@ -111,16 +112,16 @@ def main():
         for s in WINDOWS_SIZES:
             reference = qb.to_bytes(qb.area_average(full, s))
             model_scaled = qb.to_bytes(qb.area_average(scaled, s))
-            row = [ours[(s, s)], model_scaled, magick[(s, s)], pillow[(s, s)]]
-            drop = qb.psnr(ours[(s, s)], reference) - qb.psnr(model_scaled, reference)
-            if worst is None or drop > worst[0]:
-                worst = (drop, name, s, k)
+            # A peer may keep a picture's proportions and make no square image.
+            row = [ours[(s, s)], model_scaled, magick.get((s, s)), pillow.get((s, s))]
+            losses.append((qb.psnr(ours[(s, s)], reference) - qb.psnr(model_scaled, reference), name, s, k))
             print("| %s | %d | 1/%d | %s |" % (desc if s == WINDOWS_SIZES[0] else "", s, k,
                                               " | ".join(score(img, reference) for img in row)))
     print()
-    if worst:
-        print("largest loss of the scaled decode against glyphmint's full decode: %.1f dB (%s, %d pixels, 1/%d)"
-              % worst)
+    if losses:
+        losses.sort()
+        print("the scaled decode's loss against glyphmint-cli's full decode: from %.1f dB (%s, %d pixels, 1/%d)"
+              % losses[0] + " to %.1f dB (%s, %d pixels, 1/%d)" % losses[-1])
 
 
 if __name__ == "__main__":

@@ -15,29 +15,8 @@
 # (its averages take a minute).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-. "$ROOT/scripts/host.sh"
-native_build "$ROOT"
-DIR="${BUILD_DIR:-$native_build_dir}"; TOOLCHAIN="$native_toolchain"; WINE_LOADER="$native_wine"
-if [ ! -f "$DIR/CMakeCache.txt" ]; then
-  cmake -S "$ROOT" -B "$DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$DIR" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
-
-need=()
-[ -x /usr/bin/convert ] || need+=(imagemagick)
-/usr/bin/python3 -c 'import PIL, numpy' 2>/dev/null || need+=(python3-pil python3-numpy)
-install_packages scaled_jpeg_bench "${need[@]}"
-
-export BUILD_DIR="$DIR"
-. "$ROOT/bench/bench-wine.sh"
-bench_wine scaled-jpeg
-
-# The quality benchmark's photo, from the sample data of Debian's scikit-image package.
-PHOTO=""
-if (cd "$WORK" && apt-get download python3-skimage >/dev/null 2>&1); then
-  dpkg-deb -x "$WORK"/python3-skimage_*.deb "$WORK/skimage"
-  PHOTO="$(find "$WORK/skimage" -name astronaut.png | head -1)"
-fi
+. "$ROOT/bench/quality-setup.sh"
+quality_setup scaled-jpeg
 [ -n "$PHOTO" ] || echo "scaled_jpeg_bench: scikit-image's photo is not to be had; left out" >&2
 # The command-line benchmark's picture.
 PLASMA_JPEG=""
