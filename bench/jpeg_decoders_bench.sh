@@ -57,9 +57,16 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 apt_own=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/parts"
          -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
-apt-get "${apt_own[@]}" -qq update
-(cd "$apt_dir" && apt-get "${apt_own[@]}" -qq source --download-only libjpeg-turbo >/dev/null 2>&1)
-dpkg-source -x "$apt_dir"/libjpeg-turbo_*.dsc "$WORK/turbo" >/dev/null
+# apt checks the index against Debian's archive key and the files against the
+# index; dpkg-source then warns that it has no key for the maintainer's own
+# signature. Their words go to a log, shown when a step fails.
+if ! { apt-get "${apt_own[@]}" -qq update &&
+       (cd "$apt_dir" && apt-get "${apt_own[@]}" -qq source --download-only libjpeg-turbo) &&
+       dpkg-source -x "$apt_dir"/libjpeg-turbo_*.dsc "$WORK/turbo"; } >"$apt_dir/log" 2>&1; then
+  cat "$apt_dir/log" >&2
+  echo "jpeg_decoders_bench: libjpeg-turbo's source package could not be had" >&2
+  exit 1
+fi
 TURBO="$WORK/turbo"
 version="$(sed -n 's/^set(VERSION \([0-9.]*\))$/\1/p' "$TURBO/CMakeLists.txt")"
 # The three headers its CMake build would make, with the values this build uses.
