@@ -5,6 +5,7 @@
 #include "classlib/Handles.h"
 #include "icon/IconLayout.h"
 #include "icon/ModuleIconFormat.h"
+#include "icon/StagedFile.h"
 
 #include <array>
 #include <cstring>
@@ -30,68 +31,6 @@ bool HoldsImageBytes(const IconImage &image) {
                                                  reinterpret_cast<const BYTE *>(image.header) == image.imageBytes));
 }
 
-std::wstring FullPath(const wchar_t *path) {
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (needed == 0) return {};
-    std::wstring full(needed, L'\0');
-    const DWORD got = GetFullPathNameW(path, needed, full.data(), nullptr);
-    if (got == 0 || got >= needed) return {};
-    full.resize(got);
-    return full;
-}
-
-// The new file is written beside the target and moved over it only once it is
-// complete and closed: a failed write must not destroy the user's previous file
-// nor leave a half-written one. Whatever has not been committed is removed.
-class TempFile {
-public:
-    explicit TempFile(const std::wstring &target) {
-        const size_t slash = target.find_last_of(L"\\/");
-        if (slash == std::wstring::npos) return;
-        const std::wstring folder = target.substr(0, slash + 1);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::wstring candidate = folder + L"~glyphmint-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(attempt) + L".tmp";
-            HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr);
-            if (h != INVALID_HANDLE_VALUE) {
-                file_.reset(h);
-                path_ = std::move(candidate);
-                return;
-            }
-            if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return;
-        }
-    }
-    ~TempFile() {
-        if (path_.empty()) return;
-        file_.reset();
-        DeleteFileW(path_.c_str());
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    HANDLE handle() const { return file_.get(); }
-    explicit operator bool() const { return static_cast<bool>(file_); }
-
-    bool Commit(const std::wstring &target) {
-        if (!CloseHandle(file_.release())) return false;
-        // Wine lets a rename replace a read-only file; Windows refuses, as a
-        // direct write would. The user marked that file to be kept.
-        const DWORD attributes = GetFileAttributesW(target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
-        if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    std::wstring path_;
-    gm::File file_;
-};
-
 // The image's header as the file stores it: biSizeImage 0.
 BITMAPINFOHEADER WrittenHeader(const IconImage &image) {
     BITMAPINFOHEADER header = *image.header;
@@ -114,7 +53,9 @@ std::optional<std::vector<uint32_t>> OffsetsOf(std::span<const IconImage> images
     if (images.size() > iconlayout::kIcoMaxImages) return std::nullopt;
     std::vector<uint32_t> sizes(images.size());
     for (size_t i = 0; i < images.size(); ++i) {
-        if (!HoldsImageBytes(images[i])) return std::nullopt;
+        // The entry keeps a side in one byte: a larger one would make a wrong file.
+        if (!HoldsImageBytes(images[i]) || !iconlayout::IcoHoldsSize(images[i].width, images[i].height))
+            return std::nullopt;
         sizes[i] = images[i].imageSize;
     }
     return iconlayout::IcoImageOffsets(sizes.data(), sizes.size());
@@ -140,9 +81,10 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> i
     if (!offsets) return false;
     const uint32_t count = static_cast<uint32_t>(images.size());
 
-    const std::wstring target = FullPath(path);
+    // A failed write must not destroy the user's previous file nor leave a half-written one.
+    const std::wstring target = FullPathOf(path);
     if (target.empty()) return false;
-    TempFile temp(target);
+    StagedFile temp(target);
     if (!temp) return false;
 
     if (!WriteDirectoryHeader(temp.handle(), static_cast<uint16_t>(count))) return false;
@@ -162,7 +104,7 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> i
                       image.imageSize - iconlayout::kInfoHeaderBytes))
             return false;
     }
-    return temp.Commit(target);
+    return temp.Commit();
 }
 
 std::optional<std::vector<uint8_t>> CIconEngine::IconFileBytes(std::span<const IconImage> images) {

@@ -1,9 +1,11 @@
 #include "icon/IconBuild.h"
 
 #include "classlib/String.h"
+#include "icon/IcnsLayout.h"
 #include "icon/IconEngine.h"
 #include "icon/IconLayout.h"
 #include "icon/IconPng.h"
+#include "icon/StagedFile.h"
 
 #include <new>
 #include <optional>
@@ -147,12 +149,38 @@ std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> image
     // read "The operation completed successfully".
     if (!path || !*path) return L"no file name was given";
     if (images.size() > iconlayout::kIcoMaxImages) return L"an icon file holds at most 65535 images";
-    for (const IconImage &image : images)
+    for (const IconImage &image : images) {
         if (!image.imageBytes) return L"an image has no bytes to write";
+        // Its directory keeps a side in one byte: a larger one would be a wrong file.
+        if (!iconlayout::IcoHoldsSize(image.width, image.height))
+            return L"an icon file holds images of at most 256x256 pixels";
+    }
 
     SetLastError(ERROR_SUCCESS);
     CIconEngine engine;
     if (engine.SaveIconFile(path, images)) return {};
     const DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? std::wstring(SystemErrorText(error)) : L"the icon file could not be written";
+}
+
+std::wstring WriteIcnsFile(const wchar_t *path, std::span<const IconImage> images, std::vector<size_t> *leftOut) {
+    if (!path || !*path) return L"no file name was given";
+    std::vector<icnslayout::SetImage> set;
+    for (const IconImage &image : images) set.push_back({image.width, image.height, image.colorBits});
+    const icnslayout::Choice choice = icnslayout::ChooseImages(set);
+    if (leftOut) *leftOut = choice.leftOut;
+    if (choice.taken.empty()) return L"it holds no image an .icns file can hold";
+    std::vector<std::vector<uint8_t>> pngs;
+    std::vector<std::span<const uint8_t>> spans;
+    for (size_t i : choice.taken) {
+        pngs.push_back(PngBytesOf(images[i]));
+        if (pngs.back().empty()) return L"an image could not be encoded as PNG";
+    }
+    for (const std::vector<uint8_t> &png : pngs) spans.emplace_back(png);
+    const auto file = icnslayout::FileBytes(icnslayout::ElementsFor(set, choice.taken, spans));
+    if (!file) return L"its images are too large for one .icns file";
+    const std::wstring target = FullPathOf(path);
+    if (target.empty()) return std::wstring(SystemErrorText(GetLastError()));
+    const FileBytes bytes{target, *file};
+    return WriteFiles({&bytes, 1});
 }

@@ -63,5 +63,14 @@ const wchar_t *BuildFailureText(BuildFailure failure);
 
 // Writes the images, in order, as one .ico file at path; a file already there
 // is replaced only by a complete new one. Empty when written; otherwise why
-// not, in words (the system's text when the system gave a reason).
+// not, in words (the system's text when the system gave a reason). An image
+// wider or taller than 256 pixels is refused: the file cannot say its size.
 std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> images);
+
+// Writes the images an .icns file holds (icnslayout::ChooseImages: 32-bit,
+// square, 16 to 1024 pixels, the first of each side) as one .icns file at
+// path, each as the PNG PngBytesOf makes of it; a file already there is
+// replaced only by a complete new one. leftOut, when given, gets the indices of
+// the images left out. Empty when written; otherwise why not, in words.
+std::wstring WriteIcnsFile(const wchar_t *path, std::span<const IconImage> images,
+                           std::vector<size_t> *leftOut = nullptr);

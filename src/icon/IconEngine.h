@@ -7,7 +7,12 @@
 // functions in namespace iconlayout (IconLayout.h); an .ico file read image by
 // image (icofile, IcoFileImages.h; ReadIcoFileImages keeps them as records)
 // and checked (icocheck, IcoCheck.h); an .ico file opened as a picture
-// (IcoPicture.h).
+// (IcoPicture.h). The other formats the same
+// images leave in: WriteIcnsFile (IconBuild.h) on the .icns rules of namespace
+// icnslayout (IcnsLayout.h); PngBytesOf, an image as a PNG file (IconPng.h);
+// the PNG set's file names (PngSetNames.h); the Store's assets as data
+// (StoreAssets.h). StagedFile and WriteFiles (StagedFile.h): every file is
+// written beside its target and moved over it once whole.
 //
 // CIconEngine: the icon engine. It turns a bitmap into icon images of a given
 // size and depth, reads the icon groups of executable modules, and writes sets

@@ -101,6 +101,10 @@ std::array<uint8_t, kIcoHeaderBytes> IcoDirectoryHeader(uint16_t count) {
     return out;
 }
 
+bool IcoHoldsSize(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kIcoMaxSide && height <= kIcoMaxSide;
+}
+
 uint8_t IcoColorCount(uint32_t planes, uint32_t bitCount) {
     const uint64_t n = uint64_t{planes} * bitCount;
     return n < 8 ? static_cast<uint8_t>(1u << n) : 0;

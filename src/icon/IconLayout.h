@@ -76,6 +76,11 @@ struct IcoEntryFields {
     uint32_t imageOffset;
 };
 
+// Whether a directory entry can say an image's size: its width and height
+// bytes hold 1 to 256 (256 as 0).
+constexpr int32_t kIcoMaxSide = 256;
+bool IcoHoldsSize(int64_t width, int64_t height);
+
 // One 16-byte directory entry; width and height keep their low 8 bits (256 is 0).
 std::array<uint8_t, kIcoEntryBytes> IcoDirectoryEntry(const IcoEntryFields &fields);
 

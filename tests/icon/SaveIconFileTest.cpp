@@ -1,5 +1,6 @@
 // Writing .ico files to a real folder: directory, entries, image data, replacing
 // a file, and the failures that must leave the old file as it was.
+#include "icon/IconBuild.h"
 #include "icon/IconLayout.h"
 #include "icon/IconTestSupport.h"
 
@@ -82,8 +83,8 @@ TEST_F(SaveIconFile, EntriesAndDataFollowEachImageInArrayOrder) {
         uint8_t widthByte, heightByte, colours;
     };
     const Case cases[] = {
-        {256, 256, 8, 0, 0, 0},    // 256 is written as 0
-        {300, 300, 4, 44, 44, 16}, // larger sizes keep their low 8 bits
+        {256, 256, 8, 0, 0, 0}, // 256 is written as 0
+        {24, 256, 4, 24, 0, 16},
         {20, 24, 32, 20, 24, 0},
         {16, 16, 1, 16, 16, 2},
     };
@@ -118,6 +119,21 @@ TEST_F(SaveIconFile, EntriesAndDataFollowEachImageInArrayOrder) {
         offset += images[i].imageSize;
     }
     EXPECT_EQ(file.size(), offset);
+}
+
+TEST_F(SaveIconFile, AnImageOver256PixelsIsRefused) {
+    // The entry keeps a side in one byte: 300 would read as 44, a wrong file.
+    ASSERT_TRUE(WriteWholeFile(folder / L"old.ico", kOldContent));
+    for (const auto &[w, h] : {std::pair{257, 16}, {16, 257}, {300, 300}, {1024, 1024}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::vector<IconImage> images;
+        images.push_back(Synthetic(16, 16, 4));
+        images.push_back(Synthetic(w, h, 4));
+        EXPECT_FALSE(engine.SaveIconFile((folder / L"old.ico").c_str(), SetOf(images)));
+        EXPECT_EQ(WriteIconFile((folder / L"old.ico").c_str(), images),
+                  L"an icon file holds images of at most 256x256 pixels");
+        ExpectOnlyOldFile(L"old.ico");
+    }
 }
 
 TEST_F(SaveIconFile, ReplacesTheWholeOfAnExistingFile) {

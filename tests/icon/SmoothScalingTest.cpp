@@ -1,7 +1,6 @@
 // Smooth scaling and PNG-stored 256x256 images. Expected values come from the
 // sRGB formula computed here, from hand-worked area averages, and from the
 // platform's own icon loader and PNG decoder reading our bytes back.
-#include "classlib/Com.h"
 #include "icon/AreaScale.h"
 #include "icon/IconBuild.h"
 #include "icon/IconTestSupport.h"
@@ -10,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <objbase.h>
-#include <wincodec.h>
 
 #include <cmath>
 #include <vector>
@@ -402,38 +399,6 @@ TEST(PngFor256, StoredAsPngThatThePlatformAndTheModuleReaderRead) {
     EXPECT_FALSE(moduleicon::IsPngImage(plain.images[0].imageBytes, plain.images[0].imageSize));
 }
 
-namespace {
-
-// The PNG's pixels as the platform's decoder gives them: straight (not
-// premultiplied) blue-green-red-alpha, top row first; empty when it cannot.
-std::vector<uint32_t> DecodePng(const uint8_t *bytes, uint32_t size, UINT &width, UINT &height) {
-    std::vector<uint32_t> px;
-    gm::ComScope com;
-    gm::ComRef<IWICImagingFactory> factory;
-    gm::ComRef<IWICStream> stream;
-    gm::ComRef<IWICBitmapDecoder> decoder;
-    gm::ComRef<IWICBitmapFrameDecode> frame;
-    gm::ComRef<IWICFormatConverter> converter;
-    if (!com.ok() ||
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void **>(factory.out()))) ||
-        FAILED(factory->CreateStream(stream.out())) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE *>(bytes), size)) ||
-        FAILED(
-            factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.out())) ||
-        FAILED(decoder->GetFrame(0, frame.out())) || FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->GetSize(&width, &height)))
-        return px;
-    px.resize(size_t{width} * height);
-    if (FAILED(converter->CopyPixels(nullptr, 4 * width, static_cast<UINT>(4 * px.size()),
-                                     reinterpret_cast<BYTE *>(px.data()))))
-        px.clear();
-    return px;
-}
-
-} // namespace
 
 TEST(PngFor256, RowsAndPartialAlphaAsThePlatformsDecoderReadsThem) {
     // Every row differs from every other (green is the row, blue its mirror) and
