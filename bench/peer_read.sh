@@ -6,7 +6,9 @@
 # 16 to 256, the 256 stored as PNG) and the same with --keep-proportions, from a
 # wide picture with soft edges; and one image at every depth (16 bits in a file
 # of its own). Prints a line per
-# image and the largest difference between any two readers. Installs Pillow,
+# image and the largest difference between any two readers. Then Pillow reads
+# the other outputs: an .icns (every size, each equal to the PNG of the same run's
+# --png-dir and its 256 to the .ico's PNG-stored 256) and the Store's assets. Installs Pillow,
 # ImageMagick and icoutils from Debian when they are missing. A check to run by
 # hand, not a test.
 #
@@ -60,6 +62,12 @@ cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/depths.ico")" \
   -f 32x32@1 -f 32x32@4 -f 32x32@8 -f 32x32@24 -f 32x32@32 --smooth
 # 16-bit images on their own: a reader that cannot read them may refuse the whole file.
 cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/depth16.ico")" -f 32x32@16 --smooth
+# The other outputs: an .icns with its PNG set, the .ico of the same options
+# (its 256 stored as PNG), and the Store's assets of the same picture.
+cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/app.icns")" -f 16,32,64,128,256,512,1024@32 --smooth \
+  --png-dir "$(winepath_of "$work/pngs")"
+cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/app.ico")" -f 16,32,64,128,256@32 --smooth --png-256 \
+  --store-assets "$(winepath_of "$work/Assets")" >/dev/null
 
 /usr/bin/python3 - "$work" <<'PY'
 import io, os, struct, subprocess, sys
@@ -122,4 +130,44 @@ for name in ('windows.ico', 'kept.ico', 'depths.ico', 'depth16.ico'):
         print(f'  {w}x{h} at {bits} bits{" (PNG)" if png else ""}: {len(got)} readers, '
               f'largest difference between them {worst}{note}')
 print(f'largest difference over every image: {worst_all}')
+PY
+
+# Pillow reads the .icns, each PNG of the set and every Store asset: the
+# .icns's images equal the set's PNGs pixel for pixel, its 256 the .ico's
+# PNG-stored 256, and each asset has the side its name says, transparent margins.
+/usr/bin/python3 - "$work" <<'PY'
+import os, re, sys
+from PIL import Image
+work = sys.argv[1]
+problems = 0
+def differs(a, b):
+    return a.size != b.size or a.convert('RGBA').tobytes() != b.convert('RGBA').tobytes()
+icns = Image.open(os.path.join(work, 'app.icns'))
+sizes = sorted(icns.info['sizes'])
+print('app.icns: Pillow finds', ', '.join(f'{w * s}x{h * s}' for w, h, s in sizes))
+pixels = sorted({w * s for w, h, s in sizes})
+if pixels != [16, 32, 64, 128, 256, 512, 1024]:
+    print('  missing sides'); problems += 1
+for w, h, s in sizes:
+    icns.size = (w, h, s)
+    icns.load()
+    side = w * s
+    with Image.open(os.path.join(work, 'pngs', f'app-{side}x{side}.png')) as png:
+        if png.mode != 'RGBA' or differs(icns, png):
+            print(f'  {side}x{side} ({w}x{h}@{s}x) differs from app-{side}x{side}.png'); problems += 1
+    if side == 256:
+        with Image.open(os.path.join(work, 'app.ico')) as ico:
+            if differs(icns, ico.ico.getimage((256, 256))):
+                print("  256x256 differs from the .ico's PNG-stored 256"); problems += 1
+assets = sorted(os.listdir(os.path.join(work, 'Assets')))
+for name in assets:
+    side = int(re.search(r'targetsize-(\d+)', name).group(1)) if 'targetsize' in name else None
+    with Image.open(os.path.join(work, 'Assets', name)) as im:
+        rgba = im.convert('RGBA')
+        w, h = rgba.size
+        top = [rgba.getpixel((x, 0))[3] for x in range(w)]
+        if (side and (w, h) != (side, side)) or w != h or im.mode != 'RGBA' or any(top):
+            print(f'  {name}: {im.mode} {w}x{h}'); problems += 1
+print(f'Assets: {len(assets)} files read, each square and RGBA with a clear top row')
+print(f'problems: {problems}')
 PY

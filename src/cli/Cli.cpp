@@ -69,12 +69,15 @@ int ExitCodeOf(const Outcome &outcome) {
     case Problem::ClipboardEmpty:
     case Problem::ClipboardNotCopied:
     case Problem::CaptureNotSaved: return kCliBadPicture;
+    case Problem::TooLargeForIco:
+    case Problem::NoIcnsImage: return kCliBadArguments;
     case Problem::ImageNotBuilt: return kCliFormatNotBuilt;
     case Problem::NotWritten:
     case Problem::NotSentToOutput:
     case Problem::FolderUnusable:
     case Problem::IconExists:
-    case Problem::IconNameTaken: return kCliNotWritten;
+    case Problem::IconNameTaken:
+    case Problem::ExportFilesExist: return kCliNotWritten;
     case Problem::ModuleUnreadable:
     case Problem::NotAModule: return kCliBadModule;
     case Problem::NothingToWrite:
@@ -384,7 +387,8 @@ int CliMain(int argc, wchar_t **argv) {
     std::wstring output, error;
     const int code = RunCli(parsed.options, output, error, &times);
     WriteText(STD_OUTPUT_HANDLE, output);
-    if (code != kCliOk) WriteError(error);
+    // A run that succeeded may still have something to say (images an .icns left out).
+    if (!error.empty()) WriteError(error);
     if (times.enabled()) WriteError(times.Line());
     return code;
 }

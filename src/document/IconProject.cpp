@@ -459,6 +459,8 @@ Outcome IconProject::CheckIcon(std::vector<std::wstring> &lines, size_t *warning
 
 Outcome IconProject::Save(const BuildWatcher &watcher) {
     if (m_savePath.empty()) return Outcome::Of(Problem::NoPath);
+    const Outcome refused = CheckSaveFormat();
+    if (!refused.ok()) return refused;
     Outcome outcome = BuildRows(watcher);
     if (!outcome.ok()) return outcome;
     if (m_waitingImages.empty()) return Outcome::Of(Problem::NothingToWrite);
@@ -466,12 +468,17 @@ Outcome IconProject::Save(const BuildWatcher &watcher) {
     m_waitingImages.clear();
     m_waitingTags.clear();
     m_sizesOpen = false;
-    outcome.detail = WriteIconFile(m_savePath.c_str(), images);
+    std::vector<size_t> leftOut;
+    outcome.detail = SavesIcns() ? WriteIcnsFile(m_savePath.c_str(), images, &leftOut)
+                                 : WriteIconFile(m_savePath.c_str(), images);
     if (watcher.fileWritten) watcher.fileWritten();
+    outcome.path = m_savePath;
     if (!outcome.detail.empty()) {
         outcome.problem = Problem::NotWritten;
-        outcome.path = m_savePath;
+        return outcome;
     }
+    for (size_t i : leftOut)
+        outcome.leftOut.push_back({images[i].width, images[i].height, images[i].colorBits});
     return outcome;
 }
 

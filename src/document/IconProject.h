@@ -245,8 +245,45 @@ public:
     // rows. A failure keeps nothing of this build.
     Outcome BuildRows(const BuildWatcher &watcher = {});
     // Save Icon: builds, then writes every waiting image, in order, to the save
-    // path and lets them go, written or not; the sizes close.
+    // path and lets them go, written or not; the sizes close. A save path
+    // ending in .icns (any case) writes an .icns file of the images it can
+    // hold, the others named in the outcome's leftOut; any other path an .ico
+    // file. Refused before anything is built when the file could not hold the
+    // images (CheckSaveFormat).
     Outcome Save(const BuildWatcher &watcher = {});
+
+    // The same images leaving in other formats (IconExports.cpp): what Save
+    // would write, built the same way (the same choices and pictures of their
+    // own), and left waiting: an export keeps every row and image.
+
+    // Whether the save path names an .icns file.
+    bool SavesIcns() const;
+    // Why Save would refuse the images chosen for the save path's format, as
+    // far as the formats tell: an .ico holds no side over 256
+    // (Problem::TooLargeForIco); an .icns needs one image it holds
+    // (Problem::NoIcnsImage). None when it would not, or there is nothing to write.
+    Outcome CheckSaveFormat() const;
+    // The PNG set's name: the save path's file name without its extension;
+    // "icon" when it names no file.
+    std::wstring PngSetName() const;
+    // The files "Export PNGs..." writes into folder: for each image Save would
+    // write, in its order, folder\NAME-WxH.png (PngSetNames.h).
+    std::vector<std::wstring> PngSetFiles(const std::wstring &folder, const std::wstring &name) const;
+    // Writes every image Save would write as a 32-bit RGBA PNG file of its own
+    // (PngBytesOf: a PNG image's own bytes), named as PngSetFiles says. The
+    // folder is made when missing. A file already there is replaced only with
+    // replace (otherwise Problem::ExportFilesExist, nothing written); a failure
+    // writes nothing (Problem::NotWritten).
+    Outcome ExportPngSet(const std::wstring &folder, const std::wstring &name, bool replace);
+    // The files ExportStoreAssets writes into folder, as the Store's table lists them (StoreAssets.h).
+    static std::vector<std::wstring> StoreAssetFiles(const std::wstring &folder);
+    // Writes the Store's assets into folder, as ExportPngSet writes its files:
+    // each a 32-bit image of its side built from the picture with the
+    // document's choices and its proportions kept (transparent margins), or
+    // from the picture of a row of that size that has one of its own. The
+    // plated and unplated forms of a size are the same image. manifestLines,
+    // when given, gets the manifest's lines that name them.
+    Outcome ExportStoreAssets(const std::wstring &folder, bool replace, std::wstring *manifestLines = nullptr);
 
     // The preview's icon for a side x side slot (32 at 100% of the display
     // scale, 48 at 150%, 64 at 200%): the side x side image at 24 bits the
@@ -296,6 +333,12 @@ private:
         std::vector<size_t> places;
     };
     RowMoves PlanMoves(std::span<const size_t> rows, bool up) const;
+    // The size and depth of every image Save would write, in its order.
+    std::vector<IconFormat> FormatsToWrite() const;
+    // Writes files, the folder made when missing and removed again when the
+    // files cannot be written; refused when any is there and replace is not given.
+    Outcome WriteExport(const std::wstring &folder, std::span<const std::wstring> paths,
+                        std::span<const std::vector<uint8_t>> bytes, bool replace) const;
 
     CImage m_picture;
 

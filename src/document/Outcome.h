@@ -22,6 +22,9 @@ enum class Problem {
     ImageNotBuilt,       // format could not be built (failure); nothing of that build is kept
     NothingToWrite,      // no picture or no rows, and no waiting image
     NotWritten,          // the icon file could not be written (detail); the images are gone all the same
+    TooLargeForIco,      // an .ico path, and format is wider or taller than an .ico holds: nothing was built
+    NoIcnsImage,         // an .icns path, and no image is one an .icns file holds: nothing was built
+    ExportFilesExist,    // an export's file (path) is there, and others (detail: how many): nothing was written
     NotSentToOutput,     // glyphmint-cli's "-": the icon could not go to standard output (detail)
     ModuleUnreadable,    // the module's file cannot be read (systemError; 0: it is a folder)
     NotAModule,          // the file cannot be read as a module
@@ -61,6 +64,8 @@ struct Outcome {
     // images were kept, by their places in its directory (counted from 0).
     // Said even when the outcome is otherwise none.
     std::vector<size_t> skippedImages;
+    // Written all the same: the images the file could not hold and left out (an .icns file's).
+    std::vector<IconFormat> leftOut;
 
     bool ok() const { return problem == Problem::None; }
     // An outcome of this problem about this file, nothing more to say.

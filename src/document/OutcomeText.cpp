@@ -10,8 +10,31 @@ std::wstring UnreadableReason(const Outcome &outcome) {
     return outcome.systemError ? SystemErrorText(outcome.systemError) : std::wstring(L"it is a folder");
 }
 
+// The images a file left out, in words: "48x48 at 32 bits, 16x16 at 24 bits".
+std::wstring FormatsText(const std::vector<IconFormat> &formats) {
+    std::wstring text;
+    for (const IconFormat &f : formats)
+        text += (text.empty() ? L"" : L", ") +
+                std::wstring(CString::Formatted(L"%dx%d at %d bits", f.width, f.height, f.colorBits));
+    return text;
+}
+
+constexpr wchar_t kIcnsHolds[] = L"32-bit images of 16, 32, 64, 128, 256, 512 or 1024 pixels square";
+
 std::wstring WindowText(const Outcome &o) {
     switch (o.problem) {
+    case Problem::None:
+        if (o.leftOut.empty()) return {};
+        return CString::Formatted(L"Saved\n%s\nwithout the images an .icns file cannot hold: %s.\nIt holds %s.",
+                                  o.path.c_str(), FormatsText(o.leftOut).c_str(), kIcnsHolds);
+    case Problem::TooLargeForIco:
+        return CString::Formatted(L"An .ico file cannot hold the %dx%d image at %d bits: its sides are at most 256 "
+                                  L"pixels.\nNothing was saved. An .icns file or Export PNGs... can hold it.",
+                                  o.format.width, o.format.height, o.format.colorBits);
+    case Problem::NoIcnsImage:
+        return CString::Formatted(L"An .icns file holds %s, and none is chosen.\nNothing was saved.", kIcnsHolds);
+    case Problem::ExportFilesExist:
+        return CString::Formatted(L"%s\nalready exists. Nothing was exported.", o.path.c_str());
     case Problem::PictureTooLarge:
         return CString::Formatted(L"Cannot open\n%s\nbecause %s.", o.path.c_str(),
                                   DescribePictureTooLarge(o.pictureSize).c_str());
@@ -55,7 +78,24 @@ std::wstring CommandLineText(const Outcome &o) {
     const wchar_t *path = o.path.c_str();
     switch (o.problem) {
     case Problem::None:
+        if (o.leftOut.empty()) return {};
+        return CString::Formatted(L"\"%s\" was written without the images an .icns file cannot hold: %s (it holds %s)",
+                                  path, FormatsText(o.leftOut).c_str(), kIcnsHolds);
     case Problem::NoPath: return {};
+    case Problem::TooLargeForIco:
+        return CString::Formatted(L"cannot write \"%s\": an .ico file holds images of at most 256x256 pixels, not the "
+                                  L"%dx%d image at %d bits; nothing was written (.icns, --png-dir and --store-assets "
+                                  L"hold it)",
+                                  path, o.format.width, o.format.height, o.format.colorBits);
+    case Problem::NoIcnsImage:
+        return CString::Formatted(L"cannot write \"%s\": an .icns file holds %s, and none was given; nothing was "
+                                  L"written",
+                                  path, kIcnsHolds);
+    case Problem::ExportFilesExist:
+        return CString::Formatted(L"\"%s\" already exists%s; nothing was written (--force replaces them)", path,
+                                  o.detail.empty() || o.detail == L"0"
+                                      ? L""
+                                      : (L", and " + o.detail + L" more of the files to write").c_str());
     case Problem::PictureUnreadable:
         return CString::Formatted(L"cannot read the picture \"%s\": %s", path, UnreadableReason(o).c_str());
     case Problem::PictureNotDecoded:

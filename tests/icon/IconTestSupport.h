@@ -2,14 +2,12 @@
 // reading the built bytes back as colours, and a scratch folder on disk.
 #pragma once
 
-#include "classlib/Com.h"
 #include "classlib/Handles.h"
 #include "icon/IconEngine.h"
 #include "support/TempDir.h"
+#include "support/WicDecode.h"
 
 #include <gtest/gtest.h>
-#include <objbase.h>
-#include <wincodec.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -19,6 +17,8 @@
 #include <vector>
 
 namespace icontest {
+
+using gmtest::DecodePng;
 
 constexpr COLORREF kNone = CLR_INVALID;
 
@@ -217,39 +217,6 @@ public:
 private:
     gmtest::TempDir dir_;
 };
-
-// The PNG's pixels as the platform's decoder gives them: straight (not
-// premultiplied) blue-green-red-alpha, top row first; empty when it cannot.
-inline std::vector<uint32_t> DecodePng(const uint8_t *bytes, uint32_t size, UINT &width, UINT &height) {
-    std::vector<uint32_t> px;
-    gm::ComScope com;
-    gm::ComRef<IWICImagingFactory> factory;
-    gm::ComRef<IWICStream> stream;
-    gm::ComRef<IWICBitmapDecoder> decoder;
-    gm::ComRef<IWICBitmapFrameDecode> frame;
-    gm::ComRef<IWICFormatConverter> converter;
-    if (!com.ok() ||
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void **>(factory.out()))) ||
-        FAILED(factory->CreateStream(stream.out())) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE *>(bytes), size)) ||
-        FAILED(
-            factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.out())) ||
-        FAILED(decoder->GetFrame(0, frame.out())) || FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->GetSize(&width, &height)))
-        return px;
-    px.resize(size_t{width} * height);
-    if (FAILED(converter->CopyPixels(nullptr, 4 * width, static_cast<UINT>(4 * px.size()),
-                                     reinterpret_cast<BYTE *>(px.data()))))
-        px.clear();
-    return px;
-}
-
-inline std::vector<uint32_t> DecodePng(const std::vector<uint8_t> &png, UINT &width, UINT &height) {
-    return DecodePng(png.data(), static_cast<uint32_t>(png.size()), width, height);
-}
 
 inline std::vector<uint8_t> ReadWholeFile(const std::wstring &path) {
     std::vector<uint8_t> bytes;
