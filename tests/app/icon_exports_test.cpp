@@ -190,6 +190,16 @@ TEST_F(IconProjectExports, AnExportReplacesNothingUnaskedAndLeavesNothingHalfDon
     EXPECT_EQ(gmtest::FolderEntries(temp.Path()), (std::vector<std::wstring>{L"file", L"logo.png", L"pngs"}));
 }
 
+TEST_F(IconProjectExports, AFolderMadeForAnExportThatFailsGoesAgain) {
+    Choose({{16, 16, 32}});
+    project.SetSavePath(temp.File(L"app.ico"));
+    // No file can have a name with "*": the folder is made, no file in it.
+    const Outcome failed = project.ExportPngSet(temp.File(L"new"), L"a*b", false);
+    EXPECT_EQ(failed.problem, Problem::NotWritten);
+    EXPECT_EQ(failed.path, temp.File(L"new") + L"\\a*b-16x16.png");
+    EXPECT_EQ(gmtest::FolderEntries(temp.Path()), std::vector<std::wstring>{L"logo.png"});
+}
+
 TEST_F(IconProjectExports, StoreAssetsAreFittedWithTransparentMarginsAtEverySide) {
     project.ChooseFormat({16, 16, 32}, RepeatRule::Refuse);
     BuildChoices choices;
