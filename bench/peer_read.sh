@@ -4,8 +4,10 @@
 # each reader gets: alpha everywhere, colour where a pixel is not fully
 # transparent. The icons: "Windows Sizes" (--windows-sizes: ten 32-bit images,
 # 16 to 256, the 256 stored as PNG) and the same with --keep-proportions, from a
-# wide picture with soft edges; and one image at every depth (16 bits in a file
-# of its own). Prints a line per
+# wide picture with soft edges; one image at every depth (16 bits in a file
+# of its own); and an old icon (16 and 32 at 8 and 32 bits, made here byte by
+# byte) completed with --keep-images --windows-sizes, its old images kept as
+# they were. Prints a line per
 # image and the largest difference between any two readers. Then Pillow reads
 # the other outputs: an .icns (every size, each equal to the PNG of the same run's
 # --png-dir and its 256 to the .ico's PNG-stored 256) and the Store's assets. Installs Pillow,
@@ -53,6 +55,32 @@ for y in range(h):
         d = min(x, y, w - 1 - x, h - 1 - y)
         px[x, y] = ((x * 255) // w, (y * 255) // h, ((x // 40 + y // 40) % 2) * 200 + 30, min(255, d * 6))
 img.save(f'{work}/wide.png')
+
+# An application's old icon, hand-drawn: 16 and 32 at 8 bits (a palette of its
+# own, the border masked), then at 32 bits (alpha 0 on the border).
+import struct
+def bitmap(side, bits, seed):
+    xs, ands = (side * bits + 31) // 32 * 4, (side + 31) // 32 * 4
+    table = b''.join(bytes([(i * 7 + seed) % 256, 255 - i, (i * 3) % 256, 0]) for i in range(256)) if bits == 8 else b''
+    xor, mask = bytearray(xs * side), bytearray(ands * side)
+    for y in range(side):
+        for x in range(side):
+            border = x in (0, side - 1) or y in (0, side - 1)
+            v = (seed + x * 5 + y * 11) % 256
+            if bits == 8:
+                xor[y * xs + x] = 0 if border else v
+            else:
+                xor[y * xs + 4 * x:y * xs + 4 * x + 4] = bytes([v, v ^ 0x5A, (seed + y) % 256, 0 if border else 255])
+            if border:
+                mask[y * ands + x // 8] |= 0x80 >> (x % 8)
+    return struct.pack('<IiiHHIIiiII', 40, side, 2 * side, 1, bits, 0, 0, 0, 0, 0, 0) + table + bytes(xor) + bytes(mask)
+images = [(16, 8, bitmap(16, 8, 3)), (32, 8, bitmap(32, 8, 5)), (16, 32, bitmap(16, 32, 7)), (32, 32, bitmap(32, 32, 9))]
+head = struct.pack('<HHH', 0, 1, len(images))
+offset, entries = 6 + 16 * len(images), b''
+for side, bits, data in images:
+    entries += struct.pack('<BBBBHHII', side, side, 0, 0, 1, bits, len(data), offset)
+    offset += len(data)
+open(f'{work}/old.ico', 'wb').write(head + entries + b''.join(d for _, _, d in images))
 PY
 
 cli() { "$native_wine" "$BUILD_DIR_X64/glyphmint-cli.exe" "$@"; }
@@ -68,6 +96,8 @@ cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/app.icns")" -f 16,32
   --png-dir "$(winepath_of "$work/pngs")"
 cli "$(winepath_of "$work/wide.png")" "$(winepath_of "$work/app.ico")" -f 16,32,64,128,256@32 --smooth --png-256 \
   --store-assets "$(winepath_of "$work/Assets")" >/dev/null
+# The old icon completed: its four images as they were, the missing Windows sizes built.
+cli "$(winepath_of "$work/old.ico")" "$(winepath_of "$work/completed.ico")" --keep-images --windows-sizes
 
 /usr/bin/python3 - "$work" <<'PY'
 import io, os, struct, subprocess, sys
@@ -105,7 +135,7 @@ def icotool(path, i, size, bits):
 
 readers = {'Pillow': pillow, 'ImageMagick': magick, 'icotool': icotool}
 worst_all = 0
-for name in ('windows.ico', 'kept.ico', 'depths.ico', 'depth16.ico'):
+for name in ('windows.ico', 'kept.ico', 'depths.ico', 'depth16.ico', 'completed.ico'):
     path = os.path.join(work, name)
     print(f'{name}:')
     for i, (w, h, bits, png) in enumerate(entries(path)):

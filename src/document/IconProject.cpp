@@ -1,7 +1,7 @@
 #include "document/IconProject.h"
 
+#include "document/IconCheck.h"
 #include "document/ModuleRowText.h"
-#include "icon/IcoCheck.h"
 #include "icon/IcoFileImages.h"
 #include "icon/IcoPicture.h"
 #include "icon/IconEngine.h"
@@ -450,10 +450,8 @@ Outcome IconProject::CheckIcon(std::vector<std::wstring> &lines, size_t *warning
     images.insert(images.end(), std::make_move_iterator(ofRows.begin()), std::make_move_iterator(ofRows.end()));
     if (images.empty()) return Outcome::Of(Problem::NothingToWrite);
     const auto file = CIconEngine().IconFileBytes(images);
-    const auto report = file ? icocheck::CheckIcoFile(file->data(), file->size()) : std::nullopt;
-    if (!report) return Outcome::Of(Problem::NothingToWrite);
-    for (const std::string &line : report->lines) lines.emplace_back(line.begin(), line.end());
-    if (warnings) *warnings = report->warnings;
+    if (!file || !CheckIconBytes(file->data(), file->size(), lines, warnings))
+        return Outcome::Of(Problem::NothingToWrite);
     return {};
 }
 

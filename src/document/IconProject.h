@@ -3,7 +3,8 @@
 // (PictureSources.h); the program's own files (OwnFiles.h); a downloaded
 // file's name (UrlFileName.h); picture or module by a file's name
 // (SourceFileKind.h); a module row's text (ModuleRowText.h); what came of an
-// action and its words for the window and the CLI (Outcome.h).
+// action and its words for the window and the CLI (Outcome.h); the check of
+// an icon file (IconCheck.h).
 //
 // The icon document: everything an icon file is decided from, the source
 // picture included, apart from any window. The main dialog owns one, fills its

@@ -31,6 +31,8 @@ enum class Problem {
     GroupMissing,        // the module has no group of that name
     GroupDamaged,        // the group or one of its images cannot be read
     NotAPictureOrModule, // a file given without an open dialog is neither a picture nor a module that can be read
+    IconUnreadable,      // an icon file to check cannot be read (systemError; 0: it is a folder)
+    NotAnIcon,           // an icon file to check is none the picture loader would take
     // The sources. A download's path is its address; detail the file it goes to, or why its name is refused.
     UrlNotParsed,       // the address cannot be parsed or names no server
     UrlSchemeRefused,   // the address is neither http nor https, where only those are taken

@@ -123,6 +123,11 @@ std::wstring CommandLineText(const Outcome &o) {
             o.group.c_str());
     case Problem::NotAPictureOrModule:
         return CString::Formatted(L"cannot open \"%s\": it is neither a picture nor a module that can be read", path);
+    case Problem::IconUnreadable:
+        return CString::Formatted(L"cannot check \"%s\": %s", path, UnreadableReason(o).c_str());
+    case Problem::NotAnIcon:
+        return CString::Formatted(L"cannot check \"%s\": it is no icon file, or none of its images can be read",
+                                  path);
     case Problem::GroupDamaged:
         return CString::Formatted(
             L"cannot read the group \"%s\" of \"%s\": it or one of its images is damaged; nothing was written",
