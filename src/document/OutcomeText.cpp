@@ -185,9 +185,10 @@ std::wstring SkippedText(const Outcome &o, OutcomeReader reader) {
     const std::wstring places = ImagePlaces(o.skippedImages);
     if (reader == OutcomeReader::Window)
         return CString::Formatted(L"Of the icon file\n%s\n%s (counted from 0 in its directory) could not be read "
-                                  L"and %s left out; its other images are kept.",
+                                  L"or held in an icon and %s left out; its other images are kept.",
                                   o.path.c_str(), places.c_str(), o.skippedImages.size() == 1 ? L"was" : L"were");
-    return CString::Formatted(L"warning: %s of \"%s\" (counted from 0) could not be read and %s left out",
+    return CString::Formatted(L"warning: %s of \"%s\" (counted from 0) could not be read or held in an icon and %s "
+                              L"left out",
                               places.c_str(), o.path.c_str(), o.skippedImages.size() == 1 ? L"was" : L"were");
 }
 

@@ -112,7 +112,9 @@ std::optional<IcoFileImageSet> ReadIcoFileImages(const wchar_t *path) {
     IcoFileImageSet set;
     for (const icofile::FileImage &image : contents->images) {
         IconImage record;
-        if (image.state != icofile::ImageState::Readable || !record.AllocateBytes(image.size)) {
+        // An image larger than an icon's directory can name could not be written back.
+        if (image.state != icofile::ImageState::Readable ||
+            !iconlayout::IcoHoldsSize(image.parts->width, image.parts->height) || !record.AllocateBytes(image.size)) {
             set.skipped.push_back(image.index);
             continue;
         }

@@ -82,7 +82,9 @@ std::optional<uint64_t> PngEnd(const uint8_t *bytes, size_t size);
 
 // The images of the .ico file at path taken as they are stored, for keeping:
 // each readable image a record of its own bytes (a bitmap's parts located, a
-// PNG whole), in directory order; skipped, the directory places of the others.
+// PNG whole), in directory order; skipped, the directory places of the others
+// (those that cannot be read, and any larger than 256x256, which no .ico
+// directory can name).
 struct IcoFileImageSet {
     std::vector<IconImage> images;
     std::vector<size_t> places;  // each image's place in the directory

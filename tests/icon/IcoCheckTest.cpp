@@ -232,6 +232,15 @@ TEST(IcoFileImages, KeptImagesAreTheBytesCutFromTheFileAndTheDamagedOnesAreNamed
     EXPECT_EQ(set->images[4].width, 256);
     EXPECT_EQ(set->images[4].colorBits, 32);
 
+    // An image larger than 256x256 cannot be written back into an icon: left out as well.
+    const IconFile large = IcoOf({{16, Bitmap32(16)}, {512, PngImage(512)}});
+    std::ofstream(temp.File(L"large.ico").c_str(), std::ios::binary)
+        .write(reinterpret_cast<const char *>(large.bytes.data()), static_cast<std::streamsize>(large.bytes.size()));
+    const auto largeSet = ReadIcoFileImages(temp.File(L"large.ico").c_str());
+    ASSERT_TRUE(largeSet);
+    EXPECT_EQ(largeSet->places, std::vector<size_t>{0});
+    EXPECT_EQ(largeSet->skipped, std::vector<size_t>{1});
+
     // A file with no readable image, or none at all, is refused.
     EXPECT_FALSE(ReadIcoFileImages(temp.File(L"none.ico").c_str()));
     const std::vector<uint8_t> empty = {0, 0, 1, 0, 1, 0};
