@@ -1,22 +1,13 @@
 #include "cli/BatchPlan.h"
 
+#include "icon/PngSetNames.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <map>
 
 namespace {
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// The last part of a path: after its last separator, or after "D:".
-std::wstring_view FileNameOf(std::wstring_view path) {
-    size_t start = 0;
-    if (path.size() >= 2 && path[1] == L':') start = 2;
-    for (size_t i = start; i < path.size(); ++i)
-        if (IsSeparator(path[i])) start = i + 1;
-    return path.substr(start);
-}
 
 // Names in the file system's order: two names that differ only in case are one file.
 struct FileNameLess {
@@ -28,18 +19,10 @@ struct FileNameLess {
 
 } // namespace
 
-std::wstring BatchIconName(std::wstring_view picturePath) {
-    const std::wstring_view file = FileNameOf(picturePath);
-    if (file.empty() || file == L"." || file == L"..") return {};
-    const size_t dot = file.rfind(L'.');
-    return std::wstring(dot == std::wstring_view::npos || dot == 0 ? file : file.substr(0, dot));
-}
+std::wstring BatchIconName(std::wstring_view picturePath) { return FileNameStem(picturePath); }
 
 std::wstring BatchIconPath(std::wstring_view folder, std::wstring_view name) {
-    std::wstring path(folder);
-    const bool driveOnly = folder.size() == 2 && folder[1] == L':';
-    if (!path.empty() && !IsSeparator(path.back()) && !driveOnly) path += L'\\';
-    return path + std::wstring(name) + L".ico";
+    return PathInFolder(folder, std::wstring(name) + L".ico");
 }
 
 std::vector<BatchPicture> PlanBatch(std::wstring_view folder, const std::vector<std::wstring> &pictures) {

@@ -22,12 +22,6 @@ bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
                                 static_cast<int>(end.size()), TRUE) == CSTR_EQUAL;
 }
 
-std::wstring InFolder(const std::wstring &folder, const std::wstring &name) {
-    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/' || folder.back() == L':')
-        return folder + name;
-    return folder + L"\\" + name;
-}
-
 // The folder's last part, as a package names the folder its assets are in.
 std::wstring LastPart(std::wstring folder) {
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
@@ -84,13 +78,13 @@ std::vector<std::wstring> IconProject::PngSetFiles(const std::wstring &folder, c
     std::vector<PngSetImage> images;
     for (const IconFormat &f : FormatsToWrite()) images.push_back({f.width, f.height, f.colorBits});
     std::vector<std::wstring> paths = PngSetFileNames(name, images);
-    for (std::wstring &path : paths) path = InFolder(folder, path);
+    for (std::wstring &path : paths) path = PathInFolder(folder, path);
     return paths;
 }
 
 std::vector<std::wstring> IconProject::StoreAssetFiles(const std::wstring &folder) {
     std::vector<std::wstring> paths;
-    for (const StoreAsset &asset : StoreAssetTable()) paths.push_back(InFolder(folder, asset.fileName));
+    for (const StoreAsset &asset : StoreAssetTable()) paths.push_back(PathInFolder(folder, asset.fileName));
     return paths;
 }
 

@@ -2,12 +2,29 @@
 
 #include <algorithm>
 
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsDriveOnly(std::wstring_view path) { return path.size() == 2 && path[1] == L':'; }
+
+} // namespace
+
 std::wstring FileNameStem(std::wstring_view path) {
-    const size_t slash = path.find_last_of(L"\\/:");
-    const std::wstring_view file = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    // The last part: after its last separator, or after "D:".
+    size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+    for (size_t i = start; i < path.size(); ++i)
+        if (IsSeparator(path[i])) start = i + 1;
+    const std::wstring_view file = path.substr(start);
     if (file.empty() || file == L"." || file == L"..") return {};
-    const size_t dot = file.find_last_of(L'.');
+    const size_t dot = file.rfind(L'.');
     return std::wstring(dot == 0 || dot == std::wstring_view::npos ? file : file.substr(0, dot));
+}
+
+std::wstring PathInFolder(std::wstring_view folder, std::wstring_view name) {
+    std::wstring path(folder);
+    if (!path.empty() && !IsSeparator(path.back()) && !IsDriveOnly(folder)) path += L'\\';
+    return path + std::wstring(name);
 }
 
 std::vector<std::wstring> PngSetFileNames(std::wstring_view name, std::span<const PngSetImage> images) {

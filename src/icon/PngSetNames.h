@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
-// The name a set takes from the icon's path: its file name without the
-// extension, the part from its last dot ("app" for "C:\out\app.icns"); a name
-// that only starts with a dot keeps it (".hidden"). Empty when the path names
-// no file: "", "out\", ".", "..".
+// A path's file name without the extension, the part from its last dot ("app"
+// for "C:\out\app.icns", "photo.min" for "photo.min.jpg"); a name that only
+// starts with a dot keeps it (".hidden"). Empty when the path names no file:
+// "", "out\", ".", "..". The name of a PNG set and of a batch's icons.
 std::wstring FileNameStem(std::wstring_view path);
+
+// folder\name, with a separator only where the folder does not end in one (or
+// is a drive's current folder, "D:").
+std::wstring PathInFolder(std::wstring_view folder, std::wstring_view name);
 
 struct PngSetImage {
     int32_t width;
