@@ -110,12 +110,41 @@ bool ModuleGroupRow::IsNamed(std::wstring_view given) const {
                                 TRUE) == CSTR_EQUAL;
 }
 
+void IconProject::SetTransparency(const TransparentChoice &transparency) {
+    const COLORREF before = ChosenTransparentColor();
+    m_transparency = transparency;
+    if (ChosenTransparentColor() != before && PreviewBuiltFromPicture()) ++m_changes.preview;
+}
+
+void IconProject::SetTransparentColor(COLORREF color) {
+    TransparentChoice transparency = m_transparency;
+    transparency.color = color;
+    SetTransparency(transparency);
+}
+
+void IconProject::SetTransparentOn(bool on) {
+    TransparentChoice transparency = m_transparency;
+    transparency.on = on;
+    SetTransparency(transparency);
+}
+
 void IconProject::SetBitCount(int32_t bits) {
     m_bitCount = iconlayout::IsIconBitCount(bits) ? bits : kDefaultBitCount;
+    ShowSizesOf(bits);
+}
+
+void IconProject::ShowSizesOf(int32_t bits) {
     m_shownSizesBits = bits;
+    m_customSizeTicked = ShownSizes().customTicked();
+}
+
+void IconProject::SetCustomSizesOn(bool on) {
+    m_customSizesOn = on;
+    m_customSizeTicked = on;
 }
 
 void IconProject::SetChoices(const BuildChoices &choices) {
+    if (m_previewGroup || (choices != m_choices && !m_picture.IsNull())) ++m_changes.preview;
     m_choices = choices;
     m_previewGroup.reset();
 }
@@ -129,6 +158,8 @@ void IconProject::ChangeSource(const std::function<void(CImage &)> &load) {
     ChangeSource();
     m_picture.Destroy();
     load(m_picture);
+    ++m_changes.picture;
+    ++m_changes.preview;
 }
 
 Outcome IconProject::ChangeSourceToFile(const std::wstring &path, IconFileImages images) {
@@ -151,16 +182,21 @@ void IconProject::KeepIconFileImages(const std::wstring &path, std::vector<size_
         m_rows[i].keptImage = std::make_shared<const IconImage>(std::move(image));
         m_rows[i].keptFrom = path;
     }
+    // The kept rows are shown at the radios' depth as chosen sizes are.
+    ShowSizesOf(m_bitCount);
 }
 
 void IconProject::ResetSelection() {
     m_chosenFormats.clear();
-    m_keyedFormats.clear();
     m_waitingImages.clear();
     m_waitingTags.clear();
     m_rows.clear();
     m_moduleRows.clear();
+    ++m_changes.moduleRows;
+    if (m_previewGroup) ++m_changes.preview;
     m_previewGroup.reset();
+    // Nothing is chosen at any depth: the sizes shown are the radios' depth's.
+    ShowSizesOf(m_bitCount);
 }
 
 bool IconProject::IsChosen(const IconFormat &format) const {
@@ -186,7 +222,6 @@ void IconProject::AddFormat(const IconFormat &format, size_t position, bool buil
     row.built = built;
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_rows.size())), std::move(row));
     m_chosenFormats.push_back(format);
-    if (KeyOf(format) == 0) m_keyedFormats.push_back(format);
 }
 
 void IconProject::RemoveFormat(const IconFormat &format) {
@@ -205,8 +240,10 @@ void IconProject::EraseWaitingImage(size_t at) {
     // The preview's group keeps pointing at its own images.
     if (at < m_previewGroup->first)
         --m_previewGroup->first;
-    else if (at < m_previewGroup->first + m_previewGroup->count)
+    else if (at < m_previewGroup->first + m_previewGroup->count) {
         --m_previewGroup->count;
+        ++m_changes.preview;
+    }
 }
 
 void IconProject::RemoveRows(std::span<const size_t> rows) {
@@ -280,10 +317,10 @@ void IconProject::ToggleSquareSize(int32_t side, bool ticked) {
 }
 
 void IconProject::ChooseWindowsSizes() {
-    SetBitCount(32);
     // Each new row goes on top: the largest first.
     for (auto side = std::rbegin(kWindowsSizes); side != std::rend(kWindowsSizes); ++side)
         ChooseFormat({*side, *side, 32}, RepeatRule::Refuse);
+    SetBitCount(32);
     BuildChoices choices = m_choices;
     choices.smoothScaling = true;
     choices.pngFor256 = true;
@@ -295,33 +332,20 @@ CustomSizeAdded IconProject::AddCustomSize(std::wstring_view widthText, std::wst
                             ReadCustomSize(heightText, SizeTextRule::LeadingNumber), m_bitCount};
     if (format.width <= 0) return CustomSizeAdded::BadWidth;
     if (format.height <= 0) return CustomSizeAdded::BadHeight;
-    return ChooseFormat(format, RepeatRule::Refuse) ? CustomSizeAdded::Added : CustomSizeAdded::AlreadyChosen;
+    if (!ChooseFormat(format, RepeatRule::Refuse)) return CustomSizeAdded::AlreadyChosen;
+    // After a module group of a depth the radios do not offer, the size
+    // controls showed that depth: they show the one the size was added at.
+    if (m_shownSizesBits != m_bitCount) ShowSizesOf(m_bitCount);
+    return CustomSizeAdded::Added;
 }
 
-bool IconProject::DeleteCustomSize(int32_t width, int32_t height) {
-    const IconFormat format{width, height, m_bitCount};
+bool IconProject::DeleteCustomSize(const IconFormat &format) {
     if (!IsChosen(format)) return false;
     RemoveFormat(format);
     return true;
 }
 
-bool IconProject::DeleteCustomSize(uintptr_t key) {
-    const std::optional<IconFormat> format = FormatOfKey(key);
-    if (!format || !IsChosen(*format)) return false;
-    RemoveFormat(*format);
-    return true;
-}
-
-uintptr_t IconProject::KeyOf(const IconFormat &format) const {
-    for (size_t at = 0; at < m_keyedFormats.size(); ++at)
-        if (m_keyedFormats[at].SameFormat(format)) return at + 1;
-    return 0;
-}
-
-std::optional<IconFormat> IconProject::FormatOfKey(uintptr_t key) const {
-    if (key == 0 || key > m_keyedFormats.size()) return std::nullopt;
-    return m_keyedFormats[key - 1];
-}
+bool IconProject::DeleteCustomSize(int32_t width, int32_t height) { return DeleteCustomSize({width, height, m_bitCount}); }
 
 SizesAtDepth IconProject::SizesAt(int32_t bits, std::span<const int32_t> boxSides) const {
     SizesAtDepth sizes;
@@ -545,6 +569,7 @@ Outcome IconProject::TakeModuleGroup(size_t row, size_t *first) {
     }
     if (first) *first = m_waitingImages.size();
     m_previewGroup = PreviewGroup{m_waitingImages.size(), group->images.size()};
+    ++m_changes.preview;
     int32_t lastBits = kDefaultBitCount;
     for (size_t i = 0; i < group->images.size(); ++i) {
         IconImage &image = group->images[i];

@@ -55,6 +55,10 @@ enum class IconFileImages { PictureOnly, Keep };
 // Checked at start, and for any depth icons do not have.
 inline constexpr int32_t kDefaultBitCount = 24;
 
+// The sides of the window's square size boxes, in dialog order; any other
+// size at a depth is one of its custom sizes.
+inline constexpr int32_t kSquareSides[] = {16, 20, 24, 32, 64, 128};
+
 // The sides of the 32-bit images Windows 10 and 11 show most, at 100 to 200%
 // scaling (Explorer's views, the taskbar, Start, title bars, Alt+Tab).
 inline constexpr int32_t kWindowsSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
@@ -123,13 +127,22 @@ public:
     IconProject(const IconProject &) = delete;
     IconProject &operator=(const IconProject &) = delete;
 
+    // Counts of changes, one for each part of the document a view redraws at
+    // some cost: a view compares them with the counts it last showed.
+    struct ChangeCounts {
+        uint32_t picture = 0;    // the source picture was replaced
+        uint32_t preview = 0;    // PreviewIcon gives another icon; 0 until a source or group is taken
+        uint32_t moduleRows = 0; // the module rows were listed anew
+    };
+    const ChangeCounts &Changes() const { return m_changes; }
+
     // "Transparent Color" and the swatch's colour (magenta and checked at start).
     const TransparentChoice &Transparency() const { return m_transparency; }
-    void SetTransparency(const TransparentChoice &transparency) { m_transparency = transparency; }
+    void SetTransparency(const TransparentChoice &transparency);
     COLORREF TransparentColor() const { return m_transparency.color; }
-    void SetTransparentColor(COLORREF color) { m_transparency.color = color; }
+    void SetTransparentColor(COLORREF color);
     bool TransparentOn() const { return m_transparency.on; }
-    void SetTransparentOn(bool on) { m_transparency.on = on; }
+    void SetTransparentOn(bool on);
     COLORREF ChosenTransparentColor() const { return m_transparency.Chosen(); }
 
     // "Smooth scaling", "PNG for 256×256" and "Keep proportions". The preview goes back to the
@@ -153,7 +166,11 @@ public:
     // the list of custom sizes can be used. Off at start; a depth that shows
     // custom sizes ticks the box without turning this on.
     bool CustomSizesOn() const { return m_customSizesOn; }
-    void SetCustomSizesOn(bool on) { m_customSizesOn = on; }
+    void SetCustomSizesOn(bool on);
+    // The tick of the "Custom Size" box: as the user last clicked it, until a
+    // depth is shown anew (a radio, "Windows Sizes", a module group), which
+    // ticks it when that depth has custom sizes; off after a reset.
+    bool CustomSizeTicked() const { return m_customSizeTicked; }
 
     // The size boxes can be used: from a source change until a save or a module is opened.
     bool SizesOpen() const { return m_sizesOpen; }
@@ -190,24 +207,21 @@ public:
     // 16 on top to 256 at the bottom, so the file holds them smallest first),
     // "Smooth scaling" and "PNG for 256×256".
     void ChooseWindowsSizes();
-    // "Add" with the two edits' texts at the current depth.
+    // "Add" with the two edits' texts at the current depth, which the size
+    // controls then show.
     CustomSizeAdded AddCustomSize(std::wstring_view widthText, std::wstring_view heightText);
-    // "Delete" of the entry for width x height at the current depth: its first
-    // chosen format and its row go; false when none is chosen.
+    // "Delete" of a custom size entry (one of ShownSizes().customSizes, at
+    // whatever depth): its first chosen format and its topmost row go; false
+    // when none is chosen.
+    bool DeleteCustomSize(const IconFormat &format);
+    // The same for width x height at the current depth.
     bool DeleteCustomSize(int32_t width, int32_t height);
-    // The same for the entry of a key (KeyOf), whatever the current depth.
-    bool DeleteCustomSize(uintptr_t key);
-    // The key a custom size entry of the window keeps as its item data: either
-    // side can be up to 2147483647, more than a 32-bit item holds twice. Every
-    // format chosen since the selection was last reset has one, never shared
-    // with another format; 0 for any other format.
-    uintptr_t KeyOf(const IconFormat &format) const;
-    // The format of a key; none for 0 or a key from before the last reset.
-    std::optional<IconFormat> FormatOfKey(uintptr_t key) const;
     // What the size controls show at a depth, given the sides of their square
     // boxes: a square format of one of those sides ticks its box, any other
     // format is a custom size entry.
     SizesAtDepth SizesAt(int32_t bits, std::span<const int32_t> boxSides) const;
+    // The same at the depth the size controls show, for the window's boxes.
+    SizesAtDepth ShownSizes() const { return SizesAt(m_shownSizesBits, kSquareSides); }
 
     // "Picture for Size...": the row's image is built from the picture of this
     // file, at the row's size with the same choices, instead of from the
@@ -340,6 +354,11 @@ private:
     // files cannot be written; refused when any is there and replace is not given.
     Outcome WriteExport(const std::wstring &folder, std::span<const std::wstring> paths,
                         std::span<const std::vector<uint8_t>> bytes, bool replace) const;
+    // The size controls show bits: "Custom Size" ticked when it has custom sizes.
+    void ShowSizesOf(int32_t bits);
+    // The preview is built from the picture, not taken from a module group:
+    // it follows the chosen transparent colour.
+    bool PreviewBuiltFromPicture() const { return !m_previewGroup && !m_picture.IsNull(); }
 
     CImage m_picture;
 
@@ -350,10 +369,10 @@ private:
     int32_t m_shownSizesBits = kDefaultBitCount;
     bool m_sizesOpen = false;
     bool m_customSizesOn = false;
+    bool m_customSizeTicked = false;
+    ChangeCounts m_changes;
     std::vector<FormatListRow> m_rows;
     std::list<IconFormat> m_chosenFormats;
-    // Every format chosen since the last reset, once: its key is its place plus one.
-    std::vector<IconFormat> m_keyedFormats;
     std::vector<IconImage> m_waitingImages;
     // Beside each waiting image, the tag of the module row it belongs to (0: none).
     std::vector<uint64_t> m_waitingTags;

@@ -95,11 +95,7 @@ void CGlyphmintDlg::OnDpiChanged(UINT dpi, const RECT &suggested) {
     m_hAppIcon = gm::LoadIconResource(IDR_MAINFRAME, gm::ScaleForDpi(32, m_dpi));
     LoadIconsForDpi();
     // The preview at the new slot size: the source's icon made again, or the program's.
-    if (m_previewOfSource) {
-        UpdateIconPreview();
-    } else {
-        m_stcIconPreview.SetIcon(m_hAppIcon.get());
-    }
+    ShowPreviewIcon();
 
     // At the place Windows suggests, at the size the template gives at the new
     // dpi (the suggestion's own size is the old one scaled, or, where Windows

@@ -1,4 +1,5 @@
-// The "Color Bits" and "Icon Sizes" groups and the format list of the main dialog.
+// The "Color Bits" and "Icon Sizes" groups, the build choices and the format
+// list of the main dialog.
 #include "gui/GlyphmintDlg.h"
 
 #include "classlib/CommonDialogs.h"
@@ -7,88 +8,126 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+namespace {
+
+int CheckOf(bool on) { return on ? BST_CHECKED : BST_UNCHECKED; }
+
+bool SameFormats(const std::vector<IconFormat> &a, const std::vector<IconFormat> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const IconFormat &x, const IconFormat &y) { return x.SameFormat(y); });
+}
+
+} // namespace
+
 void CGlyphmintDlg::ShowBitCount() {
-    for (size_t i = 0; i < std::size(kBitCountControls); ++i) {
-        const bool checked = kBitCountControls[i].bits == m_project.BitCount();
-        m_btnBitCount[i].SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
-    }
+    for (size_t i = 0; i < std::size(kBitCountControls); ++i)
+        m_btnBitCount[i].SetCheck(CheckOf(kBitCountControls[i].bits == m_project.BitCount()));
 }
 
 void CGlyphmintDlg::ShowSizes() {
+    SizesAtDepth sizes = m_project.ShownSizes();
+    const BOOL open = m_project.SizesOpen() ? TRUE : FALSE;
+    for (size_t box = 0; box < std::size(kSizeControls); ++box) {
+        const auto &sides = sizes.squareSides;
+        m_btnSize[box].SetCheck(CheckOf(std::find(sides.begin(), sides.end(), kSizeControls[box].side) != sides.end()));
+        m_btnSize[box].EnableWindow(open);
+    }
+    m_btnCustomSize.SetCheck(CheckOf(m_project.CustomSizeTicked()));
+    m_btnCustomSize.EnableWindow(open);
+    m_btnWindowsSizes.EnableWindow(open);
+    ShowCustomSizes(std::move(sizes.customSizes));
+    const BOOL custom = m_project.CustomSizesOn() ? TRUE : FALSE;
+    m_editCustomWidth.EnableWindow(custom);
+    m_editCustomHeight.EnableWindow(custom);
+    m_btnAddSize.EnableWindow(custom);
+    m_btnDeleteSize.EnableWindow(custom);
+    m_cmbCustomSizes.EnableWindow(custom);
+}
+
+void CGlyphmintDlg::ShowCustomSizes(std::vector<IconFormat> sizes) {
+    if (SameFormats(sizes, m_customSizes)) return;
+    // The entry the user picked stays picked while its size is listed.
+    const int picked = m_cmbCustomSizes.GetCurSel();
+    const size_t pickedIndex = picked >= 0 ? m_cmbCustomSizes.GetItemData(picked) : m_customSizes.size();
+    const std::optional<IconFormat> kept =
+        pickedIndex < m_customSizes.size() ? std::optional<IconFormat>(m_customSizes[pickedIndex]) : std::nullopt;
+    m_cmbCustomSizes.ResetContent();
+    m_customSizes = std::move(sizes);
+    for (size_t index = 0; index < m_customSizes.size(); ++index) {
+        const IconFormat &format = m_customSizes[index];
+        // The combo sorts its entries: each leads back to its size by its index.
+        const int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
+        if (entry >= 0) m_cmbCustomSizes.SetItemData(entry, index);
+    }
+    if (!kept || !SelectCustomSize(*kept)) m_cmbCustomSizes.SetCurSel(0);
+}
+
+bool CGlyphmintDlg::SelectCustomSize(const IconFormat &format) {
+    for (int entry = 0; entry < m_cmbCustomSizes.GetCount(); ++entry) {
+        const size_t index = m_cmbCustomSizes.GetItemData(entry);
+        if (index < m_customSizes.size() && m_customSizes[index].SameFormat(format)) {
+            m_cmbCustomSizes.SetCurSel(entry);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGlyphmintDlg::ShowChoices() {
+    m_btnTransparent.SetCheck(CheckOf(m_project.TransparentOn()));
+    for (size_t i = 0; i < std::size(kChoiceControls); ++i)
+        m_btnChoice[i].SetCheck(CheckOf(m_project.Choices().*kChoiceControls[i].flag));
+    if (m_project.TransparentColor() != m_swatchShown) ::InvalidateRect(m_hWnd, &m_rcColorSwatch, TRUE);
+}
+
+void CGlyphmintDlg::ClearCustomSizeEdits() {
     m_editCustomWidth.SetWindowText(L"");
     m_editCustomHeight.SetWindowText(L"");
-    for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
-    m_btnCustomSize.SetCheck(BST_UNCHECKED);
-    m_cmbCustomSizes.ResetContent();
-    const SizesAtDepth sizes = m_project.SizesAt(m_project.ShownSizesBitCount(), kSquareSides);
-    for (int32_t side : sizes.squareSides) {
-        for (size_t box = 0; box < std::size(kSizeControls); ++box)
-            if (kSizeControls[box].side == side) m_btnSize[box].SetCheck(BST_CHECKED);
-    }
-    if (sizes.customTicked()) m_btnCustomSize.SetCheck(BST_CHECKED);
-    for (const IconFormat &format : sizes.customSizes) {
-        int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%dx%d", format.width, format.height).c_str());
-        // The document's key, not the size: the size does not fit an item.
-        m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(format));
-    }
-    m_cmbCustomSizes.SetCurSel(0);
+}
+
+void CGlyphmintDlg::OnBitCountRadio(int32_t bits) {
+    m_project.SetBitCount(bits);
+    ClearCustomSizeEdits();
+    ShowDocument();
 }
 
 void CGlyphmintDlg::OnSizeCheck(size_t box) {
     m_project.ToggleSquareSize(kSizeControls[box].side, m_btnSize[box].GetCheck() == BST_CHECKED);
-    ShowRows();
+    ShowDocument();
 }
 
 void CGlyphmintDlg::OnCustomSizeCheck() {
     m_project.SetCustomSizesOn(m_btnCustomSize.GetCheck() == BST_CHECKED);
-    ShowCustomSizesOn();
-}
-
-void CGlyphmintDlg::ShowCustomSizesOn() {
-    const BOOL enable = m_project.CustomSizesOn() ? TRUE : FALSE;
-    m_editCustomWidth.EnableWindow(enable);
-    m_editCustomHeight.EnableWindow(enable);
-    m_btnAddSize.EnableWindow(enable);
-    m_btnDeleteSize.EnableWindow(enable);
-    m_cmbCustomSizes.EnableWindow(enable);
+    ShowDocument();
 }
 
 void CGlyphmintDlg::OnAddSize() {
-    std::wstring widthText = m_editCustomWidth.GetWindowText();
-    std::wstring heightText = m_editCustomHeight.GetWindowText();
-    switch (m_project.AddCustomSize(widthText, heightText)) {
-    case CustomSizeAdded::BadWidth: SetFocus(m_editCustomWidth.GetSafeHwnd()); return;
-    case CustomSizeAdded::BadHeight: SetFocus(m_editCustomHeight.GetSafeHwnd()); return;
-    case CustomSizeAdded::AlreadyChosen: return;
-    case CustomSizeAdded::Added: break;
+    const CustomSizeAdded added =
+        m_project.AddCustomSize(m_editCustomWidth.GetWindowText(), m_editCustomHeight.GetWindowText());
+    ShowDocument();
+    switch (added) {
+    case CustomSizeAdded::BadWidth: SetFocus(m_editCustomWidth.GetSafeHwnd()); break;
+    case CustomSizeAdded::BadHeight: SetFocus(m_editCustomHeight.GetSafeHwnd()); break;
+    case CustomSizeAdded::AlreadyChosen: break;
+    // The new format is the top row; its entry, if it is a custom size, is the one picked.
+    case CustomSizeAdded::Added: SelectCustomSize(m_project.Rows().front().format); break;
     }
-    // The new format is the top row; its entry shows the texts as typed.
-    const IconFormat &added = m_project.Rows().front().format;
-    int entry = m_cmbCustomSizes.AddString(CString::Formatted(L"%sx%s", widthText.c_str(), heightText.c_str()).c_str());
-    if (entry >= 0) {
-        m_cmbCustomSizes.SetCurSel(entry);
-        m_cmbCustomSizes.SetItemData(entry, m_project.KeyOf(added));
-    }
-    ShowRows();
 }
 
 void CGlyphmintDlg::OnWindowsSizes() {
     m_project.ChooseWindowsSizes();
-    ShowBitCount();
-    ShowSizes();
-    m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
-    m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
-    ShowRows();
-    // Smooth scaling may have come on: the preview shows what Save would build.
-    UpdateIconPreview();
+    ClearCustomSizeEdits();
+    ShowDocument();
 }
 
 void CGlyphmintDlg::OnDeleteSize() {
-    int entry = m_cmbCustomSizes.GetCurSel();
-    if (entry < 0) return;
-    if (m_project.DeleteCustomSize(static_cast<uintptr_t>(m_cmbCustomSizes.GetItemData(entry)))) ShowRows();
-    m_cmbCustomSizes.DeleteString(entry);
-    m_cmbCustomSizes.SetCurSel(0);
+    const int entry = m_cmbCustomSizes.GetCurSel();
+    const size_t index = entry >= 0 ? m_cmbCustomSizes.GetItemData(entry) : m_customSizes.size();
+    if (index >= m_customSizes.size()) return;
+    m_project.DeleteCustomSize(m_customSizes[index]);
+    ShowDocument();
 }
 
 void CGlyphmintDlg::ShowRows() {
@@ -101,7 +140,8 @@ void CGlyphmintDlg::ShowPictureForSize() {
     const bool takes = row >= 0 && m_project.RowTakesPicture(static_cast<size_t>(row));
     m_btnPictureForSize.EnableWindow(takes ? TRUE : FALSE);
     const bool own = takes && m_project.Rows()[static_cast<size_t>(row)].picture;
-    m_btnPictureForSize.SetWindowText(own ? L"Source Picture" : L"Picture for Size...");
+    const wchar_t *caption = own ? L"Source Picture" : L"Picture for Size...";
+    if (m_btnPictureForSize.GetWindowText() != caption) m_btnPictureForSize.SetWindowText(caption);
 }
 
 void CGlyphmintDlg::OnPictureForSize() {
@@ -109,7 +149,7 @@ void CGlyphmintDlg::OnPictureForSize() {
     if (row < 0 || !m_project.RowTakesPicture(static_cast<size_t>(row))) return;
     if (m_project.Rows()[static_cast<size_t>(row)].picture) {
         m_project.ClearRowPicture(static_cast<size_t>(row));
-        ShowRows();
+        ShowDocument();
         return;
     }
     CFileDialog dlg(true, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPictureFilter, this);
@@ -120,6 +160,6 @@ void CGlyphmintDlg::OnPictureForSize() {
 void CGlyphmintDlg::SetRowPicture(int row, const std::wstring &path) {
     // A picture that cannot be read leaves the row as it was, and says why.
     const Outcome outcome = m_project.SetRowPicture(static_cast<size_t>(row), path);
-    ShowRows();
+    ShowDocument();
     ShowOutcome(outcome);
 }

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-// The "Color Bits" radios and the square boxes of "Icon Sizes", in dialog order.
+// The "Color Bits" radios and the square boxes of "Icon Sizes", in dialog order
+// (the boxes' sides are the document's kSquareSides).
 struct BitCountControl {
     int id;
     int32_t bits;
@@ -22,14 +23,22 @@ struct SizeControl {
     int id;
     int32_t side;
 };
-// The sides of the square size boxes, in dialog order.
-inline constexpr int32_t kSquareSides[] = {16, 20, 24, 32, 64, 128};
 inline constexpr BitCountControl kBitCountControls[] = {
     {IDC_BITS_1, 1}, {IDC_BITS_4, 4}, {IDC_BITS_8, 8}, {IDC_BITS_16, 16}, {IDC_BITS_24, 24}, {IDC_BITS_32, 32},
 };
 inline constexpr SizeControl kSizeControls[] = {
     {IDC_SIZE_16, kSquareSides[0]}, {IDC_SIZE_20, kSquareSides[1]}, {IDC_SIZE_24, kSquareSides[2]},
     {IDC_SIZE_32, kSquareSides[3]}, {IDC_SIZE_64, kSquareSides[4]}, {IDC_SIZE_128, kSquareSides[5]},
+};
+// The check boxes of the build choices, each one flag of the document's BuildChoices.
+struct ChoiceControl {
+    int id;
+    bool BuildChoices::*flag;
+};
+inline constexpr ChoiceControl kChoiceControls[] = {
+    {IDC_SMOOTH_SCALING, &BuildChoices::smoothScaling},
+    {IDC_PNG_256, &BuildChoices::pngFor256},
+    {IDC_KEEP_PROPORTIONS, &BuildChoices::keepProportions},
 };
 
 // Small images of the rows, in the image list the dialog gives.

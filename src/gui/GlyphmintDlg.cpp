@@ -27,13 +27,11 @@ BOOL CGlyphmintDlg::OnInitDialog() {
     Bind(m_stcPreviewFrame, IDC_PREVIEW_FRAME);
     for (size_t i = 0; i < std::size(kBitCountControls); ++i) Bind(m_btnBitCount[i], kBitCountControls[i].id);
     for (size_t i = 0; i < std::size(kSizeControls); ++i) Bind(m_btnSize[i], kSizeControls[i].id);
+    for (size_t i = 0; i < std::size(kChoiceControls); ++i) Bind(m_btnChoice[i], kChoiceControls[i].id);
     Bind(m_btnCustomSize, IDC_SIZE_CUSTOM);
     Bind(m_editCustomHeight, IDC_CUSTOM_HEIGHT);
     Bind(m_editCustomWidth, IDC_CUSTOM_WIDTH);
     Bind(m_btnTransparent, IDC_TRANSPARENT);
-    Bind(m_btnSmoothScaling, IDC_SMOOTH_SCALING);
-    Bind(m_btnPng256, IDC_PNG_256);
-    Bind(m_btnKeepProportions, IDC_KEEP_PROPORTIONS);
     Bind(m_cmbCustomSizes, IDC_CUSTOM_SIZES);
     Bind(m_btnAddSize, IDC_ADD_SIZE);
     Bind(m_btnDeleteSize, IDC_DELETE_SIZE);
@@ -55,27 +53,16 @@ BOOL CGlyphmintDlg::OnInitDialog() {
         }
     }
 
-    ShowBitCount();
-
-    ShowCustomSizesOn();
-
     m_lstFormats.Bind(*this, IDC_FORMAT_LIST, m_dpi);
 
     std::wstring folder = ModuleFilePath(nullptr);
     size_t slash = folder.rfind(L'\\');
     folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
     m_project.SetSavePath(CString::Formatted(L"%s\\%s", folder.c_str(), L"Glyphmint.ico"));
-    m_editSavePath.SetWindowText(m_project.SavePath().c_str());
 
-    m_btnTransparent.SetCheck(m_project.TransparentOn() ? BST_CHECKED : BST_UNCHECKED);
-    m_btnSmoothScaling.SetCheck(m_project.Choices().smoothScaling ? BST_CHECKED : BST_UNCHECKED);
-    m_btnPng256.SetCheck(m_project.Choices().pngFor256 ? BST_CHECKED : BST_UNCHECKED);
-    m_btnKeepProportions.SetCheck(m_project.Choices().keepProportions ? BST_CHECKED : BST_UNCHECKED);
-    m_stcIconPreview.SetIcon(m_hAppIcon.get());
-    ResetSelection();
     SetUpIconButtons();
     LoadIconsForDpi();
-    EnableSizeChecks(m_project.SizesOpen());
+    ShowDocument();
     // Files dropped from Explorer (or the desktop, under Wine) come as WM_DROPFILES.
     DragAcceptFiles(m_hWnd, TRUE);
     // Once the window shows: a message about the file then has a window to stand on.
@@ -184,7 +171,7 @@ bool CGlyphmintDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
         result = 0;
         return true;
     case WM_DESTROY:
-        ResetSelection();
+        m_project.ResetSelection();
         // The window is the program: its own files go with it.
         m_sourceFile.reset();
         m_ownFolder.Remove();
@@ -201,6 +188,7 @@ bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp) {
     // The path as typed goes to the document at once; Save writes there.
     if (id == IDC_SAVE_PATH && code == EN_CHANGE) {
         m_project.SetSavePath(m_editSavePath.GetWindowText());
+        ShowDocument();
         return true;
     }
     return CDialog::OnCommand(code, id, lp);
@@ -209,14 +197,19 @@ bool CGlyphmintDlg::OnCommand(UINT code, UINT id, LPARAM lp) {
 bool CGlyphmintDlg::OnButtonClicked(UINT id) {
     for (const BitCountControl &radio : kBitCountControls) {
         if (static_cast<UINT>(radio.id) == id) {
-            m_project.SetBitCount(radio.bits);
-            ShowSizes();
+            OnBitCountRadio(radio.bits);
             return true;
         }
     }
     for (size_t box = 0; box < std::size(kSizeControls); ++box) {
         if (static_cast<UINT>(kSizeControls[box].id) == id) {
             OnSizeCheck(box);
+            return true;
+        }
+    }
+    for (size_t box = 0; box < std::size(kChoiceControls); ++box) {
+        if (static_cast<UINT>(kChoiceControls[box].id) == id) {
+            OnChoiceCheck(box);
             return true;
         }
     }
@@ -235,9 +228,6 @@ bool CGlyphmintDlg::OnButtonClicked(UINT id) {
     case IDC_SAVE_ICON: OnSaveIcon(); return true;
     case IDC_ABOUT: OnAbout(); return true;
     case IDC_TRANSPARENT: OnTransparentCheck(); return true;
-    case IDC_PNG_256: OnPng256Check(); return true;
-    case IDC_SMOOTH_SCALING: OnSmoothScalingCheck(); return true;
-    case IDC_KEEP_PROPORTIONS: OnKeepProportionsCheck(); return true;
     }
     return CDialog::OnButtonClicked(id);
 }
@@ -247,23 +237,19 @@ void CGlyphmintDlg::OnAbout() {
     about.DoModal();
 }
 
-void CGlyphmintDlg::ResetSelection() {
-    m_project.ResetSelection();
-    ShowSelection();
-}
-
-void CGlyphmintDlg::ShowSelection() {
-    for (CButton &box : m_btnSize) box.SetCheck(BST_UNCHECKED);
-    m_btnCustomSize.SetCheck(BST_UNCHECKED);
-    m_cmbCustomSizes.ResetContent();
+void CGlyphmintDlg::ShowDocument() {
+    const IconProject::ChangeCounts &changes = m_project.Changes();
+    const bool first = !m_shownChanges;
+    // Setting the edit's text tells of a change (EN_CHANGE), which comes back here first.
+    if (m_editSavePath.GetWindowText() != m_project.SavePath()) m_editSavePath.SetWindowText(m_project.SavePath().c_str());
+    ShowBitCount();
+    ShowSizes();
+    ShowChoices();
     ShowRows();
-    m_lstModuleIcons.Show(m_project.ModuleRows());
-}
-
-void CGlyphmintDlg::EnableSizeChecks(bool enable) {
-    for (CButton &box : m_btnSize) box.EnableWindow(enable ? TRUE : FALSE);
-    m_btnCustomSize.EnableWindow(enable ? TRUE : FALSE);
-    m_btnWindowsSizes.EnableWindow(enable ? TRUE : FALSE);
+    if (first || m_shownChanges->moduleRows != changes.moduleRows) m_lstModuleIcons.Show(m_project.ModuleRows());
+    if (first || m_shownChanges->picture != changes.picture) ::InvalidateRect(m_hWnd, &m_rcPreview, TRUE);
+    if (first || m_shownChanges->preview != changes.preview) ShowPreviewIcon();
+    m_shownChanges = changes;
 }
 
 void CGlyphmintDlg::ChangeSource(const std::function<void(CImage &)> &load) {
@@ -275,10 +261,7 @@ void CGlyphmintDlg::ReplaceSource(const std::function<void()> &change, std::wstr
     // The picture is read: the program's own file the previous one came from
     // goes, unless the new one was just written over it.
     m_sourceFile.reset(std::move(ownFile));
-    ShowSelection();
-    EnableSizeChecks(m_project.SizesOpen());
-    ::InvalidateRect(m_hWnd, &m_rcPreview, TRUE);
-    UpdateIconPreview();
+    ShowDocument();
 }
 
 void CGlyphmintDlg::OnFromPictureFile() {
@@ -307,35 +290,27 @@ void CGlyphmintDlg::ShowOutcome(const Outcome &outcome) {
     if (!text.empty()) ShowMessage(m_hWnd, text.c_str(), L"Glyphmint", MB_OK | icon);
 }
 
-void CGlyphmintDlg::OnTransparentCheck() { m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED); }
-
-void CGlyphmintDlg::OnSmoothScalingCheck() {
-    BuildChoices choices = m_project.Choices();
-    choices.smoothScaling = m_btnSmoothScaling.GetCheck() == BST_CHECKED;
-    m_project.SetChoices(choices);
-    // The preview shows what Save would build.
-    UpdateIconPreview();
+void CGlyphmintDlg::OnTransparentCheck() {
+    m_project.SetTransparentOn(m_btnTransparent.GetCheck() == BST_CHECKED);
+    ShowDocument();
 }
 
-void CGlyphmintDlg::OnKeepProportionsCheck() {
+void CGlyphmintDlg::OnChoiceCheck(size_t box) {
     BuildChoices choices = m_project.Choices();
-    choices.keepProportions = m_btnKeepProportions.GetCheck() == BST_CHECKED;
+    choices.*kChoiceControls[box].flag = m_btnChoice[box].GetCheck() == BST_CHECKED;
     m_project.SetChoices(choices);
-    // The preview shows what Save would build.
-    UpdateIconPreview();
+    ShowDocument();
 }
 
-void CGlyphmintDlg::OnPng256Check() {
-    BuildChoices choices = m_project.Choices();
-    choices.pngFor256 = m_btnPng256.GetCheck() == BST_CHECKED;
-    m_project.SetChoices(choices);
-}
-
-void CGlyphmintDlg::UpdateIconPreview() {
-    m_previewOfSource = true;
+void CGlyphmintDlg::ShowPreviewIcon() {
+    // The static only borrows the icon; the old preview icon goes once it is replaced.
+    if (m_project.Changes().preview == 0) {
+        m_stcIconPreview.SetIcon(m_hAppIcon.get());
+        m_iconPreview.reset();
+        return;
+    }
     // A 32-pixel slot at the window's scale.
     gm::Icon icon = m_project.PreviewIcon(gm::ScaleForDpi(IconProject::kPreviewSide, m_dpi));
-    // The static only borrows the icon; the old preview icon goes once it is replaced.
     m_stcIconPreview.SetIcon(icon.get());
     m_iconPreview = std::move(icon);
 }
@@ -351,7 +326,8 @@ void CGlyphmintDlg::OnPaint() {
         DrawIcon(dc.get(), x, y, m_hAppIcon.get());
         return;
     }
-    gm::Brush swatch(CreateSolidBrush(m_project.TransparentColor()));
+    m_swatchShown = m_project.TransparentColor();
+    gm::Brush swatch(CreateSolidBrush(m_swatchShown));
     FillRect(dc.get(), &m_rcColorSwatch, swatch.get());
 
     const CImage &picture = m_project.Picture();
@@ -369,10 +345,9 @@ void CGlyphmintDlg::OnPaint() {
 void CGlyphmintDlg::OnLButtonDown(POINT pt) {
     if (!PtInRect(&m_rcColorSwatch, pt)) return;
     CColorDialog dlg(m_project.TransparentColor(), CC_FULLOPEN, this);
-    if (dlg.DoModal() == IDOK) {
-        m_project.SetTransparentColor(dlg.GetColor());
-        ::InvalidateRect(m_hWnd, &m_rcColorSwatch, TRUE);
-    }
+    if (dlg.DoModal() != IDOK) return;
+    m_project.SetTransparentColor(dlg.GetColor());
+    ShowDocument();
 }
 
 void CGlyphmintDlg::OnMouseMove(POINT pt) {

@@ -2,7 +2,7 @@
 //   CGlyphmintApp    the application object (GlyphmintApp.h)
 //   CGlyphmintDlg    the main dialog, template 102 (this header); its routines
 //                    are spread by feature: FormatOptions.cpp (depth radios,
-//                    sizes), IconSave.cpp (BuildIconImages, OnSaveIcon),
+//                    sizes, build choices: the parts of ShowDocument), IconSave.cpp (BuildIconImages, OnSaveIcon),
 //                    ModuleSource.cpp (From Exe,Dll,Ocx), ClipboardSource.cpp,
 //                    WebSource.cpp, ScreenSource.cpp (the capture window), FileDrop.cpp,
 //                    DpiLayout.cpp (the layout at a new display scale)
@@ -13,9 +13,10 @@
 //
 // It owns the icon document (IconProject: the source picture, the chosen
 // formats, the images waiting to be written, the module icon rows, the
-// transparency and the build choices); it fills its controls from the document
-// and hands it what the user does. CFormatRows and CModuleIconList only draw
-// the document's rows. ResetSelection lets all of it go but the picture.
+// transparency and the build choices) and hands it what the user does; after
+// every document call one pass, ShowDocument, makes every control show what
+// the document holds. No control is the only place a fact lives. CFormatRows
+// and CModuleIconList only draw the document's rows.
 #pragma once
 
 #include "classlib/Controls.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <optional>
 #include <vector>
 
 class CGlyphmintDlg : public CDialog {
@@ -51,8 +53,6 @@ public:
     ~CGlyphmintDlg() override;
 
     // Shared by every source command.
-    void ResetSelection();
-    void EnableSizeChecks(bool enable);
     // The source-change sequence: load puts the new picture into the holder.
     void ChangeSource(const std::function<void(CImage &)> &load);
     // The source-change sequence with a picture file; a picture too large to open is reported.
@@ -60,7 +60,6 @@ public:
     // The same with a file of the program's own folder (a capture, a download),
     // which is deleted when the source changes again or the window closes.
     void ChangeSourceToOwnFile(const CString &path);
-    void UpdateIconPreview();
     // A file dropped on the window or named on the command line: the same
     // sequence as choosing it in the open dialog of its kind.
     void OpenSourceFile(const CString &path);
@@ -70,12 +69,6 @@ public:
     void UseClipboardBitmap(HBITMAP shared);
     // The clipboard's copy becomes the source, or why there is none is told.
     void UseClipboardCopy(Fetched<gm::Bitmap> copy);
-
-    // Format options.
-    // The radio of the document's depth.
-    void ShowBitCount();
-    // The size boxes and custom sizes chosen at the document's shown depth.
-    void ShowSizes();
 
     // Building and saving.
     // False when a format could not be built; then nothing is added and a message was shown.
@@ -140,31 +133,46 @@ private:
     void OnFromClipboard();
     void OnFromWebImage();
     void OnAbout();
+    void OnBitCountRadio(int32_t bits);
     void OnSizeCheck(size_t box);
     void OnCustomSizeCheck();
-    // The custom size controls enabled as the document's "Custom Size" says.
-    void ShowCustomSizesOn();
     void OnAddSize();
     void OnDeleteSize();
-    // "Windows Sizes": the document chooses them; every control showing them follows.
+    // "Windows Sizes": the document chooses them.
     void OnWindowsSizes();
+
+    // The one pass after every document change: each control shows what the
+    // document holds. Whatever else shows the document follows it from here.
+    void ShowDocument();
+    // Its parts (FormatOptions.cpp): the radio of the document's depth; the
+    // size boxes, "Custom Size" and the custom size list at the depth the
+    // document shows, each enabled as the document says; the build choices'
+    // boxes and the swatch.
+    void ShowBitCount();
+    void ShowSizes();
+    void ShowCustomSizes(std::vector<IconFormat> sizes);
+    void ShowChoices();
     // The format list from the document, and the row picture button for its selection.
     void ShowRows();
     void ShowPictureForSize();
+    // The icon static: the program's icon until the document has a preview,
+    // then the document's preview icon at the window's scale.
+    void ShowPreviewIcon();
+    // The custom size entry of a format selected; false when none lists it.
+    bool SelectCustomSize(const IconFormat &format);
+    // A depth shown anew (a radio, "Windows Sizes", a module group) starts
+    // with empty custom size edits.
+    void ClearCustomSizeEdits();
     // "Picture for Size...": a picture of its own for the selected row, or the
     // source picture again for a row that has one.
     void OnPictureForSize();
     void SetRowPicture(int row, const std::wstring &path);
-    // "Transparent Color", "Smooth scaling", "PNG for 256×256" and "Keep
-    // proportions" as each is checked, into the document.
+    // "Transparent Color" and the build choices' boxes (kChoiceControls) as
+    // each is checked, into the document.
     void OnTransparentCheck();
-    void OnSmoothScalingCheck();
-    void OnKeepProportionsCheck();
-    void OnPng256Check();
+    void OnChoiceCheck(size_t box);
     // Shows what an action came to, when the window tells of it.
     void ShowOutcome(const Outcome &outcome);
-    // The document's emptied selection into the controls: size boxes, custom sizes, both lists.
-    void ShowSelection();
 
     gm::Icon m_hAppIcon;
     // The display scale the controls are laid out, and their icons loaded, for.
@@ -172,9 +180,11 @@ private:
     // The dialog font made for m_dpi by a re-layout; before one, the dialog
     // manager's own.
     gm::Font m_dialogFont;
-    // The icon preview shows a source's icon (after the first source change),
-    // not the program's own.
-    bool m_previewOfSource = false;
+    // The document's change counts as the controls last showed them; none
+    // before the first pass.
+    std::optional<IconProject::ChangeCounts> m_shownChanges;
+    // The colour the swatch was last painted in.
+    COLORREF m_swatchShown = CLR_INVALID;
     // Where the picture and the swatch are painted and clicked; fixed when the dialog starts.
     RECT m_rcPreview = {};
     CEdit m_editSavePath;
@@ -183,13 +193,16 @@ private:
     // In the order of kBitCountControls and kSizeControls.
     CButton m_btnBitCount[std::size(kBitCountControls)];
     CButton m_btnSize[std::size(kSizeControls)];
+    CButton m_btnChoice[std::size(kChoiceControls)];
     CButton m_btnCustomSize;
     CEdit m_editCustomHeight;
     CEdit m_editCustomWidth;
     RECT m_rcColorSwatch = {};
     CButton m_btnTransparent;
-    CButton m_btnSmoothScaling, m_btnPng256, m_btnKeepProportions;
     CComboBox m_cmbCustomSizes;
+    // The custom sizes the combo lists, as the document gave them: an entry's
+    // item data is its index here.
+    std::vector<IconFormat> m_customSizes;
     CButton m_btnAddSize, m_btnDeleteSize;
     CButton m_btnWindowsSizes;
     CButton m_btnPictureForSize;

@@ -3,7 +3,7 @@
 
 bool CGlyphmintDlg::BuildIconImages() {
     const Outcome outcome = m_project.BuildRows();
-    ShowRows();
+    ShowDocument();
     // Nothing of the build is kept: the message says which format failed and why.
     ShowOutcome(outcome);
     return outcome.ok();
@@ -11,7 +11,6 @@ bool CGlyphmintDlg::BuildIconImages() {
 
 void CGlyphmintDlg::OnSaveIcon() {
     const Outcome outcome = m_project.Save();
-    ShowRows();
-    EnableSizeChecks(m_project.SizesOpen());
+    ShowDocument();
     ShowOutcome(outcome);
 }

@@ -16,9 +16,8 @@ Outcome CGlyphmintDlg::OpenModule(const CString &path) {
     // The source picture stays; only what was chosen for it goes. A file that
     // is no module, or has no icon group, simply lists nothing.
     const Outcome opened = m_project.OpenModule(path);
+    ShowDocument();
     ShowOutcome(opened);
-    ShowSelection();
-    EnableSizeChecks(m_project.SizesOpen());
     return opened;
 }
 
@@ -27,10 +26,7 @@ void CGlyphmintDlg::OnModuleIconSelChange() {
     if (row < 0) return;
     // A group or image that cannot be read changes nothing.
     const Outcome taken = m_project.TakeModuleGroup(static_cast<size_t>(m_lstModuleIcons.ProjectRow(row)));
+    if (taken.ok()) ClearCustomSizeEdits();
+    ShowDocument();
     ShowOutcome(taken);
-    if (!taken.ok()) return;
-    UpdateIconPreview();
-    ShowRows();
-    ShowBitCount();
-    ShowSizes();
 }

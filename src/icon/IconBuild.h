@@ -37,6 +37,8 @@ struct BuildChoices {
     // (iconpixels::FitInside); the margins are transparent: alpha 0 at 32 bits,
     // masked and black at every depth.
     bool keepProportions = false;
+
+    bool operator==(const BuildChoices &) const = default;
 };
 
 struct BuiltImages {

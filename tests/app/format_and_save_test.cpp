@@ -285,11 +285,13 @@ protected:
     DWORD_PTR ComboData(int index) const {
         return static_cast<DWORD_PTR>(SendMessageW(Item(IDC_CUSTOM_SIZES), CB_GETITEMDATA, index, 0));
     }
-    // The format the document keys an entry's item data to, as "WxH@bits"; empty for none.
+    // The format of the document's custom size list an entry's item data leads to, as "WxH@bits"; empty for none.
     std::wstring ComboFormat(int index) const {
-        const std::optional<IconFormat> f = dlg.Project().FormatOfKey(ComboData(index));
-        if (!f) return L"";
-        return std::to_wstring(f->width) + L"x" + std::to_wstring(f->height) + L"@" + std::to_wstring(f->colorBits);
+        const std::vector<IconFormat> sizes = dlg.Project().ShownSizes().customSizes;
+        const DWORD_PTR at = ComboData(index);
+        if (at >= sizes.size()) return L"";
+        const IconFormat &f = sizes[at];
+        return std::to_wstring(f.width) + L"x" + std::to_wstring(f.height) + L"@" + std::to_wstring(f.colorBits);
     }
     int ComboSelection() const { return static_cast<int>(SendMessageW(Item(IDC_CUSTOM_SIZES), CB_GETCURSEL, 0, 0)); }
     // The ticked size check boxes, 1043 to 1049.
@@ -347,20 +349,20 @@ TEST_F(FormatOptions, EachDepthShowsOnlyItsOwnSizes) {
     EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"16x16@8"}));
 }
 
-TEST_F(FormatOptions, UntickingRemovesTheTopmostRowAndTheFirstEntry) {
+TEST_F(FormatOptions, ABoxShowsItsSizeAddedAsACustomSizeAndUntickingRemovesIt) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_CUSTOM);
     AddCustom(L"32", L"32");
+    // The box shows the format at once: the document holds 32x32 at 24 bits.
+    EXPECT_EQ(Ticked(), (std::vector<int>{IDC_SIZE_32, IDC_SIZE_CUSTOM}));
+    EXPECT_TRUE(ComboTexts().empty());
     Click(IDC_SIZE_16);
-    // A box never refuses a format chosen already: 32x32 is now there twice.
-    Click(IDC_SIZE_32);
-    ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"32x32 24", L"16x16 24", L"32x32 24"}));
-    ASSERT_EQ(Chosen(), (std::vector<std::wstring>{L"32x32@24", L"16x16@24", L"32x32@24"}));
+    ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"16x16 24", L"32x32 24"}));
 
     Click(IDC_SIZE_32);
     EXPECT_FALSE(Checked(IDC_SIZE_32));
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"16x16 24", L"32x32 24"}));
-    EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"16x16@24", L"32x32@24"}));
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"16x16 24"}));
+    EXPECT_EQ(Chosen(), (std::vector<std::wstring>{L"16x16@24"}));
 }
 
 TEST_F(FormatOptions, CustomSizeSurvivesADepthSwitchAndCanBeDeleted) {
@@ -447,15 +449,16 @@ TEST_F(FormatOptions, DeleteTakesExactlyTheEntryShownWhateverItsSize) {
     }
 }
 
-TEST_F(FormatOptions, CustomSquareOfABoxSizeShowsAsTheBoxAfterASwitch) {
+TEST_F(FormatOptions, CustomSquareOfABoxSizeShowsAsTheBox) {
     Load(HalfMagentaPicture());
     Depth(32);
     Click(IDC_SIZE_CUSTOM);
     AddCustom(L"64", L"64");
-    EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"64x64"}));
-    EXPECT_FALSE(Checked(IDC_SIZE_64));
+    EXPECT_TRUE(ComboTexts().empty());
+    EXPECT_TRUE(Checked(IDC_SIZE_64));
 
     Depth(4);
+    EXPECT_FALSE(Checked(IDC_SIZE_64));
     Depth(32);
     EXPECT_EQ(Ticked(), (std::vector<int>{IDC_SIZE_64}));
     EXPECT_TRUE(ComboTexts().empty());
@@ -495,16 +498,16 @@ TEST_F(FormatOptions, SameFormatIsRefusedSilentlyAtTheSameDepthOnly) {
     EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"20x30"}));
 }
 
-TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped) {
+TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTheDocumentHoldsThem) {
     Load(HalfMagentaPicture());
     Click(IDC_SIZE_CUSTOM);
     struct Case {
-        const wchar_t *width, *height, *entry, *shownAfterSwitch;
+        const wchar_t *width, *height, *entry;
         int w, h;
     } cases[] = {
-        {L"12abc", L"7", L"12abcx7", L"12x7", 12, 7},
-        {L"032", L"16", L"032x16", L"32x16", 32, 16},
-        {L"  5", L"+9", L"  5x+9", L"5x9", 5, 9},
+        {L"12abc", L"7", L"12x7", 12, 7},
+        {L"032", L"16", L"32x16", 32, 16},
+        {L"  5", L"+9", L"5x9", 5, 9},
     };
     for (const Case &c : cases) {
         AddCustom(c.width, c.height);
@@ -519,9 +522,9 @@ TEST_F(FormatOptions, TypedSizesAreReadAsLeadingNumbersAndShownAsTyped) {
     Depth(1);
     Depth(24);
     for (const Case &c : cases) {
-        int at = ComboIndexOf(c.shownAfterSwitch);
-        ASSERT_GE(at, 0) << c.shownAfterSwitch;
-        EXPECT_EQ(ComboFormat(at), std::to_wstring(c.w) + L"x" + std::to_wstring(c.h) + L"@24") << c.shownAfterSwitch;
+        int at = ComboIndexOf(c.entry);
+        ASSERT_GE(at, 0) << c.entry;
+        EXPECT_EQ(ComboFormat(at), std::to_wstring(c.w) + L"x" + std::to_wstring(c.h) + L"@24") << c.entry;
     }
     EXPECT_EQ(ComboTexts().size(), std::size(cases));
 }

@@ -315,29 +315,31 @@ TEST_F(MainDialog, CancellingTheOpenDialogChangesNothing) {
     ExpectAppIconShown();
 }
 
-TEST_F(MainDialog, SwatchPicksTheTransparentColour) {
+TEST_F(MainDialog, SwatchPicksTheTransparentColourAndThePreviewFollowsAtOnce) {
+    // Grey on the left, blue on the right: picking the grey makes the left half transparent.
+    const COLORREF grey = RGB(128, 128, 128);
     std::wstring path = temp.File(L"p.bmp");
-    ASSERT_TRUE(gmtest::WriteSolidPicture(path, 40, 40, 0xFF808080u));
+    ASSERT_TRUE(gmtest::WritePicture(path, 40, 40, [](int x, int) { return x < 20 ? 0xFF808080u : 0xFF0000FFu; }));
     ASSERT_TRUE(OpenPicture(path));
-    HICON previewBefore = dlg.PreviewIcon();
-    ASSERT_NE(previewBefore, nullptr);
-    const gmtest::PixelGrid previewPixels = gmtest::IconOverWhite(previewBefore, 32);
+    ASSERT_NE(dlg.PreviewIcon(), nullptr);
+    EXPECT_EQ(IconPixel(dlg.PreviewIcon(), 4, 16), grey);
     Paint();
     RECT sw = Swatch();
     POINT inside = {(sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2};
     EXPECT_EQ(gmtest::CaptureClient(wnd).GetPixel(inside.x, inside.y), RGB(255, 0, 255));
 
-    const COLORREF chosen = RGB(10, 200, 30);
     {
-        DialogAnswerer answer(wnd, DialogAnswerer::AnswerColor(chosen));
+        DialogAnswerer answer(wnd, DialogAnswerer::AnswerColor(grey));
         SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
         SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
         ASSERT_TRUE(answer.Finish());
     }
-    EXPECT_EQ(dlg.TransparentColor(), chosen);
-    EXPECT_EQ(gmtest::CaptureClient(wnd).GetPixel(inside.x, inside.y), chosen);
-    EXPECT_EQ(dlg.PreviewIcon(), previewBefore) << "the preview waits for the next source change";
-    EXPECT_TRUE(gmtest::SamePixels(gmtest::IconOverWhite(dlg.PreviewIcon(), 32), previewPixels));
+    EXPECT_EQ(dlg.TransparentColor(), grey);
+    EXPECT_EQ(gmtest::CaptureClient(wnd).GetPixel(inside.x, inside.y), grey);
+    // Without a source change: white shows through the grey half, the blue stays.
+    ASSERT_NE(dlg.PreviewIcon(), nullptr);
+    EXPECT_EQ(IconPixel(dlg.PreviewIcon(), 4, 16), RGB(255, 255, 255));
+    EXPECT_EQ(IconPixel(dlg.PreviewIcon(), 27, 16), kBlue);
 
     // Just outside the swatch nothing opens. Watched from before the click, which
     // would otherwise wait in a colour dialog's modal loop.
@@ -345,6 +347,35 @@ TEST_F(MainDialog, SwatchPicksTheTransparentColour) {
     SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sw.right, inside.y));
     SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(sw.right, inside.y));
     EXPECT_FALSE(watch.Seen()) << "a dialog opened outside the swatch";
+}
+
+TEST_F(MainDialog, TransparentColorOffAndOnChangesTheShownPreviewAtOnce) {
+    // Magenta on the left (transparent at start), blue on the right.
+    std::wstring path = temp.File(L"half.bmp");
+    ASSERT_TRUE(gmtest::WritePicture(path, 40, 40, [](int x, int) { return x < 20 ? 0xFFFF00FFu : 0xFF0000FFu; }));
+    ASSERT_TRUE(OpenPicture(path));
+    const RECT icon = ClientRectOf(IDC_ICON_PREVIEW);
+    const POINT left{icon.left + 4, icon.top + 16}, right{icon.left + 27, icon.top + 16};
+    // The window as it shows: the dialog's own background beside the icon static.
+    gmtest::PixelGrid px = Paint();
+    const COLORREF background = px.GetPixel(icon.right + 3, icon.top + 4);
+    ASSERT_NE(background, RGB(255, 0, 255));
+    EXPECT_EQ(px.GetPixel(left.x, left.y), background) << "the magenta half is transparent";
+    EXPECT_EQ(px.GetPixel(right.x, right.y), kBlue);
+
+    struct Step {
+        const char *name;
+        bool checked;
+        COLORREF left;
+    } steps[] = {{"off", false, RGB(255, 0, 255)}, {"on again", true, background}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(gmtest::ClickButton(wnd, IDC_TRANSPARENT));
+        ASSERT_EQ(Checked(IDC_TRANSPARENT), step.checked);
+        px = Paint();
+        EXPECT_EQ(px.GetPixel(left.x, left.y), step.left);
+        EXPECT_EQ(px.GetPixel(right.x, right.y), kBlue);
+    }
 }
 
 TEST_F(MainDialog, SourceChangesGiveBackEveryHandle) {

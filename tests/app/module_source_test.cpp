@@ -181,6 +181,23 @@ TEST_F(ModuleSource, ALastImageAtADepthNoRadioOffersShowsItsOwnSizesUnder24Bits)
     EXPECT_TRUE(ShownPreview()) << "the 4-bit image makes the preview";
 }
 
+TEST_F(ModuleSource, ANewSourceAfterAGroupOfADepthNoRadioOffersShowsTheRadiosDepth) {
+    ASSERT_TRUE(OpenModule(module));
+    ASSERT_TRUE(ChooseRow(L"Icon [TWOBIT]"));
+    ASSERT_EQ(CheckedBoxes(), std::vector<int>{IDC_SIZE_32});
+    // Taking the group leaves the row chosen in the module list.
+    EXPECT_EQ(SendMessageW(Item(IDC_MODULE_ICONS), LB_GETCURSEL, 0, 0), 7);
+
+    ASSERT_TRUE(gmtest::WriteSolidPicture(temp.File(L"red.png"), 40, 40, 0xFFFF0000));
+    ASSERT_TRUE(OpenPicture(temp.File(L"red.png")));
+    EXPECT_EQ(CheckedRadios(), std::vector<int>{IDC_BITS_24});
+    EXPECT_TRUE(CheckedBoxes().empty());
+    // A box ticked now chooses at 24 bits and shows so.
+    SendMessageW(Item(IDC_SIZE_16), BM_CLICK, 0, 0);
+    EXPECT_EQ(CheckedBoxes(), std::vector<int>{IDC_SIZE_16});
+    EXPECT_EQ(FormatRows(), (std::vector<FormatRow>{{L"16x16", L"24", 0}}));
+}
+
 TEST_F(ModuleSource, GroupThatCannotBeReadChangesNothing) {
     ASSERT_TRUE(OpenModule(module));
     ASSERT_TRUE(ChooseRow(L"Icon [10]"));
