@@ -1,5 +1,7 @@
-# Cross-compile for 32-bit Windows with mingw-w64. The posix-threads variant is
-# required: GoogleTest needs std::mutex, which the win32-threads variant lacks.
+# Cross-compile for 32-bit Windows with mingw-w64: the programs the release
+# carries for 32-bit Windows, and the test script's 32-bit leg. The
+# posix-threads variant is required: GoogleTest needs std::mutex, which the
+# win32-threads variant lacks.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

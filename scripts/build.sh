@@ -1,26 +1,25 @@
 #!/usr/bin/env bash
-# Builds Glyphmint with the mingw-w64 cross-compilers.
+# Builds Glyphmint with the mingw-w64 cross-compilers: the product, the 64-bit
+# build, in build-x64/ (or $BUILD_DIR_X64), and the 32-bit build for 32-bit
+# Windows in build/ (or $BUILD_DIR).
 #
-#   build.sh             the 32-bit build in build/ (or $BUILD_DIR); where the
-#                        kernel cannot run 32-bit programs, also the 64-bit build
-#                        of the same sources in build-x64/ (or $BUILD_DIR_X64),
-#                        on which the suite runs
+#   build.sh             every target of the 64-bit build, and the two 32-bit
+#                        programs
 #   build.sh --tests     what the test script needs: the test programs, the
-#                        programs they start and the benchmarks; where the suite
-#                        runs on the 64-bit build, of the 32-bit build only
-#                        icon_tests and the programs
-#   build.sh --program   only Glyphmint.exe of the build that runs natively here
-#                        (what the run script starts); prints that build's folder
-#   build.sh --32bit-leg where the suite runs on the 64-bit build: what the
-#                        32-bit icon tests under qemu need (32-bit icon_tests,
-#                        and the 64-bit desktop holder their group starts), so
-#                        they can run while the rest builds
+#                        programs they start and the benchmarks of the 64-bit
+#                        build; the 32-bit build's leg (--32bit-leg) and its two
+#                        programs, which the release carries too
+#   build.sh --program   only the 64-bit Glyphmint.exe (what the run script
+#                        starts); prints its build's folder
+#   build.sh --32bit-leg what the 32-bit build's own tests need (its icon_tests
+#                        and app_tests with the programs they start, and the
+#                        64-bit desktop holder their group starts), so they can
+#                        run while the rest builds
 #
 # GOOGLETEST_SOURCE, when set, names GoogleTest's sources (default: Debian's
 # googletest package in /usr/src/googletest).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-. "$ROOT/scripts/host.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
@@ -62,41 +61,20 @@ build_tree() {
   cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory
 }
 
-if [ "${1:-}" = "--program" ]; then
-  if native_32bit; then
-    build_tree "$BUILD_DIR" mingw-i686.cmake Glyphmint >&2
-    echo "$BUILD_DIR"
-  else
+case "${1:-}" in
+  --program)
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake Glyphmint >&2
-    echo "$BUILD_DIR_X64"
-  fi
-  exit 0
-fi
-
-if [ "${1:-}" = "--32bit-leg" ]; then
-  if native_32bit; then
-    echo "build: --32bit-leg: this host runs 32-bit programs itself; the suite runs on the 32-bit build" >&2
-    exit 2
-  fi
-  build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests
-  build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake desktop_holder
-  exit 0
-fi
-
-if native_32bit; then
-  if [ "${1:-}" = "--tests" ]; then
-    build_tree "$BUILD_DIR" mingw-i686.cmake test_programs
-  else
-    build_tree "$BUILD_DIR" mingw-i686.cmake
-  fi
-else
-  if [ "${1:-}" = "--tests" ]; then
+    echo "$BUILD_DIR_X64" ;;
+  --32bit-leg)
+    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests app_tests
+    build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake desktop_holder ;;
+  --tests)
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake test_programs
-    # Of the 32-bit build the tests run only icon_tests; the programs are built
-    # too, as they are what ships.
-    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests Glyphmint glyphmint-cli
-  else
+    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests app_tests Glyphmint glyphmint-cli ;;
+  '')
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake
-    build_tree "$BUILD_DIR" mingw-i686.cmake
-  fi
-fi
+    build_tree "$BUILD_DIR" mingw-i686.cmake Glyphmint glyphmint-cli ;;
+  *)
+    echo "usage: build.sh [--tests | --program | --32bit-leg]" >&2
+    exit 2 ;;
+esac

@@ -3,12 +3,20 @@
 ; the program in "Open with" for the pictures it opens, and an uninstaller that
 ; takes away every file, the entry and its registry keys.
 ;
-; package.sh defines TARGET (x86-unicode, or amd64-unicode for a 64-bit
-; build), VERSION (the CMake project's), VIVERSION (four numbers), SOURCE (the
-; folder holding the programs and README.txt), ICON and OUTFILE.
+; The installer is 32-bit, so that it runs on every Windows, and installs the
+; 64-bit programs where Windows runs on x64 and the 32-bit ones elsewhere
+; (32-bit Windows, and Windows on ARM, which runs 32-bit x86 programs in every
+; version). An earlier install, of either kind, is replaced in place.
+;
+; package.sh defines VERSION (the CMake project's), VIVERSION (four numbers),
+; SOURCE (the folder holding the 64-bit programs, README.txt and x86\ with the
+; 32-bit programs), ICON and OUTFILE.
 
-Target ${TARGET}
+Target x86-unicode
 SetCompressor /SOLID lzma
+
+!include LogicLib.nsh
+!include x64.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint"
 ; "Open with" offers the program for the pictures it opens.
@@ -20,6 +28,8 @@ Icon "${ICON}"
 UninstallIcon "${ICON}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\Glyphmint"
+; Where an earlier install is, unless /D= names another folder.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
@@ -39,12 +49,32 @@ UninstPage instfiles
   WriteRegStr HKCU "${APP_KEY}\SupportedTypes" "${EXTENSION}" ""
 !macroend
 
+; The keys go where 64-bit programs, Explorer among them, read them.
+!macro RegistryView
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro RegistryView
+FunctionEnd
+
+Function un.onInit
+  !insertmacro RegistryView
+FunctionEnd
+
 Section "Glyphmint"
   ; Per user: the Start menu and the registry of the current user only.
   SetShellVarContext current
   SetOutPath "$INSTDIR"
-  File "${SOURCE}/Glyphmint.exe"
-  File "${SOURCE}/glyphmint-cli.exe"
+  ${If} ${IsNativeAMD64}
+    File "${SOURCE}/Glyphmint.exe"
+    File "${SOURCE}/glyphmint-cli.exe"
+  ${Else}
+    File "${SOURCE}/x86/Glyphmint.exe"
+    File "${SOURCE}/x86/glyphmint-cli.exe"
+  ${EndIf}
   File "${SOURCE}/README.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   ; The shortcut starts the program in its folder (SetOutPath above).

@@ -9,25 +9,34 @@ qemu_i386_registered() {
   [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386
 }
 
-# kernel_runs_32bit: whether the kernel itself executes 32-bit Wine. Running
-# wineserver32 cannot tell once qemu-i386 is registered, since binfmt_misc then
-# takes every 32-bit program first. The probe is a copy with one padding byte
-# of its ELF identification set: the kernel ignores that byte, while the
-# qemu-i386 entry wants it zero and so lets the kernel try alone.
+# kernel_runs_32bit: whether the kernel itself executes 32-bit x86 programs
+# (32-bit Wine is one). Asked before anything is installed, with a program of
+# 96 bytes written here that only exits with status 42. Running it as it is
+# cannot tell once qemu-i386 is registered, since binfmt_misc then takes every
+# 32-bit program first: one padding byte of its ELF identification is set,
+# which the kernel ignores, while the qemu-i386 entry wants it zero and so
+# lets the kernel try alone.
 kernel_runs_32bit() {
   if [ -z "${glyphmint_kernel_32bit:-}" ]; then
     glyphmint_kernel_32bit=no
-    local probe
-    if [ -x /usr/lib/wine/wineserver32 ] && probe="$(mktemp "${TMPDIR:-/tmp}/glyphmint-probe32.XXXXXX")"; then
-      if cp /usr/lib/wine/wineserver32 "$probe" &&
-         printf '\001' | dd of="$probe" bs=1 seek=15 conv=notrunc status=none &&
-         chmod +x "$probe" && timeout 20 "$probe" --version >/dev/null 2>&1; then
-        glyphmint_kernel_32bit=yes
-      fi
+    local probe rc=0
+    if probe="$(mktemp "${TMPDIR:-/tmp}/glyphmint-probe32.XXXXXX")"; then
+      # ELF header, one loadable segment, then: mov eax,1 (exit); mov ebx,42; int 0x80.
+      printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\001\002\000\003\000\001\000\000\000%b%b' \
+        '\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000' \
+        '\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\140\000\000\000\140\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\273\052\000\000\000\315\200' \
+        >"$probe" && chmod +x "$probe" && { timeout 20 "$probe" 2>/dev/null || rc=$?; }
+      [ "$rc" -ne 42 ] || glyphmint_kernel_32bit=yes
       rm -f "$probe"
     fi
   fi
   [ "$glyphmint_kernel_32bit" = yes ]
+}
+
+# runs_32bit: whether 32-bit Wine can run here at all: natively, or emulated
+# by a registered qemu-i386 (setup.sh --tests registers it where needed).
+runs_32bit() {
+  kernel_runs_32bit || qemu_i386_registered
 }
 
 # native_32bit: whether 32-bit Wine starts here without emulation.
@@ -35,17 +44,12 @@ native_32bit() {
   kernel_runs_32bit && ! qemu_i386_registered
 }
 
-# native_build ROOT: the build that runs natively here, where its tree lives,
-# its toolchain and the Wine loader that starts it: the shipped 32-bit build
-# where the kernel runs 32-bit programs, otherwise the 64-bit build of the same
-# sources under wine64 (32-bit Wine would need qemu-i386 there, emulated).
-# Sets native_build_dir, native_toolchain and native_wine.
+# native_build ROOT: the product, the 64-bit build, which runs natively under
+# wine64 on every host: where its tree lives, its toolchain and the Wine loader
+# that starts it. The 32-bit build (ROOT/build, for 32-bit Windows) has a test
+# leg of its own (test.sh). Sets native_build_dir, native_toolchain and native_wine.
 native_build() {
-  if native_32bit; then
-    native_build_dir="$1/build"; native_toolchain=mingw-i686.cmake; native_wine=/usr/lib/wine/wine
-  else
-    native_build_dir="$1/build-x64"; native_toolchain=mingw-x86_64.cmake; native_wine=/usr/lib/wine/wine64
-  fi
+  native_build_dir="$1/build-x64"; native_toolchain=mingw-x86_64.cmake; native_wine=/usr/lib/wine/wine64
   [ -x "$native_wine" ] || native_wine=wine
 }
 

@@ -10,8 +10,8 @@
 #   launcher.sh uninstall   (bash scripts/run.sh --uninstall) removes all of it
 #   launcher.sh start gui|cli [ARGS...]   what the two commands run
 #
-# The commands start the build that runs natively here (as run.sh does) under
-# Wine with the project's prefix (build/wineprefix), and take Linux paths: an
+# The commands start the 64-bit build (as run.sh does) under Wine with the
+# project's prefix (build/wineprefix), and take Linux paths: an
 # argument that starts with "/" (or an option's value after "=") is handed on
 # as the same file on Wine's drive Z:, where the whole Linux tree lies (Wine 8
 # also resolves "/..." itself; the Z: form does not depend on that). Relative
@@ -25,7 +25,7 @@ icon_theme="$data_home/icons/hicolor"
 # The first line of each command: how uninstall knows the file is ours.
 marker="# Glyphmint launcher, installed by"
 
-# The build that runs natively here, and its Wine loader.
+# The 64-bit build, and its Wine loader.
 . "$ROOT/scripts/host.sh"
 native_build "$ROOT"
 program_dir="$native_build_dir"

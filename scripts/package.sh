@@ -1,46 +1,64 @@
 #!/usr/bin/env bash
 # The release, versioned from the CMake project: in dist/ (or --out DIR)
-#   glyphmint-VERSION-win32.zip   the portable 32-bit programs and a read-me,
-#                                 in a folder Glyphmint-VERSION
+#   glyphmint-VERSION.zip         the portable programs and a read-me, in a
+#                                 folder Glyphmint-VERSION: the 64-bit ones at
+#                                 its top, the 32-bit ones in x86\ (for 32-bit
+#                                 Windows)
 #   glyphmint-VERSION-setup.exe   the NSIS installer (per user, no administrator
-#                                 rights, a Start-menu entry, an uninstaller)
+#                                 rights, a Start-menu entry, "Open with", an
+#                                 uninstaller), itself 32-bit: it installs the
+#                                 64-bit programs on 64-bit Windows and the
+#                                 32-bit ones on 32-bit Windows
 #
-#   package.sh                    builds the 32-bit programs in build-release/
+#   package.sh                    builds the 64-bit programs in build-release/
+#                                 and the 32-bit ones in build-release-x86/
 #                                 (Release, without the tests), then packs them
-#   package.sh --from DIR         packs the programs of a build already made; a
-#                                 64-bit build gives glyphmint-VERSION-win64.zip
-#                                 and glyphmint-VERSION-win64-setup.exe (a 64-bit
-#                                 installer), the tests' release on hosts that
-#                                 run 32-bit Wine only under emulation
+#   package.sh --from DIR --from-x86 DIR
+#                                 packs the programs of builds already made (the
+#                                 64-bit and the 32-bit one)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 from=""
+from_x86=""
 out="$ROOT/dist"
 while [ $# -gt 0 ]; do
   case "$1" in
     --from) from="$2"; shift 2 ;;
+    --from-x86) from_x86="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    *) echo "usage: package.sh [--from BUILD_DIR] [--out DIR]" >&2; exit 2 ;;
+    *) echo "usage: package.sh [--from BUILD_DIR --from-x86 BUILD_DIR] [--out DIR]" >&2; exit 2 ;;
   esac
 done
+if { [ -n "$from" ] && [ -z "$from_x86" ]; } || { [ -z "$from" ] && [ -n "$from_x86" ]; }; then
+  echo "package: --from and --from-x86 go together: the release carries both builds" >&2
+  exit 2
+fi
 
 bash "$ROOT/scripts/setup.sh"
+# release_build dir toolchain: the two programs, Release, without the tests.
+release_build() {
+  mkdir -p "$1"
+  cmake -S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
+        -DCMAKE_BUILD_TYPE=Release -DGLYPHMINT_TESTS=OFF >"$1/configure.log" 2>&1 ||
+    { cat "$1/configure.log" >&2; exit 1; }
+  cmake --build "$1" -j "$(nproc)" --target Glyphmint glyphmint-cli >&2
+}
 if [ -z "$from" ]; then
   from="$ROOT/build-release"
-  mkdir -p "$from"
-  cmake -S "$ROOT" -B "$from" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DGLYPHMINT_TESTS=OFF >"$from/configure.log" 2>&1 ||
-    { cat "$from/configure.log" >&2; exit 1; }
-  cmake --build "$from" -j "$(nproc)" --target Glyphmint glyphmint-cli >&2
+  from_x86="$ROOT/build-release-x86"
+  release_build "$from" mingw-x86_64.cmake
+  release_build "$from_x86" mingw-i686.cmake
 fi
-cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$from/CMakeCache.txt"; }
-version=""
-if [ -f "$from/CMakeCache.txt" ]; then
-  version="$(cache_value CMAKE_PROJECT_VERSION)"
-  home_url="$(cache_value GLYPHMINT_HOME_URL)"
-fi
+# cache_value dir name: a value of the build's CMake cache.
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null; }
+version="$(cache_value "$from" CMAKE_PROJECT_VERSION)"
+home_url="$(cache_value "$from" GLYPHMINT_HOME_URL)"
 if [ -z "$version" ]; then
   echo "package: $from holds no configured build (no CMAKE_PROJECT_VERSION in its CMakeCache.txt)" >&2
+  exit 1
+fi
+if [ "$(cache_value "$from_x86" CMAKE_PROJECT_VERSION)" != "$version" ]; then
+  echo "package: $from_x86 is not a build of version $version" >&2
   exit 1
 fi
 # The installer's version resource wants four numbers.
@@ -52,22 +70,18 @@ pe_machine() {
   header="$(od -An -tu4 -j 60 -N4 "$1" | tr -d ' ')"
   od -An -tx1 -j "$((header + 4))" -N2 "$1" | sed 's/^ *//'
 }
-case "$(pe_machine "$from/Glyphmint.exe")" in
-  "4c 01") platform=win32; setup_name="glyphmint-$version-setup.exe"; nsis_target=x86-unicode ;;
-  "64 86") platform=win64; setup_name="glyphmint-$version-win64-setup.exe"; nsis_target=amd64-unicode ;;
-  *) echo "package: $from/Glyphmint.exe is not a 32-bit or 64-bit Windows program" >&2; exit 1 ;;
-esac
-if [ "$(pe_machine "$from/glyphmint-cli.exe")" != "$(pe_machine "$from/Glyphmint.exe")" ]; then
-  echo "package: $from/glyphmint-cli.exe is not built for the same Windows as Glyphmint.exe" >&2
-  exit 1
-fi
+for program in Glyphmint.exe glyphmint-cli.exe; do
+  [ "$(pe_machine "$from/$program")" = "64 86" ] || { echo "package: $from/$program is not a 64-bit Windows program" >&2; exit 1; }
+  [ "$(pe_machine "$from_x86/$program")" = "4c 01" ] || { echo "package: $from_x86/$program is not a 32-bit Windows program" >&2; exit 1; }
+done
 
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 folder="$stage/Glyphmint-$version"
-mkdir -p "$folder" "$out"
+mkdir -p "$folder/x86" "$out"
 out="$(cd "$out" && pwd)"
 cp "$from/Glyphmint.exe" "$from/glyphmint-cli.exe" "$folder/"
+cp "$from_x86/Glyphmint.exe" "$from_x86/glyphmint-cli.exe" "$folder/x86/"
 # Windows line ends, for Notepad.
 sed 's/$/\r/' >"$folder/README.txt" <<README
 Glyphmint $version
@@ -82,15 +96,20 @@ glyphmint-cli.exe   the same from a command prompt, for example
                       glyphmint-cli logo.png logo.ico -f 32x32@32 -f 16x16@24
                     glyphmint-cli --help lists every option.
 
-Nothing needs installing: both programs run from any folder and keep no
+These two are for 64-bit Windows (Windows 11, and Windows 10 on most
+computers).
+On 32-bit Windows, use the two in the folder x86.
+
+Nothing needs installing: the programs run from any folder and keep no
 settings. Home page: $home_url
 README
 
-zip_file="$out/glyphmint-$version-$platform.zip"
-setup_file="$out/$setup_name"
+zip_file="$out/glyphmint-$version.zip"
+setup_file="$out/glyphmint-$version-setup.exe"
 rm -f "$zip_file" "$setup_file"
 (cd "$stage" && zip -q -X -r "$zip_file" "Glyphmint-$version")
-makensis -V2 -DTARGET="$nsis_target" -DVERSION="$version" -DVIVERSION="$vi_version" -DSOURCE="$folder" \
+# A 32-bit installer, so that it runs on both kinds of Windows.
+makensis -V2 -DVERSION="$version" -DVIVERSION="$vi_version" -DSOURCE="$folder" \
   -DICON="$ROOT/src/res/art/app.ico" -DOUTFILE="$setup_file" "$ROOT/scripts/glyphmint.nsi" >&2
 echo "package: $zip_file"
 echo "package: $setup_file"

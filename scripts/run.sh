@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Builds Glyphmint.exe and starts it under Wine on the current X display. It
-# starts the build that runs natively here: the 32-bit build where the kernel
-# runs 32-bit programs, otherwise the 64-bit build of the same sources under
-# wine64 (32-bit Wine would need qemu-i386 there, emulated).
+# Builds Glyphmint.exe, the 64-bit product (build-x64/), and starts it under
+# wine64 on the current X display.
 #
 # It prints the time each stage took once the main window is on the display.
 set -euo pipefail
@@ -35,22 +33,19 @@ fi
 . "$ROOT/scripts/stage-times.sh"
 bash "$ROOT/scripts/setup.sh"
 stage_done "set-up (packages)"
-# The test script's Wine prefix (build/wineprefix) serves both builds; it is
-# made while the program builds.
+# The test script's Wine prefix (build/wineprefix) serves both; it is made
+# while the program builds.
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 . "$ROOT/scripts/wine-env.sh"
 trap glyphmint_cleanup EXIT
-# Only the 64-bit build runs where the kernel runs no 32-bit programs.
+# Only 64-bit programs run here: the prefix's 32-bit half is left out where it
+# would be emulated (see create_prefix).
 native_32bit || glyphmint_prefix_without_32bit=yes
 begin_prefix
 program_dir="$(bash "$ROOT/scripts/build.sh" --program)"
 stage_done "configure and build Glyphmint.exe"
 native_build "$ROOT"
-if native_32bit; then
-  echo "run: starting the 32-bit build ($program_dir/Glyphmint.exe) natively"
-else
-  echo "run: starting the 64-bit build ($program_dir/Glyphmint.exe) under wine64: this kernel runs no 32-bit programs without emulation"
-fi
+echo "run: starting the 64-bit build ($program_dir/Glyphmint.exe) under wine64"
 start_wine Y
 stage_done "Wine prefix and start"
 report_window &

@@ -2,10 +2,11 @@
 # The whole test suite: set-up, build, then every test under Wine through CTest.
 # Extra arguments go to ctest (for example -R icon).
 #
-# Where the kernel runs 32-bit programs, the suite runs on the 32-bit build.
-# Where 32-bit Wine only runs under qemu-i386 (every instruction emulated),
-# the suite runs on the 64-bit build of the same sources, and the icon
-# engine's tests run once more on the real 32-bit build.
+# The suite runs on the product, the 64-bit build (build-x64/), under wine64 on
+# every host. The 32-bit build (build/, for 32-bit Windows) has a leg of its
+# own: the icon engine's tests and the known-bytes tests, natively where the
+# kernel runs 32-bit programs, else under qemu-i386 (every instruction
+# emulated), which setup.sh --tests registers.
 #
 # A run never waits without a limit: each test program has a deadline
 # (GLYPHMINT_TEST_TIMEOUT seconds, three times that under qemu), no test runs
@@ -18,10 +19,10 @@
 # share its clipboard, foreground window and desktop: app_tests, the longest,
 # split into GLYPHMINT_APP_SHARDS parts by GoogleTest's sharding (default 2),
 # the other programs, window_tests (the window at 200% is wider than the usual
-# 1280x1024 screen: its group has a 2560x1600 one), and the 32-bit leg where
-# there is one. The Wine prefix is made while the build runs; the 32-bit leg
-# is built first and runs while the rest builds. The stage times are printed at
-# the end.
+# 1280x1024 screen: its group has a 2560x1600 one), and the 32-bit leg. Only
+# what the build needs is installed before it; the rest of the set-up and the
+# Wine prefix are made while it builds. The 32-bit leg is built first and runs
+# while the rest builds. The stage times are printed at the end.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -41,8 +42,8 @@ esac
 . "$ROOT/scripts/stage-times.sh"
 trap 'print_stages test' EXIT
 
-bash "$ROOT/scripts/setup.sh" --tests
-stage_done "set-up (packages)"
+bash "$ROOT/scripts/setup.sh" --build
+stage_done "set-up: what the build needs"
 
 googletest="${GOOGLETEST_SOURCE:-/usr/src/googletest}"
 if [ ! -f "$googletest/CMakeLists.txt" ]; then
@@ -71,10 +72,9 @@ run_ctest() { # dir timeout ctest-arguments...
 }
 
 # run_group name dir timeout [VAR=value...] -- ctest-arguments...: one group in
-# the background, in a prefix and X display of its own (the first of the groups
-# takes the prefix and display of the script, the others the copies
-# copy_prefixes makes, each waiting until its copy is there, and an Xvfb each),
-# its output kept in its log until wait_groups shows it.
+# the background, in a prefix and X display of its own (the copy of the
+# finished prefix copy_prefixes makes, waited for, and an Xvfb), its output
+# kept in its log until wait_groups shows it.
 group_root="$BUILD_DIR/test-groups"
 group_names=()
 group_pids=()
@@ -84,22 +84,23 @@ run_group() {
   local vars=()
   while [ "$1" != -- ]; do vars+=("$1"); shift; done
   shift
-  local own=own
-  [ "$name" != "${groups[0]}" ] || own=""
   mkdir -p "$group_root"
   (
     started=$SECONDS
     # The prefix's making is the script's to wait for; a group waits for its copy.
     glyphmint_prefix_job=""
-    [ -z "$own" ] || wait_for_copy "$name" || exit 1
-    [ -z "$own" ] || export WINEPREFIX="$group_root/$name/wineprefix"
+    wait_for_copy "$name" || exit 1
+    export WINEPREFIX="$group_root/$name/wineprefix"
     export GLYPHMINT_WINEPREFIX="$WINEPREFIX"
+    # Wine is installed by now (the set-up came before the copy).
+    find_wine
+    native_build "$ROOT"
     glyphmint_xvfb_pid=""
-    trap 'glyphmint_cleanup; echo $((SECONDS - started)) >"$group_root/$name.seconds"; [ -z "$own" ] || rm -rf "${WINEPREFIX%/wineprefix}"' EXIT
+    trap 'glyphmint_cleanup; echo $((SECONDS - started)) >"$group_root/$name.seconds"; rm -rf "${WINEPREFIX%/wineprefix}"' EXIT
     [ ${#vars[@]} -eq 0 ] || export "${vars[@]}"
-    [ -z "$own" ] || start_display own
+    start_display own
     start_wine N
-    hold_desktop "$native_wine" "$suite_dir/desktop_holder.exe"
+    hold_desktop "$native_wine" "$BUILD_DIR_X64/desktop_holder.exe"
     echo "test: $name: Wine started in $((SECONDS - started)) s on display $DISPLAY"
     rc=0
     run_ctest "$dir" "$seconds" "$@" || rc=$?
@@ -110,8 +111,7 @@ run_group() {
   group_pids+=($!)
 }
 
-# copy_prefixes name...: the finished prefix copied for each group after the
-# first, all at once, before any Wine runs in it (made alongside the build);
+# copy_prefixes name...: the finished prefix copied for each group, all at once, before any Wine runs in it (made alongside the build);
 # each copy says when it is whole ("copied") or that it failed.
 copy_prefixes() {
   local name pid pids=()
@@ -124,12 +124,21 @@ copy_prefixes() {
   for pid in "${pids[@]}"; do wait "$pid"; done
 }
 
+# prepare_prefixes group...: the copies for the groups, then the prefix of
+# 32-bit Windows that the release test installs in (copied there; made now,
+# while the build runs, or copied from the one the machine keeps).
+prepare_prefixes() {
+  copy_prefixes "$@"
+  win32_prefix "$BUILD_DIR/wineprefix-win32"
+}
+
 # wait_for_copy name: waits until the group's copy of the prefix is whole; fails
-# when the copy or the prefix itself failed, or when neither is done by the
-# prefix's own deadlines (two tries at making it, then the copy).
+# when the set-up, the copy or the prefix itself failed, or when none is done by
+# their deadlines (half an hour for installing packages, two tries at making
+# the prefix, then the copy).
 wait_for_copy() {
   local i
-  for i in $(seq 1 $(( (2 * glyphmint_prefix_seconds + 300) * 10 ))); do
+  for i in $(seq 1 $(( (1800 + 2 * glyphmint_prefix_seconds + 300) * 10 ))); do
     [ ! -f "$group_root/$1/copied" ] || return 0
     if [ -f "$group_root/$1/copy-failed" ] || [ -f "$WINEPREFIX.failed" ]; then
       echo "test: $1: no copy of the Wine prefix (see the prefix's messages)" >&2
@@ -159,58 +168,52 @@ wait_groups() {
   return "$failed"
 }
 
-# The prefix is made while the build runs: the build is mostly compiling, making
-# the prefix mostly waiting.
-start_display
+# The rest of the set-up (Wine among it) and the prefix are made while the
+# build runs: the build is mostly compiling, they mostly install and wait.
 # A prefix made by run.sh or the launcher on a host without 32-bit support
 # lacks the 32-bit half that the tests' 32-bit programs need: it is made again.
 if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
   echo "test: the Wine prefix has no 32-bit half; making it again"
   rm -rf "$WINEPREFIX"
 fi
-# The whole suite runs in groups (see above), each but the first in a copy of
-# the prefix made alongside the build too.
+# The whole suite runs in groups (see above), each in a copy of the prefix made
+# alongside the build too.
 groups=()
 rm -rf "$group_root"
 if [ $# -eq 0 ]; then
   for i in $(seq 1 "$app_shards"); do groups+=("app_tests-$i"); done
-  groups+=(other-programs window-scales)
-  native_32bit || groups+=(icon_tests-32bit)
-  begin_prefix copy_prefixes "${groups[@]:1}"
+  groups+=(other-programs window-scales 32-bit-leg)
+  begin_prefix --setup --tests prepare_prefixes "${groups[@]}"
 else
-  begin_prefix
+  begin_prefix --setup --tests
 fi
+suite_dir="$BUILD_DIR_X64"
+# The 32-bit programs run natively where the kernel runs them; elsewhere
+# setup.sh --tests (running now) registers qemu-i386 for them.
+if native_32bit; then timeout_32bit="$timeout_native"; else timeout_32bit="$timeout_qemu"; fi
 
-# The suite's build and its Wine loader, which also starts its desktop holder
-# in every group (the 32-bit leg's too: it holds the desktop of 64-bit Wine's
-# explorer.exe, which serves both).
-native_build "$ROOT"
-if native_32bit; then
-  suite_dir="$BUILD_DIR"
-else
-  suite_dir="$BUILD_DIR_X64"
-fi
-
-if [ $# -eq 0 ] && ! native_32bit; then
-  # The icon engine's tests on the real 32-bit build, emulated, are built first
-  # and run as soon as their copy of the prefix is there, while the rest builds.
+if [ $# -eq 0 ]; then
+  # The 32-bit build's leg is built first and runs as soon as its copy of the
+  # prefix is there, while the rest builds.
   bash "$ROOT/scripts/build.sh" --32bit-leg
   stage_done "configure and build the 32-bit leg"
-  echo "test: the icon engine's tests also on the 32-bit build (build/) under qemu-i386, while the rest builds"
+  echo "test: the icon engine's and the known-bytes tests also on the 32-bit build (build/), while the rest builds"
   # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
   # failure, or before the program's first line, sometimes with exit code 0.
   # GoogleTest writes its XML report when the whole run has ended: only a
-  # report that counts tests, and no failure, is a run that passed.
-  report_32bit="$BUILD_DIR/icon_tests-32bit.xml"
-  rm -f "$report_32bit"
-  run_group icon_tests-32bit "$BUILD_DIR" "$timeout_qemu" GTEST_OUTPUT="xml:$(winepath_of "$report_32bit")" \
-    -- -R '^icon_tests$'
+  # report of each program that counts tests, and no failure, is a run that passed.
+  reports_32bit="$BUILD_DIR/reports-32bit"
+  rm -rf "$reports_32bit"
+  mkdir -p "$reports_32bit"
+  run_group 32-bit-leg "$BUILD_DIR" "$timeout_32bit" GTEST_OUTPUT="xml:$(winepath_of "$reports_32bit")\\" \
+    -- -R '^(icon_tests|app_tests_known_bytes)$'
 fi
 
 bash "$ROOT/scripts/build.sh" --tests
 stage_done "configure and build"
 finish_prefix
-stage_done "Wine prefix and copies (wait after build)"
+stage_done "set-up and prefix (wait after build)"
+[ -z "$glyphmint_setup_took" ] || stage_note "  (the rest of the set-up took $glyphmint_setup_took s, alongside the build)"
 [ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making the prefix took $glyphmint_prefix_made_in s, alongside the build)"
 
 # CTest takes a stop time already past for one on the next day: stop here instead.
@@ -219,14 +222,13 @@ if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
   exit 1
 fi
 
-if native_32bit; then
-  echo "test: the suite on the 32-bit build (build/), natively"
-else
-  echo "test: the suite on the 64-bit build (build-x64/) under wine64: this host runs 32-bit Wine only under qemu-i386"
-fi
+echo "test: the suite on the 64-bit build (build-x64/) under wine64"
+find_wine
+native_build "$ROOT"
 
 if [ $# -gt 0 ]; then
   # The tests asked for, one after another.
+  start_display
   start_wine N
   hold_desktop "$native_wine" "$suite_dir/desktop_holder.exe"
   stage_done "Wine start"
@@ -245,12 +247,14 @@ run_group window-scales "$suite_dir" "$timeout_native" GLYPHMINT_SCREEN=2560x160
 echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 suite_rc=0
 wait_groups || suite_rc=$?
-if [ "$suite_rc" -eq 0 ] && [ -n "${report_32bit:-}" ]; then
-  ran="$(sed -n 's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)".*/\1 \2/p' "$report_32bit" 2>/dev/null || true)"
-  if [ -z "$ran" ] || [ "${ran% *}" -eq 0 ] || [ "${ran#* }" -ne 0 ]; then
-    echo "test: the 32-bit icon_tests left no report of a whole run (tests and failures: ${ran:-none}); under qemu-i386, 32-bit Wine can die early" >&2
-    suite_rc=1
-  fi
+if [ "$suite_rc" -eq 0 ]; then
+  for program in icon_tests app_tests; do
+    ran="$(sed -n 's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)".*/\1 \2/p' "$reports_32bit/$program.xml" 2>/dev/null || true)"
+    if [ -z "$ran" ] || [ "${ran% *}" -eq 0 ] || [ "${ran#* }" -ne 0 ]; then
+      echo "test: the 32-bit $program left no report of a whole run (tests and failures: ${ran:-none}); under qemu-i386, 32-bit Wine can die early" >&2
+      suite_rc=1
+    fi
+  done
 fi
 stage_done "the suite, groups in parallel"
 [ "$suite_rc" -eq 0 ] || exit 1

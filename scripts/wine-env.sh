@@ -6,7 +6,8 @@
 # Nothing here waits without a limit: every Wine start-up step has a deadline,
 # and one that passes it prints what was running and fails.
 
-. "$(dirname "${BASH_SOURCE[0]}")/host.sh"
+glyphmint_scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$glyphmint_scripts/host.sh"
 
 # GLYPHMINT_WINEPREFIX: a test group's own copy of the prefix, kept by scripts
 # the tests run that source this file again (the launcher's commands).
@@ -17,18 +18,27 @@ export WINEDEBUG=-all
 # to it, which once never finished and left the prefix unfinished.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH="${WINEARCH:-win64}"
-# Wine's own start-up programs run 64-bit where that loader exists: natively,
-# even on hosts where 32-bit Wine is emulated.
-if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wine=/usr/lib/wine/wine64
-else glyphmint_wine=wine; fi
-glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
+# find_wine: Wine's own start-up programs run 64-bit where that loader exists:
+# natively, even on hosts where 32-bit Wine is emulated. Asked again by the
+# prefix's making, since the test script installs Wine while it builds.
+find_wine() {
+  if [ -x /usr/lib/wine/wine64 ]; then glyphmint_wine=/usr/lib/wine/wine64
+  else glyphmint_wine=wine; fi
+  glyphmint_wineboot=("$glyphmint_wine" wineboot.exe)
+  # 32-bit Wine, for a prefix of 32-bit Windows (win32_prefix).
+  if [ -x /usr/lib/wine/wine ]; then glyphmint_wine32=/usr/lib/wine/wine
+  else glyphmint_wine32=wine; fi
+}
+find_wine
 # Under qemu-i386 (Debian's 7.2), 32-bit Wine spent over a minute of a core
 # before a program's first line: qemu takes MAP_FIXED_NOREPLACE for a hint
 # only, so Wine's reservation of the address space splits into some 65,000
 # mmap calls, and each has qemu search a 4 GB guest space. Given only the
 # 2 GB a 32-bit program without the large-address flag has (ours have not),
 # qemu answers each at once: a start takes about a second.
-if qemu_i386_registered; then export QEMU_RESERVED_VA=0x7fff0000; fi
+# Set where qemu-i386 is registered or will be (setup.sh --tests, maybe still
+# running); qemu alone reads it.
+if qemu_i386_registered || ! kernel_runs_32bit; then export QEMU_RESERVED_VA=0x7fff0000; fi
 # Making a prefix also sets up its 32-bit half with 32-bit programs, which
 # qemu-i386 emulates where the kernel cannot run them.
 if native_32bit; then glyphmint_prefix_seconds=300; else glyphmint_prefix_seconds=1200; fi
@@ -44,8 +54,9 @@ seed_prefix() {
 
 glyphmint_xvfb_pid=""
 glyphmint_prefix_job=""
-# Seconds making the prefix took, when finish_prefix waited for it.
+# Seconds making the prefix and the set-up before it took, when finish_prefix waited for them.
 glyphmint_prefix_made_in=""
+glyphmint_setup_took=""
 
 glyphmint_cleanup() {
   # A prefix still being made in the background is abandoned: its half-made
@@ -188,22 +199,26 @@ start_display() {
 # GLYPHMINT_PREFIX_CACHE=off (the flake hunt) makes every prefix anew.
 prefix_cache() {
   [ "${GLYPHMINT_PREFIX_CACHE:-}" != off ] || return 1
-  local key
+  local key kind=""
+  [ "$WINEARCH" != win32 ] || kind=win32-
   key="$({ "$glyphmint_wine" --version; dpkg-query -W -f='${Package} ${Version}\n' wine64 wine32:i386
-           declare -f create_prefix; echo "without 32-bit half: ${glyphmint_prefix_without_32bit:-no}"; } 2>/dev/null |
+           declare -f create_prefix; echo "without 32-bit half: ${glyphmint_prefix_without_32bit:-no}"
+           echo "$WINEARCH"; } 2>/dev/null |
          sha256sum | cut -c1-16)"
-  echo "${GLYPHMINT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/glyphmint}/wineprefix-$key"
+  echo "${GLYPHMINT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/glyphmint}/wineprefix-$kind$key"
 }
 
 # keep_prefix prefix cache: a copy of a finished prefix for later checkouts,
-# renamed into place when whole; the machine's copies of other kinds go.
+# renamed into place when whole; the machine's other copies of its kind (a
+# 64-bit or a 32-bit Windows) go.
 keep_prefix() {
   local part="$2.part.$$" old
   mkdir -p "$(dirname "$2")"
   rm -rf "$part"
   if cp -a "$1" "$part" && mv -T "$part" "$2" 2>/dev/null; then
-    for old in "$(dirname "$2")"/wineprefix-*; do
-      case "$old" in "$2" | *.part.*) ;; *) rm -rf "$old" ;; esac
+    # The key is the last 16 characters of the name.
+    for old in "${2%-*}"-????????????????; do
+      case "$old" in "$2") ;; *) rm -rf "$old" ;; esac
     done
   fi
   rm -rf "$part"
@@ -228,11 +243,13 @@ create_prefix() {
   # winebrowser, downloads through WinInet).
   local -x WINEDLLOVERRIDES="$WINEDLLOVERRIDES;iexplore.exe=d"
   if [ "${glyphmint_prefix_without_32bit:-}" = yes ] && qemu_i386_registered; then local -x QEMU_STACK_SIZE=0; fi
+  local wineboot=("${glyphmint_wineboot[@]}")
+  [ "$WINEARCH" != win32 ] || wineboot=("$glyphmint_wine32" wineboot.exe)
   for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     echo "wine-env: creating Wine prefix in $final$([ "$attempt" -gt 1 ] && echo ' (second try)')"
-    if wine_step "$glyphmint_prefix_seconds" "creating the prefix (wineboot --init)" "${glyphmint_wineboot[@]}" --init &&
+    if wine_step "$glyphmint_prefix_seconds" "creating the prefix (wineboot --init)" "${wineboot[@]}" --init &&
        wine_step "$glyphmint_prefix_seconds" "finishing the prefix (wineserver -w)" wineserver -w &&
        [ -f "$WINEPREFIX/system.reg" ]; then
       rm -rf "$final"
@@ -247,20 +264,50 @@ create_prefix() {
   return 1
 }
 
-# begin_prefix [command...]: in the background (for example while the build
-# runs), makes the prefix when there is none yet, then runs command (for
-# example copies of the finished prefix); start_wine waits for it. Its messages
-# go to WINEPREFIX.log and are shown when it is waited for.
+# win32_prefix dir: a prefix of 32-bit Windows (WINEARCH=win32) in dir, for
+# the release test's install there: made (or copied from the one the machine
+# keeps) when there is none. Its server is the 64-bit wineserver, which
+# serves 32-bit programs as it does in a 64-bit prefix: where they run under
+# qemu-i386, the 32-bit server made every call of theirs an emulated one (the
+# prefix took twice as long).
+win32_prefix() {
+  [ ! -f "$1/system.reg" ] || return 0
+  local -x WINEPREFIX="$1" WINEARCH=win32
+  [ ! -x /usr/lib/wine/wineserver64 ] || local -x WINESERVER=/usr/lib/wine/wineserver64
+  create_prefix
+}
+
+# begin_prefix [--setup ARG] [command...]: in the background (for example
+# while the build runs): first, with --setup, the rest of the set-up
+# (setup.sh ARG installs what is still missing), then the prefix when there is
+# none yet (on an X display of its own when the script has none), then command
+# (for example copies of the finished prefix); start_wine waits for it. Its
+# messages go to WINEPREFIX.log and are shown when it is waited for.
 begin_prefix() {
-  [ $# -gt 0 ] || [ ! -f "$WINEPREFIX/system.reg" ] || return 0
+  local setup=""
+  if [ "${1:-}" = --setup ]; then setup="$2"; shift 2; fi
+  [ -n "$setup" ] || [ $# -gt 0 ] || [ ! -f "$WINEPREFIX/system.reg" ] || return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   # WINEPREFIX.failed tells those who wait for the prefix without waiting for
   # this job (a test group started early) that there will be none.
   rm -f "$WINEPREFIX.failed"
-  {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then create_prefix || { touch "$WINEPREFIX.failed"; exit 1; }; fi
+  (
+    # Ended early (the script failed), it waits for the step it is in: an
+    # installation runs to its end, a Wine step is ended by glyphmint_cleanup.
+    glyphmint_xvfb_pid=""
+    trap '[ -z "$glyphmint_xvfb_pid" ] || kill "$glyphmint_xvfb_pid" 2>/dev/null' EXIT
+    trap 'exit 1' TERM
+    if [ -n "$setup" ]; then
+      started=$SECONDS
+      bash "$glyphmint_scripts/setup.sh" "$setup" || { touch "$WINEPREFIX.failed"; exit 1; }
+      echo "wine-env: the rest of the set-up took $((SECONDS - started)) s"
+      find_wine
+    fi
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      { start_display && create_prefix; } || { touch "$WINEPREFIX.failed"; exit 1; }
+    fi
     [ $# -eq 0 ] || "$@"
-  } >"$WINEPREFIX.log" 2>&1 </dev/null &
+  ) >"$WINEPREFIX.log" 2>&1 </dev/null &
   glyphmint_prefix_job=$!
 }
 
@@ -273,6 +320,7 @@ finish_prefix() {
   glyphmint_prefix_job=""
   cat "$WINEPREFIX.log"
   glyphmint_prefix_made_in="$(sed -n 's/^wine-env: the Wine prefix took \([0-9]*\) s$/\1/p' "$WINEPREFIX.log")"
+  glyphmint_setup_took="$(sed -n 's/^wine-env: the rest of the set-up took \([0-9]*\) s$/\1/p' "$WINEPREFIX.log")"
   [ $((SECONDS - waited)) -eq 0 ] || echo "wine-env: waited $((SECONDS - waited)) s for the Wine prefix after the build"
   return "$rc"
 }

@@ -1,31 +1,25 @@
 #!/usr/bin/env bash
-# The release as a user gets it, from package.sh run on this build: the
-# portable zip (the 32-bit programs of the build and a read-me, named by the
-# CMake project's version), and the installer run silently under Wine into a
-# temporary folder: files, Start-menu entry and uninstall key after installing,
-# the installed program started from its entry, and none of it left after
-# uninstalling.
-#
-# Where 32-bit Wine runs only under qemu-i386, emulated, the installer that
-# runs is the one package.sh makes of the 64-bit build of the same sources,
-# from the same installer script, run with 64-bit Wine, as the rest of the
-# suite runs on that build there.
+# The release as a user gets it, from package.sh run on the test builds: the
+# portable zip (the 64-bit programs, the 32-bit ones in x86\, a read-me, named
+# by the CMake project's version), and the installer run silently under Wine:
+# on 64-bit Windows into a temporary folder (files, Start-menu entry, uninstall
+# key and "Open with" after installing, the installed program started from its
+# entry and as "Open with" starts it, an earlier 32-bit install replaced in
+# place, and none of it left after uninstalling), and on 32-bit Windows (a
+# prefix of its own), where it installs the 32-bit programs.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$ROOT/scripts/host.sh"
-build="${BUILD_DIR:-$ROOT/build}"
+build="${BUILD_DIR_X64:-$ROOT/build-x64}"
+build_x86="${BUILD_DIR:-$ROOT/build}"
 native_build "$ROOT"
-if native_32bit; then
-  install_build="$build"; setup_suffix=""
-else
-  install_build="${BUILD_DIR_X64:-$ROOT/build-x64}"; setup_suffix="-win64"
-fi
 fail() { echo "release test: $*" >&2; exit 1; }
 [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ] || fail "run it in the test environment (scripts/test.sh or scripts/in-wine.sh)"
 # Wine's menu builder would copy the Start-menu entry into the Linux desktop's menu.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 tmp="$(mktemp -d)"
 target="$tmp/Programs/Glyph mint"
+prefix32="$tmp/prefix32"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphmint'
 app_key='HKCU\Software\Classes\Applications\Glyphmint.exe'
 # installed_pids: the processes of our prefix that run the installed Glyphmint.exe.
@@ -55,6 +49,8 @@ cleanup() {
     timeout 60 "$native_wine" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true
     for _ in $(seq 1 100); do [ -e "$target" ] || break; sleep 0.1; done
   fi
+  # The prefix of 32-bit Windows is the test's own: its server and programs end with it.
+  [ ! -d "$prefix32" ] || WINEPREFIX="$prefix32" timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -62,62 +58,90 @@ trap cleanup EXIT
 # The version as the CMake project declares it, read here apart from the script's reading of the build.
 version="$(sed -n 's/^project(Glyphmint VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
-# check_zip build platform: the portable zip of that build, made by package.sh
-# into $tmp/dist: one folder, the two programs of the build, the read-me.
-check_zip() {
-  local from="$1" platform="$2"
-  local zip="$tmp/dist/glyphmint-$version-$platform.zip" folder="Glyphmint-$version" listing program
-  [ -f "$zip" ] || fail "no $(basename "$zip"): $(ls "$tmp/dist")"
-  listing="$(unzip -Z1 "$zip" | sort | paste -sd' ')"
-  [ "$listing" = "$folder/ $folder/Glyphmint.exe $folder/README.txt $folder/glyphmint-cli.exe" ] || fail "the zip holds: $listing"
-  rm -rf "$tmp/portable"
-  unzip -q "$zip" -d "$tmp/portable"
-  for program in Glyphmint.exe glyphmint-cli.exe; do
-    cmp -s "$from/$program" "$tmp/portable/$folder/$program" || fail "the $platform zip's $program is not the build's"
-  done
-  grep -q "^Glyphmint $version"$'\r'"\$" "$tmp/portable/$folder/README.txt" || fail "the read-me does not name version $version in Windows lines"
-}
-bash "$ROOT/scripts/package.sh" --from "$build" --out "$tmp/dist" >/dev/null || fail "package.sh failed"
-check_zip "$build" win32
-if [ "$install_build" != "$build" ]; then
-  bash "$ROOT/scripts/package.sh" --from "$install_build" --out "$tmp/dist" >/dev/null || fail "package.sh failed on the 64-bit build"
-  check_zip "$install_build" win64
-fi
-setup="$tmp/dist/glyphmint-$version$setup_suffix-setup.exe"
+# The portable zip: one folder, the 64-bit programs and the read-me at its top,
+# the 32-bit programs in x86, each the build's own.
+bash "$ROOT/scripts/package.sh" --from "$build" --from-x86 "$build_x86" --out "$tmp/dist" >/dev/null ||
+  fail "package.sh failed"
+zip="$tmp/dist/glyphmint-$version.zip"
+folder="Glyphmint-$version"
+[ -f "$zip" ] || fail "no $(basename "$zip"): $(ls "$tmp/dist")"
+listing="$(unzip -Z1 "$zip" | LC_ALL=C sort | paste -sd' ')"
+[ "$listing" = "$folder/ $folder/Glyphmint.exe $folder/README.txt $folder/glyphmint-cli.exe $folder/x86/ $folder/x86/Glyphmint.exe $folder/x86/glyphmint-cli.exe" ] ||
+  fail "the zip holds: $listing"
+unzip -q "$zip" -d "$tmp/portable"
+for program in Glyphmint.exe glyphmint-cli.exe; do
+  cmp -s "$build/$program" "$tmp/portable/$folder/$program" || fail "the zip's $program is not the 64-bit build's"
+  cmp -s "$build_x86/$program" "$tmp/portable/$folder/x86/$program" || fail "the zip's x86\\$program is not the 32-bit build's"
+done
+grep -q "^Glyphmint $version"$'\r'"\$" "$tmp/portable/$folder/README.txt" || fail "the read-me does not name version $version in Windows lines"
+grep -qF "On 32-bit Windows, use the two in the folder x86." "$tmp/portable/$folder/README.txt" ||
+  fail "the read-me does not send 32-bit Windows to x86"
+setup="$tmp/dist/glyphmint-$version-setup.exe"
 [ -f "$setup" ] || fail "no installer: $(ls "$tmp/dist")"
+[ "$(ls "$tmp/dist" | wc -l)" -eq 2 ] || fail "the release is more than the zip and the installer: $(ls "$tmp/dist")"
 
+# check_install loader dir programs-build: what an install into dir left, read
+# with that Wine loader in WINEPREFIX: the programs of that build, the read-me
+# and the uninstaller, nothing else; the Start-menu entry; the uninstall key;
+# "Open with" (the program's key, the picture types it offers itself for, and
+# its open command). Sets shortcut.
+check_install() {
+  local loader="$1" dir="$2" from="$3" win_dir installed program folder_path key apps type open_command
+  win_dir="$(winepath_of "$dir")"
+  installed="$(cd "$dir" && LC_ALL=C ls | paste -sd' ')"
+  [ "$installed" = "Glyphmint.exe README.txt Uninstall.exe glyphmint-cli.exe" ] || fail "installed: $installed"
+  for program in Glyphmint.exe glyphmint-cli.exe; do
+    cmp -s "$from/$program" "$dir/$program" || fail "the installed $program is not the one of $from"
+  done
+  cmp -s "$tmp/portable/$folder/README.txt" "$dir/README.txt" || fail "the installed read-me is not the zip's"
+  shortcut=""
+  for folder_path in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs; do
+    [ -f "$folder_path/Glyphmint.lnk" ] && shortcut="$folder_path/Glyphmint.lnk"
+  done
+  [ -n "$shortcut" ] || fail "no Start-menu entry"
+  grep -qaF "${win_dir##*\\}\\Glyphmint.exe" "$shortcut" || fail "the Start-menu entry does not point at the installed program"
+  key="$(timeout 120 "$loader" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')" || fail "no uninstall key under HKCU"
+  grep -qE "DisplayVersion +REG_SZ +$version\$" <<<"$key" || fail "the uninstall key has another version: $key"
+  grep -qF "UninstallString    REG_SZ    \"$win_dir\\Uninstall.exe\"" <<<"$key" || fail "the uninstall key names another uninstaller: $key"
+  grep -qF "InstallLocation    REG_SZ    $win_dir" <<<"$key" || fail "the uninstall key names another folder: $key"
+  apps="$(timeout 120 "$loader" reg query "$app_key" /s 2>/dev/null | tr -d '\r')" || fail "no Open with key under HKCU"
+  grep -qE 'FriendlyAppName +REG_SZ +Glyphmint$' <<<"$apps" || fail "the Open with key has no friendly name: $apps"
+  for type in .png .jpg .jpeg .bmp .gif .ico .tif .tiff; do
+    grep -qE "^ +\\$type +REG_SZ" <<<"$apps" || fail "Open with does not offer $type: $apps"
+  done
+  open_command="$(sed -n 's/^ *(Default) *REG_SZ *//p' <<<"$apps")"
+  [ "$open_command" = "\"$win_dir\\Glyphmint.exe\" \"%1\"" ] || fail "the open command is: $open_command"
+}
+
+# check_nothing_left loader: no Start-menu entry, no uninstall key, no "Open with" key.
+check_nothing_left() {
+  local folder_path
+  for folder_path in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs; do
+    [ ! -e "$folder_path/Glyphmint.lnk" ] || fail "a Glyphmint entry is in the Start menu: $folder_path"
+  done
+  if timeout 120 "$1" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is there"; fi
+  if timeout 120 "$1" reg query "$app_key" >/dev/null 2>&1; then fail "the Open with key is there"; fi
+}
+
+# ---- 64-bit Windows (the suite's prefix) ---------------------------------------
 # The installer, silently, into a folder with a space in its name. /D= takes
 # the rest of the command line unquoted, so its words go as separate
 # arguments: Wine joins them with one space each.
 mkdir -p "$tmp/Programs"
 win_target="$(winepath_of "$target")"
 read -ra dest <<<"/D=$win_target"
-start_menu=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs)
-for folder_path in "${start_menu[@]}"; do
-  [ ! -e "$folder_path/Glyphmint.lnk" ] || fail "a Glyphmint entry is in the Start menu before installing: $folder_path"
-done
-if timeout 120 "$native_wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is there before installing"; fi
-if timeout 120 "$native_wine" reg query "$app_key" >/dev/null 2>&1; then fail "the Open with key is there before installing"; fi
+check_nothing_left "$native_wine"
 timeout 300 "$native_wine" "$setup" /S "${dest[@]}" || fail "the installer failed"
-installed="$(cd "$target" && ls | paste -sd' ')"
-[ "$installed" = "Glyphmint.exe README.txt Uninstall.exe glyphmint-cli.exe" ] || fail "installed: $installed"
-cmp -s "$install_build/Glyphmint.exe" "$target/Glyphmint.exe" || fail "the installed Glyphmint.exe is not the build's"
-shortcut=""
-for folder_path in "${start_menu[@]}"; do [ -f "$folder_path/Glyphmint.lnk" ] && shortcut="$folder_path/Glyphmint.lnk"; done
-[ -n "$shortcut" ] || fail "no Start-menu entry"
-grep -qaF 'Glyph mint\Glyphmint.exe' "$shortcut" || fail "the Start-menu entry does not point at the installed program"
-key="$(timeout 120 "$native_wine" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')" || fail "no uninstall key under HKCU"
-grep -qE "DisplayVersion +REG_SZ +$version\$" <<<"$key" || fail "the uninstall key has another version: $key"
-grep -qF "UninstallString    REG_SZ    \"$win_target\\Uninstall.exe\"" <<<"$key" || fail "the uninstall key names another uninstaller: $key"
+check_install "$native_wine" "$target" "$build"
 
-# "Open with": the program's key, the picture types it offers itself for, and its open command.
-apps="$(timeout 120 "$native_wine" reg query "$app_key" /s 2>/dev/null | tr -d '\r')" || fail "no Open with key under HKCU"
-grep -qE 'FriendlyAppName +REG_SZ +Glyphmint$' <<<"$apps" || fail "the Open with key has no friendly name: $apps"
-for type in .png .jpg .jpeg .bmp .gif .ico .tif .tiff; do
-  grep -qE "^ +\\$type +REG_SZ" <<<"$apps" || fail "Open with does not offer $type: $apps"
-done
-open_command="$(sed -n 's/^ *(Default) *REG_SZ *//p' <<<"$apps")"
-[ "$open_command" = "\"$win_target\\Glyphmint.exe\" \"%1\"" ] || fail "the open command is: $open_command"
+# An earlier 32-bit install there (the same files and keys, the 32-bit
+# programs) is replaced in place: installed again without /D=, the 64-bit
+# programs go to the folder the uninstall key names, not to the default one.
+cp "$build_x86/Glyphmint.exe" "$build_x86/glyphmint-cli.exe" "$target/"
+timeout 300 "$native_wine" "$setup" /S || fail "the installer failed over the earlier install"
+check_install "$native_wine" "$target" "$build"
+default_folders=("$WINEPREFIX"/drive_c/users/*/AppData/Local/Programs/Glyphmint)
+[ ! -e "${default_folders[0]}" ] || fail "the second install went to the default folder, not to the earlier install's"
 
 # The installed programs run: the command line, and the window started from its Start-menu entry.
 usage="$(timeout 120 "$native_wine" "$target/glyphmint-cli.exe" --help)" || fail "the installed glyphmint-cli does not run"
@@ -152,7 +176,7 @@ detached --background "$native_wine" "$target/Glyphmint.exe" "$(winepath_of "$pi
 state=""
 deadline=$((SECONDS + 120))
 while [ "$state" != "enabled icon" ] && [ "$SECONDS" -lt "$deadline" ]; do
-  state="$(timeout 60 "$native_wine" "$install_build/window_probe.exe" "Glyphmint --- " 1043 1055 2>/dev/null | tr -d '\r')" || true
+  state="$(timeout 60 "$native_wine" "$build/window_probe.exe" "Glyphmint --- " 1043 1055 2>/dev/null | tr -d '\r')" || true
   [ "$state" = "enabled icon" ] || sleep 0.5
 done
 [ "$state" = "enabled icon" ] || fail "the picture named on the command line did not become the source (size box and preview: $state)"
@@ -167,7 +191,7 @@ while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2
 # that process does until the copy has deleted the files before it, and the
 # uninstaller must delete it all the same once it is let go.
 mkfifo "$tmp/hold"
-"$native_wine" "$install_build/file_holder.exe" "$win_target\\Uninstall.exe" <"$tmp/hold" >"$tmp/held" 2>&1 &
+"$native_wine" "$build/file_holder.exe" "$win_target\\Uninstall.exe" <"$tmp/hold" >"$tmp/held" 2>&1 &
 holder_pid=$!
 exec {holder_fd}>"$tmp/hold"
 deadline=$((SECONDS + 60))
@@ -182,7 +206,31 @@ release_holder
 for _ in $(seq 1 120); do [ -e "$target" ] || break; sleep 0.5; done
 [ ! -e "$target" ] || fail "the installation folder stays: $(ls -A "$target" | paste -sd' ')"
 [ -z "$(ls -A "$tmp/Programs")" ] || fail "something is left beside the installation folder"
-[ ! -e "$shortcut" ] || fail "the Start-menu entry stays"
-if timeout 120 "$native_wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key stays"; fi
-if timeout 120 "$native_wine" reg query "$app_key" >/dev/null 2>&1; then fail "the Open with key stays"; fi
+check_nothing_left "$native_wine"
+
+# ---- 32-bit Windows (a prefix of its own) --------------------------------------
+# A copy of the suite's prefix of 32-bit Windows (made by test.sh alongside the
+# build), or one made here. Its 32-bit programs run under qemu-i386 where the
+# kernel runs none. Installed, the 32-bit programs, the same entry and keys;
+# uninstalled, none of it.
+win32_source="${BUILD_DIR:-$ROOT/build}/wineprefix-win32"
+(. "$ROOT/scripts/wine-env.sh" && win32_prefix "$win32_source" >/dev/null) || fail "no prefix of 32-bit Windows"
+cp -a "$win32_source" "$prefix32"
+loader32=/usr/lib/wine/wine
+[ -x "$loader32" ] || loader32=wine
+target32="$tmp/Programs32/Glyphmint"
+mkdir -p "$tmp/Programs32"
+(
+  export WINEPREFIX="$prefix32" WINEARCH=win32
+  [ ! -x /usr/lib/wine/wineserver64 ] || export WINESERVER=/usr/lib/wine/wineserver64
+  check_nothing_left "$loader32"
+  timeout 300 "$loader32" "$setup" /S "/D=$(winepath_of "$target32")" || fail "the installer failed on 32-bit Windows"
+  check_install "$loader32" "$target32" "$build_x86"
+  usage="$(timeout 120 "$loader32" "$target32/glyphmint-cli.exe" --help)" || fail "the installed 32-bit glyphmint-cli does not run"
+  grep -q '^Usage: glyphmint-cli' <<<"$usage" || fail "the installed 32-bit glyphmint-cli prints no usage: $usage"
+  timeout 120 "$loader32" "$target32/Uninstall.exe" /S || fail "the uninstaller failed on 32-bit Windows"
+  for _ in $(seq 1 120); do [ -e "$target32" ] || break; sleep 0.5; done
+  [ ! -e "$target32" ] || fail "the installation folder stays on 32-bit Windows: $(ls -A "$target32" | paste -sd' ')"
+  check_nothing_left "$loader32"
+) || exit 1
 echo "release test: passed"
