@@ -13,13 +13,12 @@
 #
 #   bench/batch_bench.sh
 #
-# Environment: BUILD_DIR_X64 / BUILD_DIR (the builds, as cli_bench.sh), RUNS
+# Environment: BUILD_DIR_X64 (the 64-bit build, default build-x64/), RUNS
 # (rounds, default 3), PICTURES (default 40), KEEP_FILES=1 to keep the
 # pictures and icons. Installs GNU time and ImageMagick from Debian when they
 # are missing; the CLI is built when it is missing.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD_DIR_32="${BUILD_DIR:-$ROOT/build}"
 BUILD_DIR_X64="${BUILD_DIR_X64:-$ROOT/build-x64}"
 RUNS="${RUNS:-3}"
 COUNT="${PICTURES:-40}"
@@ -32,7 +31,8 @@ SIZES="16,20,24,32,64,128,256"
 
 . "$ROOT/scripts/host.sh"
 native_build "$ROOT"
-if native_32bit; then MAIN_DIR="$BUILD_DIR_32"; else MAIN_DIR="$BUILD_DIR_X64"; fi
+# The product, the 64-bit build.
+MAIN_DIR="$BUILD_DIR_X64"
 if [ ! -f "$MAIN_DIR/CMakeCache.txt" ]; then
   cmake -S "$ROOT" -B "$MAIN_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$native_toolchain" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

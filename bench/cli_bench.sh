@@ -14,8 +14,8 @@
 #
 #   bench/cli_bench.sh [--also-32]
 #
-#   --also-32   where 32-bit code only runs under qemu emulation, also time the
-#               32-bit build once (slow, and not comparable: a figure for the record)
+#   --also-32   also time the 32-bit build once (under qemu emulation where the
+#               kernel runs no 32-bit code: slow, and not comparable)
 #
 # Environment: BUILD_DIR (32-bit build, default build/), BUILD_DIR_X64 (64-bit
 # build, default build-x64/), RUNS (timed runs of each, default 3), CONVERT (the
@@ -37,10 +37,11 @@ done
 
 SIZES="16,20,24,32,64,128,256"
 
-# Which build runs natively: the shipped 32-bit one, unless 32-bit code is emulated here.
+# The product, the 64-bit build; the 32-bit one (--also-32) runs natively or emulated.
 . "$ROOT/scripts/host.sh"
 native_build "$ROOT"
-if native_32bit; then EMULATED_32=0; MAIN_DIR="$BUILD_DIR_32"; else EMULATED_32=1; MAIN_DIR="$BUILD_DIR_X64"; fi
+MAIN_DIR="$BUILD_DIR_X64"
+if native_32bit; then EMULATED_32=0; else EMULATED_32=1; fi
 MAIN_TOOLCHAIN="$native_toolchain"; MAIN_WINE="$native_wine"
 
 build_cli() { # dir toolchain
@@ -50,7 +51,7 @@ build_cli() { # dir toolchain
   cmake --build "$1" -j "$(nproc)" --target glyphmint-cli -- --no-print-directory >/dev/null
 }
 build_cli "$MAIN_DIR" "$MAIN_TOOLCHAIN"
-if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then build_cli "$BUILD_DIR_32" mingw-i686.cmake; fi
+if [ "$ALSO_32" = 1 ]; then build_cli "$BUILD_DIR_32" mingw-i686.cmake; fi
 
 # What the comparison needs, from Debian's packages.
 need=()
@@ -219,7 +220,7 @@ STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")
 SMOOTH_STAGES="$(GLYPHMINT_TIMINGS=1 "$MAIN_WINE" "$CLI_EXE" "$(winepath_of "$PICTURE")" "$(winepath_of "$SMOOTH_ICO")" "${CLI_ARGS[@]}" \
   --smooth 2>&1 | sed -n 's/^glyphmint-cli: timings (ms): //p' | tr -d '\r')"
 
-if [ "$ALSO_32" = 1 ] && [ "$EMULATED_32" = 1 ]; then
+if [ "$ALSO_32" = 1 ]; then
   GLYPHMINT_TIMINGS=1 measure "32-bit glyphmint-cli" 1 /usr/lib/wine/wine "$BUILD_DIR_32/glyphmint-cli.exe" \
     "$(winepath_of "$PICTURE")" "$(winepath_of "$WORK/cli32.ico")" "${CLI_ARGS[@]}"
   CLI32_S="$MEDIAN_S"; CLI32_KB="$PEAK_KB"
@@ -233,11 +234,7 @@ row() { printf '  %-44s %8.2f s  %9s\n' "$1" "$2" "$(mb "$3")"; }
 echo "glyphmint-cli benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m)"
 echo "picture: 4000x3000 JPEG, $(stat -c %s "$PICTURE") bytes, $PICTURE_KIND"
 echo "icon: $SIZES pixels at 32 bits, 7 images, in that order"
-if [ "$EMULATED_32" = 1 ]; then
-  echo "build: 64-bit glyphmint-cli under wine64 (32-bit code runs only under qemu emulation on this host)"
-else
-  echo "build: 32-bit glyphmint-cli under wine (the shipped build)"
-fi
+echo "build: 64-bit glyphmint-cli under wine64 (the product)"
 echo "median of $RUNS rounds (each program once a round); peak = GNU time's maximum resident set size, highest of the runs"
 echo "  (for glyphmint-cli that of the Wine process: Wine's own libraries included, wineserver not)"
 row "glyphmint-cli ($(stat -c %s "$CLI_ICO") bytes written)" "$CLI_S" "$CLI_KB"
@@ -275,7 +272,12 @@ echo "   read: the picture for all images, once; write: the .ico file)"
 echo "  (convert scales with its default resize filter and Pillow with its own; glyphmint-cli drops"
 echo "   and repeats pixels as the window does, the magenta transparent colour on, its default)"
 if [ -n "${CLI32_S:-}" ]; then
-  row "32-bit glyphmint-cli under qemu-i386, 1 run" "$CLI32_S" "$CLI32_KB"
-  echo "  (emulated: not comparable; the icon has $SAME32)"
+  if [ "$EMULATED_32" = 1 ]; then
+    row "32-bit glyphmint-cli under qemu-i386, 1 run" "$CLI32_S" "$CLI32_KB"
+    echo "  (emulated: not comparable; the icon has $SAME32)"
+  else
+    row "32-bit glyphmint-cli, 1 run" "$CLI32_S" "$CLI32_KB"
+    echo "  (the icon has $SAME32)"
+  fi
   echo "  stages (ms): $STAGES32"
 fi

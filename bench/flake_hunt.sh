@@ -114,7 +114,7 @@ summarize() {
     if grep -q 'still running after the tests' "$log"; then
       printf 'programs left running\t%s\n' "$(grep -A3 'still running after the tests' "$log" | tail -n +2 | paste -sd' ' | cut -c1-300)"
     fi
-    grep -hE '^test: the 32-bit icon_tests left no report' "$log" | sed 's/^/32-bit leg\t/' || true
+    grep -hE '^test: the 32-bit [a-z_]+ left no report' "$log" | sed 's/^/32-bit leg\t/' || true
   done | awk -F'\t' '{count[$1]++; if (!($1 in first)) first[$1] = $2} END {for (n in count) printf "%4d  %s\n      %s\n", count[n], n, first[n]}'
 }
 

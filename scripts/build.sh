@@ -5,16 +5,13 @@
 #
 #   build.sh             every target of the 64-bit build, and the two 32-bit
 #                        programs
-#   build.sh --tests     what the test script needs: the test programs, the
-#                        programs they start and the benchmarks of the 64-bit
-#                        build; the 32-bit build's leg (--32bit-leg) and its two
-#                        programs, which the release carries too
+#   build.sh --tests     what the test script needs: --suite and --32bit-leg
+#   build.sh --suite     what the suite needs of the 64-bit build: the test
+#                        programs, the programs they start and the benchmarks
+#   build.sh --32bit-leg what the 32-bit build's own leg needs: its icon_tests
+#                        and its two programs (which the release carries too)
 #   build.sh --program   only the 64-bit Glyphmint.exe (what the run script
 #                        starts); prints its build's folder
-#   build.sh --32bit-leg what the 32-bit build's own tests need (its icon_tests
-#                        and app_tests with the programs they start, and the
-#                        64-bit desktop holder their group starts), so they can
-#                        run while the rest builds
 #
 # GOOGLETEST_SOURCE, when set, names GoogleTest's sources (default: Debian's
 # googletest package in /usr/src/googletest).
@@ -65,16 +62,17 @@ case "${1:-}" in
   --program)
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake Glyphmint >&2
     echo "$BUILD_DIR_X64" ;;
+  --suite)
+    build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake test_programs ;;
   --32bit-leg)
-    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests app_tests
-    build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake desktop_holder ;;
+    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests Glyphmint glyphmint-cli ;;
   --tests)
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake test_programs
-    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests app_tests Glyphmint glyphmint-cli ;;
+    build_tree "$BUILD_DIR" mingw-i686.cmake icon_tests Glyphmint glyphmint-cli ;;
   '')
     build_tree "$BUILD_DIR_X64" mingw-x86_64.cmake
     build_tree "$BUILD_DIR" mingw-i686.cmake Glyphmint glyphmint-cli ;;
   *)
-    echo "usage: build.sh [--tests | --program | --32bit-leg]" >&2
+    echo "usage: build.sh [--tests | --suite | --32bit-leg | --program]" >&2
     exit 2 ;;
 esac

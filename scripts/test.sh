@@ -71,16 +71,16 @@ run_ctest() { # dir timeout ctest-arguments...
   fi
 }
 
-# run_group name dir timeout [VAR=value...] -- ctest-arguments...: one group in
-# the background, in a prefix and X display of its own (the copy of the
-# finished prefix copy_prefixes makes, waited for, and an Xvfb), its output
-# kept in its log until wait_groups shows it.
+# run_group name [VAR=value...] -- command...: one group in the background, in
+# a prefix and X display of its own (the copy of the finished prefix
+# copy_prefixes makes, waited for, and an Xvfb), running command (run_ctest or
+# the 32-bit leg), its output kept in its log until wait_groups shows it.
 group_root="$BUILD_DIR/test-groups"
 group_names=()
 group_pids=()
 run_group() {
-  local name="$1" dir="$2" seconds="$3"
-  shift 3
+  local name="$1"
+  shift
   local vars=()
   while [ "$1" != -- ]; do vars+=("$1"); shift; done
   shift
@@ -103,12 +103,31 @@ run_group() {
     hold_desktop "$native_wine" "$BUILD_DIR_X64/desktop_holder.exe"
     echo "test: $name: Wine started in $((SECONDS - started)) s on display $DISPLAY"
     rc=0
-    run_ctest "$dir" "$seconds" "$@" || rc=$?
+    "$@" || rc=$?
     no_strays || rc=1
     exit "$rc"
   ) >"$group_root/$name.log" 2>&1 </dev/null &
   group_names+=("$name")
   group_pids+=($!)
+}
+
+# leg_32bit: the 32-bit build's own tests: its icon_tests, the release test
+# (which packs and installs both builds), and the known-bytes tests on its
+# glyphmint-cli. Those run in the 64-bit app_tests, copied beside the 32-bit
+# glyphmint-cli, which it then starts (it takes the program beside itself): a
+# 32-bit test program that starts another dies under qemu-i386 (Wine 8, qemu
+# 7.2: a segmentation fault or a hang as soon as the child ends), so the
+# window's half of those tests runs in the 64-bit build only.
+leg_32bit() {
+  local rc=0 dir="$BUILD_DIR/known-bytes"
+  run_ctest "$BUILD_DIR" "$timeout_32bit" -R '^(icon_tests|release_test)$' || rc=1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$BUILD_DIR_X64/app_tests.exe" "$BUILD_DIR/glyphmint-cli.exe" "$dir/"
+  echo "test: the known-bytes tests on the 32-bit glyphmint-cli ($dir)"
+  timeout -k 10 "$timeout_32bit" "$native_wine" "$dir/app_tests.exe" --gtest_color=no \
+    --gtest_filter=CliAndWindow.FilesKeepTheirKnownBytes || { echo "test: the known-bytes tests failed" >&2; rc=1; }
+  return "$rc"
 }
 
 # copy_prefixes name...: the finished prefix copied for each group, all at once, before any Wine runs in it (made alongside the build);
@@ -192,12 +211,22 @@ suite_dir="$BUILD_DIR_X64"
 # setup.sh --tests (running now) registers qemu-i386 for them.
 if native_32bit; then timeout_32bit="$timeout_native"; else timeout_32bit="$timeout_qemu"; fi
 
+echo "test: the suite on the 64-bit build (build-x64/) under wine64; the 32-bit build's leg on build/"
+bash "$ROOT/scripts/build.sh" --suite
+stage_done "configure and build the 64-bit suite"
 if [ $# -eq 0 ]; then
-  # The 32-bit build's leg is built first and runs as soon as its copy of the
-  # prefix is there, while the rest builds.
-  bash "$ROOT/scripts/build.sh" --32bit-leg
-  stage_done "configure and build the 32-bit leg"
-  echo "test: the icon engine's and the known-bytes tests also on the 32-bit build (build/), while the rest builds"
+  # The 64-bit groups start, each as soon as its copy of the prefix is there,
+  # while the 32-bit leg builds.
+  for i in $(seq 1 "$app_shards"); do
+    run_group "app_tests-$i" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- \
+      run_ctest "$suite_dir" "$timeout_native" -R '^app_tests$'
+  done
+  run_group other-programs -- run_ctest "$suite_dir" "$timeout_native" -E '^(app_tests|window_tests|release_test)$'
+  run_group window-scales GLYPHMINT_SCREEN=2560x1600x24 -- run_ctest "$suite_dir" "$timeout_native" -R '^window_tests$'
+fi
+bash "$ROOT/scripts/build.sh" --32bit-leg
+stage_done "configure and build the 32-bit leg"
+if [ $# -eq 0 ]; then
   # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
   # failure, or before the program's first line, sometimes with exit code 0.
   # GoogleTest writes its XML report when the whole run has ended: only a
@@ -205,16 +234,15 @@ if [ $# -eq 0 ]; then
   reports_32bit="$BUILD_DIR/reports-32bit"
   rm -rf "$reports_32bit"
   mkdir -p "$reports_32bit"
-  run_group 32-bit-leg "$BUILD_DIR" "$timeout_32bit" GTEST_OUTPUT="xml:$(winepath_of "$reports_32bit")\\" \
-    -- -R '^(icon_tests|app_tests_known_bytes)$'
+  run_group 32-bit-leg GTEST_OUTPUT="xml:$(winepath_of "$reports_32bit")\\" -- leg_32bit
+  echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 fi
-
-bash "$ROOT/scripts/build.sh" --tests
-stage_done "configure and build"
 finish_prefix
 stage_done "set-up and prefix (wait after build)"
 [ -z "$glyphmint_setup_took" ] || stage_note "  (the rest of the set-up took $glyphmint_setup_took s, alongside the build)"
 [ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making the prefix took $glyphmint_prefix_made_in s, alongside the build)"
+win32_made_in="$(sed -n 's/^wine-env: the prefix of 32-bit Windows took \([0-9]*\) s$/\1/p' "$WINEPREFIX.log")"
+[ -z "$win32_made_in" ] || stage_note "  (and the prefix of 32-bit Windows $win32_made_in s)"
 
 # CTest takes a stop time already past for one on the next day: stop here instead.
 if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
@@ -222,7 +250,6 @@ if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then
   exit 1
 fi
 
-echo "test: the suite on the 64-bit build (build-x64/) under wine64"
 find_wine
 native_build "$ROOT"
 
@@ -239,19 +266,13 @@ if [ $# -gt 0 ]; then
   exit 0
 fi
 
-for i in $(seq 1 "$app_shards"); do
-  run_group "app_tests-$i" "$suite_dir" "$timeout_native" GTEST_TOTAL_SHARDS="$app_shards" GTEST_SHARD_INDEX=$((i - 1)) -- -R '^app_tests$'
-done
-run_group other-programs "$suite_dir" "$timeout_native" -- -E '^(app_tests|window_tests)$'
-run_group window-scales "$suite_dir" "$timeout_native" GLYPHMINT_SCREEN=2560x1600x24 -- -R '^window_tests$'
-echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 suite_rc=0
 wait_groups || suite_rc=$?
 if [ "$suite_rc" -eq 0 ]; then
   for program in icon_tests app_tests; do
     ran="$(sed -n 's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)".*/\1 \2/p' "$reports_32bit/$program.xml" 2>/dev/null || true)"
     if [ -z "$ran" ] || [ "${ran% *}" -eq 0 ] || [ "${ran#* }" -ne 0 ]; then
-      echo "test: the 32-bit $program left no report of a whole run (tests and failures: ${ran:-none}); under qemu-i386, 32-bit Wine can die early" >&2
+      echo "test: the 32-bit leg's $program left no report of a whole run (tests and failures: ${ran:-none}); under qemu-i386, 32-bit Wine can die early" >&2
       suite_rc=1
     fi
   done

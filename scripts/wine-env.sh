@@ -225,14 +225,15 @@ keep_prefix() {
 }
 
 create_prefix() {
-  local final="$WINEPREFIX" attempt started=$SECONDS cache
+  local final="$WINEPREFIX" attempt started=$SECONDS cache what="the Wine prefix"
+  [ "$WINEARCH" != win32 ] || what="the prefix of 32-bit Windows"
   cache="$(prefix_cache)" || cache=""
   if [ -n "$cache" ] && [ -f "$cache/system.reg" ]; then
     rm -rf "$WINEPREFIX.part"
     if cp -a "$cache" "$WINEPREFIX.part" && [ -f "$WINEPREFIX.part/system.reg" ]; then
       rm -rf "$final"
       mv "$WINEPREFIX.part" "$final"
-      echo "wine-env: the Wine prefix took $((SECONDS - started)) s"
+      echo "wine-env: $what took $((SECONDS - started)) s"
       echo "wine-env: (copied from this machine's finished one, $cache)"
       return 0
     fi
@@ -254,7 +255,7 @@ create_prefix() {
        [ -f "$WINEPREFIX/system.reg" ]; then
       rm -rf "$final"
       mv "$WINEPREFIX" "$final"
-      echo "wine-env: the Wine prefix took $((SECONDS - started)) s"
+      echo "wine-env: $what took $((SECONDS - started)) s"
       [ -z "$cache" ] || keep_prefix "$final" "$cache"
       return 0
     fi

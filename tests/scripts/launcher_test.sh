@@ -5,7 +5,7 @@
 # (spaces, relative, an option's value); and --uninstall leaving HOME as it was.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BUILD_DIR:-$ROOT/build}"
+build="${BUILD_DIR_X64:-$ROOT/build-x64}"
 # A home with a space in its name: the menu entry has to quote the command.
 home="$(mktemp -d)/a home"
 work="$(mktemp -d)/a folder with spaces"
