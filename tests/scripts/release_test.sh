@@ -223,6 +223,10 @@ mkdir -p "$tmp/Programs32"
 (
   export WINEPREFIX="$prefix32" WINEARCH=win32
   [ ! -x /usr/lib/wine/wineserver64 ] || export WINESERVER=/usr/lib/wine/wineserver64
+  # One server and one start of Wine's services for all that runs there (each
+  # start of them without it took some 15 s under qemu-i386).
+  timeout 60 wineserver -p || fail "the wineserver of 32-bit Windows did not start"
+  timeout 300 "$loader32" wineboot.exe || fail "Wine's services did not start on 32-bit Windows"
   check_nothing_left "$loader32"
   timeout 300 "$loader32" "$setup" /S "/D=$(winepath_of "$target32")" || fail "the installer failed on 32-bit Windows"
   check_install "$loader32" "$target32" "$build_x86"
