@@ -8,7 +8,7 @@
 #                      arguments), ccache, 64-bit Wine, Xvfb, NSIS, zip and
 #                      unzip (the release) and desktop-file-utils (the Linux
 #                      launcher's menu entry is checked with it)
-#   setup.sh --build   only what the build needs (the compilers, CMake,
+#   setup.sh --build   only what the 64-bit build needs (its compiler, CMake,
 #                      GoogleTest, CLI11, ccache, Python): test.sh installs
 #                      these first, and the rest while it builds
 #   setup.sh --tests   also what the tests need: 32-bit Wine (the i386
@@ -27,9 +27,11 @@ esac
 
 # Only the posix-threads compilers: GoogleTest needs std::mutex, and the build
 # names them (cmake/mingw-*.cmake).
-packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix cmake make googletest libcli11-dev
-          python3 ccache)
+packages=(g++-mingw-w64-x86-64-posix cmake make googletest libcli11-dev python3 ccache)
+arches=(x86-64)
 if [ "$mode" != --build ]; then
+  packages+=(g++-mingw-w64-i686-posix)
+  arches+=(i686)
   # 64-bit Wine runs the product everywhere; 32-bit Wine only the tests' 32-bit programs.
   packages+=(wine wine64 xvfb xauth x11-utils nsis zip unzip desktop-file-utils)
 fi
@@ -59,7 +61,7 @@ fi
 # A package can be recorded as installed while programs of it are gone (seen on
 # a shared build machine): the cross tools the build runs are checked one by one.
 reinstall=()
-for arch in x86-64 i686; do
+for arch in "${arches[@]}"; do
   prefix="${arch/-/_}-w64-mingw32"
   for tool in g++-posix:g++-mingw-w64-$arch-posix gcc-posix:gcc-mingw-w64-$arch-posix \
               ar:binutils-mingw-w64-$arch ranlib:binutils-mingw-w64-$arch windres:binutils-mingw-w64-$arch; do

@@ -224,6 +224,8 @@ if [ $# -eq 0 ]; then
   run_group other-programs -- run_ctest "$suite_dir" "$timeout_native" -E '^(app_tests|window_tests|release_test)$'
   run_group window-scales GLYPHMINT_SCREEN=2560x1600x24 -- run_ctest "$suite_dir" "$timeout_native" -R '^window_tests$'
 fi
+# The 32-bit compiler comes with the rest of the set-up.
+wait_for_setup
 bash "$ROOT/scripts/build.sh" --32bit-leg
 stage_done "configure and build the 32-bit leg"
 if [ $# -eq 0 ]; then

@@ -291,7 +291,7 @@ begin_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   # WINEPREFIX.failed tells those who wait for the prefix without waiting for
   # this job (a test group started early) that there will be none.
-  rm -f "$WINEPREFIX.failed"
+  rm -f "$WINEPREFIX.failed" "$WINEPREFIX.setup-done"
   (
     # Ended early (the script failed), it waits for the step it is in: an
     # installation runs to its end, a Wine step is ended by glyphmint_cleanup.
@@ -302,6 +302,7 @@ begin_prefix() {
       started=$SECONDS
       bash "$glyphmint_scripts/setup.sh" "$setup" || { touch "$WINEPREFIX.failed"; exit 1; }
       echo "wine-env: the rest of the set-up took $((SECONDS - started)) s"
+      touch "$WINEPREFIX.setup-done"
       find_wine
     fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -310,6 +311,20 @@ begin_prefix() {
     [ $# -eq 0 ] || "$@"
   ) >"$WINEPREFIX.log" 2>&1 </dev/null &
   glyphmint_prefix_job=$!
+}
+
+# wait_for_setup: waits until the set-up begun by begin_prefix --setup has
+# installed the rest (a build that needs it); fails, showing its messages, when
+# it failed. An installation runs to its end, as in the foreground.
+wait_for_setup() {
+  while [ ! -f "$WINEPREFIX.setup-done" ]; do
+    if ! kill -0 "$glyphmint_prefix_job" 2>/dev/null && [ ! -f "$WINEPREFIX.setup-done" ]; then
+      cat "$WINEPREFIX.log" >&2
+      echo "wine-env: the rest of the set-up failed (see above)" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
 }
 
 # finish_prefix: waits for the work begun by begin_prefix (each step of making
