@@ -82,6 +82,10 @@ mkdir -p "$folder/x86" "$out"
 out="$(cd "$out" && pwd)"
 cp "$from/Glyphmint.exe" "$from/glyphmint-cli.exe" "$folder/"
 cp "$from_x86/Glyphmint.exe" "$from_x86/glyphmint-cli.exe" "$folder/x86/"
+# Without symbols and the static libraries' debug sections, over half of each
+# file: no user needs them (the builds' own programs keep them).
+x86_64-w64-mingw32-strip "$folder/Glyphmint.exe" "$folder/glyphmint-cli.exe"
+i686-w64-mingw32-strip "$folder/x86/Glyphmint.exe" "$folder/x86/glyphmint-cli.exe"
 # Windows line ends, for Notepad.
 sed 's/$/\r/' >"$folder/README.txt" <<README
 Glyphmint $version

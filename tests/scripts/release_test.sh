@@ -69,9 +69,13 @@ listing="$(unzip -Z1 "$zip" | LC_ALL=C sort | paste -sd' ')"
 [ "$listing" = "$folder/ $folder/Glyphmint.exe $folder/README.txt $folder/glyphmint-cli.exe $folder/x86/ $folder/x86/Glyphmint.exe $folder/x86/glyphmint-cli.exe" ] ||
   fail "the zip holds: $listing"
 unzip -q "$zip" -d "$tmp/portable"
+# The release's programs are the builds' without their symbols.
+mkdir -p "$tmp/expected/x64" "$tmp/expected/x86"
 for program in Glyphmint.exe glyphmint-cli.exe; do
-  cmp -s "$build/$program" "$tmp/portable/$folder/$program" || fail "the zip's $program is not the 64-bit build's"
-  cmp -s "$build_x86/$program" "$tmp/portable/$folder/x86/$program" || fail "the zip's x86\\$program is not the 32-bit build's"
+  x86_64-w64-mingw32-strip -o "$tmp/expected/x64/$program" "$build/$program"
+  i686-w64-mingw32-strip -o "$tmp/expected/x86/$program" "$build_x86/$program"
+  cmp -s "$tmp/expected/x64/$program" "$tmp/portable/$folder/$program" || fail "the zip's $program is not the 64-bit build's"
+  cmp -s "$tmp/expected/x86/$program" "$tmp/portable/$folder/x86/$program" || fail "the zip's x86\\$program is not the 32-bit build's"
 done
 grep -q "^Glyphmint $version"$'\r'"\$" "$tmp/portable/$folder/README.txt" || fail "the read-me does not name version $version in Windows lines"
 grep -qF "On 32-bit Windows, use the two in the folder x86." "$tmp/portable/$folder/README.txt" ||
@@ -132,14 +136,14 @@ win_target="$(winepath_of "$target")"
 read -ra dest <<<"/D=$win_target"
 check_nothing_left "$native_wine"
 timeout 300 "$native_wine" "$setup" /S "${dest[@]}" || fail "the installer failed"
-check_install "$native_wine" "$target" "$build"
+check_install "$native_wine" "$target" "$tmp/expected/x64"
 
 # An earlier 32-bit install there (the same files and keys, the 32-bit
 # programs) is replaced in place: installed again without /D=, the 64-bit
 # programs go to the folder the uninstall key names, not to the default one.
-cp "$build_x86/Glyphmint.exe" "$build_x86/glyphmint-cli.exe" "$target/"
+cp "$tmp/expected/x86/Glyphmint.exe" "$tmp/expected/x86/glyphmint-cli.exe" "$target/"
 timeout 300 "$native_wine" "$setup" /S || fail "the installer failed over the earlier install"
-check_install "$native_wine" "$target" "$build"
+check_install "$native_wine" "$target" "$tmp/expected/x64"
 default_folders=("$WINEPREFIX"/drive_c/users/*/AppData/Local/Programs/Glyphmint)
 [ ! -e "${default_folders[0]}" ] || fail "the second install went to the default folder, not to the earlier install's"
 
@@ -229,7 +233,7 @@ mkdir -p "$tmp/Programs32"
   timeout 300 "$loader32" wineboot.exe || fail "Wine's services did not start on 32-bit Windows"
   check_nothing_left "$loader32"
   timeout 300 "$loader32" "$setup" /S "/D=$(winepath_of "$target32")" || fail "the installer failed on 32-bit Windows"
-  check_install "$loader32" "$target32" "$build_x86"
+  check_install "$loader32" "$target32" "$tmp/expected/x86"
   usage="$(timeout 120 "$loader32" "$target32/glyphmint-cli.exe" --help)" || fail "the installed 32-bit glyphmint-cli does not run"
   grep -q '^Usage: glyphmint-cli' <<<"$usage" || fail "the installed 32-bit glyphmint-cli prints no usage: $usage"
   timeout 120 "$loader32" "$target32/Uninstall.exe" /S || fail "the uninstaller failed on 32-bit Windows"
