@@ -83,9 +83,17 @@ out="$(cd "$out" && pwd)"
 cp "$from/Glyphmint.exe" "$from/glyphmint-cli.exe" "$folder/"
 cp "$from_x86/Glyphmint.exe" "$from_x86/glyphmint-cli.exe" "$folder/x86/"
 # Without symbols and the static libraries' debug sections, over half of each
-# file: no user needs them (the builds' own programs keep them).
-x86_64-w64-mingw32-strip "$folder/Glyphmint.exe" "$folder/glyphmint-cli.exe"
-i686-w64-mingw32-strip "$folder/x86/Glyphmint.exe" "$folder/x86/glyphmint-cli.exe"
+# file: no user needs them (the builds' own programs keep them). Each keeps the
+# time stamp of its link, where strip would write the current time.
+strip_program() { # strip file
+  local header
+  header="$(od -An -tu4 -j 60 -N4 "$2" | tr -d ' ')"
+  SOURCE_DATE_EPOCH="$(od -An -tu4 -j "$((header + 8))" -N4 "$2" | tr -d ' ')" "$1" "$2"
+}
+for program in Glyphmint.exe glyphmint-cli.exe; do
+  strip_program x86_64-w64-mingw32-strip "$folder/$program"
+  strip_program i686-w64-mingw32-strip "$folder/x86/$program"
+done
 # Windows line ends, for Notepad.
 sed 's/$/\r/' >"$folder/README.txt" <<README
 Glyphmint $version

@@ -69,11 +69,13 @@ listing="$(unzip -Z1 "$zip" | LC_ALL=C sort | paste -sd' ')"
 [ "$listing" = "$folder/ $folder/Glyphmint.exe $folder/README.txt $folder/glyphmint-cli.exe $folder/x86/ $folder/x86/Glyphmint.exe $folder/x86/glyphmint-cli.exe" ] ||
   fail "the zip holds: $listing"
 unzip -q "$zip" -d "$tmp/portable"
-# The release's programs are the builds' without their symbols.
+# The release's programs are the builds' without their symbols, with the time
+# stamps of their links (at offset 8 of the PE header).
+pe_time() { od -An -tu4 -j "$(( $(od -An -tu4 -j 60 -N4 "$1" | tr -d ' ') + 8 ))" -N4 "$1" | tr -d ' '; }
 mkdir -p "$tmp/expected/x64" "$tmp/expected/x86"
 for program in Glyphmint.exe glyphmint-cli.exe; do
-  x86_64-w64-mingw32-strip -o "$tmp/expected/x64/$program" "$build/$program"
-  i686-w64-mingw32-strip -o "$tmp/expected/x86/$program" "$build_x86/$program"
+  SOURCE_DATE_EPOCH="$(pe_time "$build/$program")" x86_64-w64-mingw32-strip -o "$tmp/expected/x64/$program" "$build/$program"
+  SOURCE_DATE_EPOCH="$(pe_time "$build_x86/$program")" i686-w64-mingw32-strip -o "$tmp/expected/x86/$program" "$build_x86/$program"
   cmp -s "$tmp/expected/x64/$program" "$tmp/portable/$folder/$program" || fail "the zip's $program is not the 64-bit build's"
   cmp -s "$tmp/expected/x86/$program" "$tmp/portable/$folder/x86/$program" || fail "the zip's x86\\$program is not the 32-bit build's"
 done
