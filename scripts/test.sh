@@ -228,6 +228,13 @@ fi
 wait_for_setup
 bash "$ROOT/scripts/build.sh" --32bit-leg
 stage_done "configure and build the 32-bit leg"
+# The prefix of 32-bit Windows, which the release test copies, is the job's last work.
+finish_prefix
+stage_done "set-up and prefix (wait after build)"
+[ -z "$glyphmint_setup_took" ] || stage_note "  (the rest of the set-up took $glyphmint_setup_took s, alongside the build)"
+[ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making the prefix took $glyphmint_prefix_made_in s, alongside the build)"
+win32_made_in="$(sed -n 's/^wine-env: the prefix of 32-bit Windows took \([0-9]*\) s$/\1/p' "$WINEPREFIX.log")"
+[ -z "$win32_made_in" ] || stage_note "  (and the prefix of 32-bit Windows $win32_made_in s)"
 if [ $# -eq 0 ]; then
   # Under qemu-i386, 32-bit Wine can die while GoogleTest reports a skip or a
   # failure, or before the program's first line, sometimes with exit code 0.
@@ -239,12 +246,6 @@ if [ $# -eq 0 ]; then
   run_group 32-bit-leg GTEST_OUTPUT="xml:$(winepath_of "$reports_32bit")\\" -- leg_32bit
   echo "test: ${#groups[@]} groups run in parallel: ${groups[*]}"
 fi
-finish_prefix
-stage_done "set-up and prefix (wait after build)"
-[ -z "$glyphmint_setup_took" ] || stage_note "  (the rest of the set-up took $glyphmint_setup_took s, alongside the build)"
-[ -z "$glyphmint_prefix_made_in" ] || stage_note "  (making the prefix took $glyphmint_prefix_made_in s, alongside the build)"
-win32_made_in="$(sed -n 's/^wine-env: the prefix of 32-bit Windows took \([0-9]*\) s$/\1/p' "$WINEPREFIX.log")"
-[ -z "$win32_made_in" ] || stage_note "  (and the prefix of 32-bit Windows $win32_made_in s)"
 
 # CTest takes a stop time already past for one on the next day: stop here instead.
 if [ $(( stop_at - $(date +%s) )) -lt 60 ]; then

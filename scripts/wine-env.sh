@@ -274,6 +274,9 @@ create_prefix() {
 win32_prefix() {
   [ ! -f "$1/system.reg" ] || return 0
   local -x WINEPREFIX="$1" WINEARCH=win32
+  # Made in under a minute, also under qemu-i386, where one of its 32-bit
+  # programs once hung: a try ends after five minutes, not twenty.
+  local glyphmint_prefix_seconds=300
   [ ! -x /usr/lib/wine/wineserver64 ] || local -x WINESERVER=/usr/lib/wine/wineserver64
   create_prefix
 }

@@ -41,14 +41,17 @@ release_holder() {
 }
 cleanup() {
   # A failed run ends what it started and takes away what it installed, so the next run starts clean.
-  local pid
+  local pid folder_path
   [ -z "$holder_pid" ] || kill -9 "$holder_pid" 2>/dev/null || true
   release_holder
   for pid in $(installed_pids); do kill -9 "$pid" 2>/dev/null || true; done
-  if [ -f "$target/Uninstall.exe" ]; then
-    timeout 60 "$native_wine" "$target/Uninstall.exe" /S >/dev/null 2>&1 || true
-    for _ in $(seq 1 100); do [ -e "$target" ] || break; sleep 0.1; done
-  fi
+  # (also an install that went to the default folder instead of the one asked for)
+  for folder_path in "$target" "$WINEPREFIX"/drive_c/users/*/AppData/Local/Programs/Glyphmint; do
+    if [ -f "$folder_path/Uninstall.exe" ]; then
+      timeout 60 "$native_wine" "$folder_path/Uninstall.exe" /S >/dev/null 2>&1 || true
+      for _ in $(seq 1 100); do [ -e "$folder_path" ] || break; sleep 0.1; done
+    fi
+  done
   # The prefix of 32-bit Windows is the test's own: its server and programs end with it.
   [ ! -d "$prefix32" ] || WINEPREFIX="$prefix32" timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
   rm -rf "$tmp"
