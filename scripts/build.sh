@@ -24,20 +24,35 @@ BUILD_TYPE="${BUILD_TYPE:-Release}"
 # sources in another folder are found in its cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
-# configure_tree dir toolchain: configures the tree; a configured one again
-# only when asked (GOOGLETEST_SOURCE) or when it does not yet know a target
-# asked for (a target added since, which make alone would not find).
-configure_tree() { # dir toolchain [target...]
-  local dir="$1" args=(-S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
+# tree_generator dir: the generator a tree was made with; for a new one Ninja
+# where it is installed (its one graph of the whole tree keeps every core busy
+# across targets, where make builds a target's dependencies first), else make.
+tree_generator() {
+  local made
+  made="$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$1/CMakeCache.txt" 2>/dev/null)"
+  if [ -n "$made" ]; then echo "$made"
+  elif command -v ninja >/dev/null; then echo Ninja
+  else echo "Unix Makefiles"; fi
+}
+
+# configure_tree dir toolchain [target...]: configures the tree; a configured
+# one again only when asked (GOOGLETEST_SOURCE) or when it does not yet know a
+# target asked for (a target added since, which the build tool alone would not find).
+configure_tree() {
+  local dir="$1" generator args known=yes t
+  generator="$(tree_generator "$dir")"
+  args=(-G "$generator" -S "$ROOT" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
   [ -n "${GOOGLETEST_SOURCE:-}" ] && args+=(-DGOOGLETEST_SOURCE="$GOOGLETEST_SOURCE")
   # ccache, where there is one: a later checkout (a fresh clone, another
   # branch) compiles what did not change from the machine's cache.
   if [ "${GLYPHMINT_CCACHE:-}" != off ] && command -v ccache >/dev/null; then
     args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  local known=yes t
   shift 2
-  for t in "$@"; do grep -q "^$t:" "$dir/Makefile" 2>/dev/null || known=no; done
+  for t in "$@"; do
+    if [ "$generator" = Ninja ]; then grep -q "^build $t: phony" "$dir/build.ninja" 2>/dev/null || known=no
+    else grep -q "^$t:" "$dir/Makefile" 2>/dev/null || known=no; fi
+  done
   if [ ! -f "$dir/CMakeCache.txt" ] || [ -n "${GOOGLETEST_SOURCE:-}" ] || [ "$known" = no ]; then
     if ! cmake "${args[@]}" >"$dir/configure.log" 2>&1; then
       cat "$dir/configure.log" >&2
@@ -49,13 +64,16 @@ configure_tree() { # dir toolchain [target...]
 
 # build_tree dir toolchain [target...]
 build_tree() {
-  local dir="$1" toolchain="$2"; shift 2
+  local dir="$1" toolchain="$2" targets=() t
+  shift 2
   mkdir -p "$dir"
   configure_tree "$dir" "$toolchain" "$@"
-  local targets=()
-  local t
   for t in "$@"; do targets+=(--target "$t"); done
-  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory
+  if [ "$(tree_generator "$dir")" = Ninja ]; then
+    cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory
+  fi
 }
 
 case "${1:-}" in

@@ -3,13 +3,13 @@
 # Runs as root or through sudo.
 #
 #   setup.sh           what building, running and releasing the program needs:
-#                      the mingw-w64 cross-compilers (posix threads), CMake,
-#                      GoogleTest's sources, CLI11's headers (glyphmint-cli's
+#                      the mingw-w64 cross-compilers (posix threads), CMake
+#                      with Ninja, GoogleTest's sources, CLI11's headers (glyphmint-cli's
 #                      arguments), ccache, 64-bit Wine, Xvfb, NSIS, zip and
 #                      unzip (the release) and desktop-file-utils (the Linux
 #                      launcher's menu entry is checked with it)
 #   setup.sh --build   only what the 64-bit build needs (its compiler, CMake,
-#                      GoogleTest, CLI11, ccache, Python): test.sh installs
+#                      Ninja, GoogleTest, CLI11, ccache, Python): test.sh installs
 #                      these first, and the rest while it builds
 #   setup.sh --tests   also what the tests need: 32-bit Wine (the i386
 #                      architecture) for the 32-bit build's leg and the
@@ -27,7 +27,7 @@ esac
 
 # Only the posix-threads compilers: GoogleTest needs std::mutex, and the build
 # names them (cmake/mingw-*.cmake).
-packages=(g++-mingw-w64-x86-64-posix cmake make googletest libcli11-dev python3 ccache)
+packages=(g++-mingw-w64-x86-64-posix cmake ninja-build make googletest libcli11-dev python3 ccache)
 arches=(x86-64)
 if [ "$mode" != --build ]; then
   packages+=(g++-mingw-w64-i686-posix)
