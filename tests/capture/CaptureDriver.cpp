@@ -141,6 +141,34 @@ bool UiThread::WaitFor(const std::function<bool()> &pred, DWORD timeoutMs) const
     }
 }
 
+namespace {
+DeliveredMoves *g_deliveredMoves = nullptr;
+}
+
+DeliveredMoves::DeliveredMoves() {
+    g_deliveredMoves = this;
+    m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Proc, nullptr, ::GetCurrentThreadId());
+}
+
+DeliveredMoves::~DeliveredMoves() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+    g_deliveredMoves = nullptr;
+}
+
+LRESULT CALLBACK DeliveredMoves::Proc(int code, WPARAM wp, LPARAM lp) {
+    // Only a message taken off the queue is handed to its window; a peek that leaves it there is not.
+    if (code == HC_ACTION && wp == PM_REMOVE && g_deliveredMoves) {
+        const MSG *msg = reinterpret_cast<const MSG *>(lp);
+        if (msg->message == WM_MOUSEMOVE) {
+            // Client coordinates, signed.
+            POINT at{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+            ::ClientToScreen(msg->hwnd, &at);
+            g_deliveredMoves->m_moves.push_back({msg->hwnd, at, msg->wParam});
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
 void SendMove(POINT screen) {
     INPUT in = MoveInput(screen);
     Send(&in, 1);

@@ -53,6 +53,30 @@ private:
     HWND m_wnd = nullptr;
 };
 
+// Every WM_MOUSEMOVE the thread that made it takes from its queue, in order,
+// logged by a hook of that thread (WH_GETMESSAGE) as the message is handed
+// out: what the windows were given, as against what the driver sent. Read on
+// that thread only; one at a time.
+class DeliveredMoves {
+public:
+    struct Move {
+        HWND wnd;
+        POINT screen;
+        WPARAM flags; // MK_LBUTTON, MK_SHIFT, ...
+    };
+    DeliveredMoves();
+    ~DeliveredMoves();
+    DeliveredMoves(const DeliveredMoves &) = delete;
+    DeliveredMoves &operator=(const DeliveredMoves &) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    const std::vector<Move> &Moves() const { return m_moves; }
+
+private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp);
+    HHOOK m_hook = nullptr;
+    std::vector<Move> m_moves;
+};
+
 // A step of the driver that did not come about in time.
 struct StepFailed : std::runtime_error {
     using std::runtime_error::runtime_error;

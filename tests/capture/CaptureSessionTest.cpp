@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -80,6 +81,9 @@ class Capture {
 public:
     explicit Capture(const UiThread &ui) : m_ui(&ui) {}
 
+    // The moves the UI thread hands out, logged there while the capture runs.
+    void WatchMoves(const DeliveredMoves &moves) { m_moves = &moves; }
+
     // Once the flag is set (the test's deadline has passed) every wait and step gives up.
     void AbandonWhen(const std::atomic<bool> &flag) { m_abandoned = &flag; }
     bool Abandoned() const { return m_abandoned && m_abandoned->load(); }
@@ -119,17 +123,22 @@ public:
     }
 
     // A selection drag from start to end with the left button, through a point
-    // halfway, released over the surface as a user's release is.
+    // halfway, released over the surface as a user's release is. After every
+    // move the capture window was handed with the button down, the surface
+    // covers the box from start to that move's point, not to an earlier one.
+    // Input is sent again only while the last such move is not at the point.
     void Drag(POINT start, POINT end) {
         MoveMouse(start);
         PressLeft();
+        size_t firstMove = 0;
+        OnUi([&] { firstMove = m_moves->Moves().size(); });
         const POINT mid{(start.x + end.x) / 2, (start.y + end.y) / 2};
+        int repeats = 0;
         for (POINT p : {mid, end}) {
             MoveMouse(p);
-            const RECT want = Around(NormalizedBox(start, p), margin);
             RECT seen{};
-            bool shown = false, buttonDown = false, selected = false;
-            POINT cursor{};
+            bool shown = false, buttonDown = false, selected = false, lagging = false;
+            POINT cursor{}, last{-1, -1};
             int stillPolls = 0;
             if (!m_ui->WaitFor([&] {
                     seen = WindowRectOf(surfaceWnd);
@@ -137,30 +146,51 @@ public:
                     ::GetCursorPos(&cursor);
                     buttonDown = (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
                     selected = cap->IsSelected();
-                    if (shown && SameRect(seen, want)) return true;
+                    const auto &moves = m_moves->Moves();
+                    bool delivered = false;
+                    for (size_t i = moves.size(); i-- > firstMove;)
+                        if (moves[i].wnd == capWnd && (moves[i].flags & MK_LBUTTON)) {
+                            last = moves[i].screen;
+                            delivered = true;
+                            break;
+                        }
+                    if (delivered) {
+                        lagging = !shown || !SameRect(seen, Around(NormalizedBox(start, last), margin));
+                        if (lagging || (last.x == p.x && last.y == p.y)) return true;
+                    }
                     // Wine can hand in an X pointer event after ours, even once
                     // the cursor has stayed put a while: one of an earlier
                     // position puts the cursor back there, and any of them
                     // carries X's button state, where no button is down. The
                     // hand is still at p holding the button: say so again.
                     if (cursor.x != p.x || cursor.y != p.y) {
+                        ++repeats;
                         SendMove(p);
                     } else if (!buttonDown && !selected) {
+                        ++repeats;
                         PressLeft();
                         SendMove(p);
                     } else if (++stillPolls % 20 == 0) {
                         // A move to where the cursor already is may not be
                         // handed on at all: a pixel aside and back.
+                        ++repeats;
                         SendMove({p.x + (p.x > start.x ? 1 : -1), p.y});
                         SendMove(p);
                     }
                     return false;
-                }))
-                throw StepFailed("the surface over the drag: want " + Describe(want) + " seen " + Describe(seen) +
+                }) ||
+                lagging)
+                throw StepFailed(std::string(lagging ? "the surface behind the move it was handed: "
+                                                     : "no move to the point was handed to the capture window: ") +
+                                 "the last to " + std::to_string(last.x) + "," + std::to_string(last.y) + " of " +
+                                 std::to_string(p.x) + "," + std::to_string(p.y) + "; want " +
+                                 Describe(Around(NormalizedBox(start, last), margin)) + " seen " + Describe(seen) +
                                  (shown ? " shown" : " hidden") + ", cursor at " + std::to_string(cursor.x) + "," +
                                  std::to_string(cursor.y) + (buttonDown ? ", button down" : ", button up") +
                                  (selected ? ", selected" : ", not selected"));
         }
+        std::printf("Drag: input sent again %d times\n", repeats);
+        std::fflush(stdout);
         ReleaseLeft();
         Until("the selection", [&] { return cap->IsSelected(); });
     }
@@ -197,44 +227,73 @@ public:
     }
 
     // Draws one shape with the current tool: press at a, drag through the
-    // points, release; waits for each step to arrive.
+    // points, release; waits for each step to arrive. After every move the
+    // surface was handed with the button down, the shape has taken that move's
+    // point (with Shift in the move: the square towards it), not an earlier one.
+    // Input is sent again only while no move to the point, with Shift as wanted,
+    // has reached the surface.
     // With shift, Shift is held from after the press (which activates the
     // surface: Wine then takes the key state from X, where Shift is up) to the release.
     void DrawStroke(POINT a, const std::vector<POINT> &through, bool shift = false) {
         const size_t before = ObjectCount();
         MoveMouse(a);
         PressLeft();
+        size_t firstMove = 0;
+        OnUi([&] { firstMove = m_moves->Moves().size(); });
         if (shift) HoldShift();
-        size_t moves = 0;
+        int repeats = 0;
         for (POINT p : through) {
             MoveMouse(p);
-            ++moves;
-            const POINT client = ToSurface(p);
-            // The shape has taken this very point (with Shift: the square towards
-            // it), not an earlier one or one seen before Shift was down.
-            auto following = [&] {
+            enum class Shape { Waiting, Followed, Behind } shape = Shape::Waiting;
+            POINT last{}, took{};
+            const auto judge = [&] {
                 const CDrawBase *current = cap->Surface()->Current();
-                if (!current) return false;
-                if (auto *pen = dynamic_cast<const CFreehandPen *>(current)) {
-                    return !pen->Points().empty() && pen->Points().back().x == client.x &&
-                           pen->Points().back().y == client.y;
+                const auto &moves = m_moves->Moves();
+                size_t i = moves.size();
+                while (i-- > firstMove && !(moves[i].wnd == surfaceWnd && (moves[i].flags & MK_LBUTTON))) {
                 }
-                const POINT start = current->Record().start, end = current->Record().end;
-                if (!shift) return end.x == client.x && end.y == client.y;
-                const LONG side = std::min(std::labs(client.x - start.x), std::labs(client.y - start.y));
-                return std::labs(end.x - start.x) == side && std::labs(end.y - start.y) == side;
+                if (!current || i + 1 <= firstMove) return false;
+                last = moves[i].screen;
+                const bool shifted = (moves[i].flags & MK_SHIFT) != 0;
+                POINT at = last;
+                ::ScreenToClient(surfaceWnd, &at);
+                bool following = false;
+                if (auto *pen = dynamic_cast<const CFreehandPen *>(current)) {
+                    took = pen->Points().empty() ? POINT{-1, -1} : pen->Points().back();
+                    following = took.x == at.x && took.y == at.y;
+                } else {
+                    const POINT start = current->Record().start;
+                    took = current->Record().end;
+                    const LONG side = std::min(std::labs(at.x - start.x), std::labs(at.y - start.y));
+                    following = shifted ? std::labs(took.x - start.x) == side && std::labs(took.y - start.y) == side
+                                        : took.x == at.x && took.y == at.y;
+                }
+                if (!following) shape = Shape::Behind;
+                else if (last.x == p.x && last.y == p.y && shifted == shift) shape = Shape::Followed;
+                return shape != Shape::Waiting;
             };
             // A move can reach the surface before Shift did, or after Wine took
-            // the key state from X again (which never saw our Shift): Shift is
-            // pressed again and the pointer goes a pixel aside and back until
-            // the shape follows.
-            for (int nudge = 0; nudge < 5 && !m_ui->WaitFor(following, 2000); ++nudge) {
+            // the key state from X again (which never saw our Shift), or not at
+            // all: Shift is pressed again and the pointer goes a pixel aside and back.
+            for (int repeat = 0;; ++repeat) {
+                m_ui->WaitFor(judge, 2000);
+                if (Abandoned()) throw StepFailed("past the capture's deadline, waiting for: the shape");
+                if (shape == Shape::Behind)
+                    throw StepFailed("the shape behind the move the surface was handed, to " + std::to_string(last.x) +
+                                     "," + std::to_string(last.y) + ": it took " + std::to_string(took.x) + "," +
+                                     std::to_string(took.y) + " (surface coordinates)");
+                if (shape == Shape::Followed) break;
+                if (repeat == 5)
+                    throw StepFailed("no move to " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                                     (shift ? " with Shift" : "") + " reached the surface");
+                ++repeats;
                 if (shift) HoldShift();
                 MoveMouse(POINT{p.x + 1, p.y});
                 MoveMouse(p);
             }
-            Until("the shape following the mouse", following);
         }
+        std::printf("DrawStroke: input sent again %d times\n", repeats);
+        std::fflush(stdout);
         ReleaseLeft();
         Until("the shape stored", [&] { return cap->Surface()->ObjectCount() == before + 1; });
         if (shift) Key(VK_SHIFT, false);
@@ -281,6 +340,7 @@ public:
 
 private:
     const UiThread *m_ui;
+    const DeliveredMoves *m_moves = nullptr;
     const std::atomic<bool> *m_abandoned = nullptr;
 };
 
@@ -420,6 +480,9 @@ protected:
         Capture capture(ui);
         abandoned = false;
         capture.AbandonWhen(abandoned);
+        const DeliveredMoves moves;
+        ASSERT_TRUE(moves.Hooked()) << "no hook for the moves handed out: " << ::GetLastError();
+        capture.WatchMoves(moves);
         std::string failure;
         std::atomic<bool> done{false};
         std::thread worker([&] {
