@@ -1,10 +1,14 @@
 // An icon file opened as a picture: which image is taken, and its pixels and
 // transparency, against icon files and images put together here byte by byte.
 #include "icon/IcoPicture.h"
+#include "icon/IconTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,4 +138,125 @@ TEST(IcoPicture, PixelsComeTopDownWithTheMaskOrTheirOwnAlpha) {
     // A PNG image is not a bitmap.
     const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_FALSE(icopicture::BitmapImageToBgra(png.data(), png.size()));
+}
+
+namespace {
+
+// The pixel p (row by row from the top) of a picture at a depth: its own
+// colour as far as the depth allows. Palette indices step through the table
+// so that neighbours differ in every bit; the table's colours are none of them
+// black or white, so the platform keeps even a 1-bit image in colour.
+uint32_t IndexOf(int p, uint16_t bits) {
+    if (bits == 1) return (0x2D1B6C5Au >> (p % 32)) & 1u;
+    return static_cast<uint32_t>(p * 7) % (1u << bits);
+}
+// Blue, green, red of table entry i: blue alone tells them apart.
+std::vector<uint8_t> TableOf(uint16_t bits) {
+    std::vector<uint8_t> table;
+    for (uint32_t i = 0; i < (1u << bits); ++i)
+        table.insert(table.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                   static_cast<uint8_t>(i * 7 + 40), 0});
+    return table;
+}
+bool Masked(int p) { return p % 3 == 0; }
+
+// The bytes of pixel p at 16, 24 or 32 bits: blue and green tell them apart.
+void PutDirectPixel(std::vector<uint8_t> &row, int p, uint16_t bits, bool alpha) {
+    if (bits == 16) {
+        const uint32_t v = (p & 31u) | (static_cast<uint32_t>(p >> 5) << 5) | ((p * 7u & 31u) << 10);
+        Put16(row, v);
+        return;
+    }
+    row.insert(row.end(), {static_cast<uint8_t>(255 - p), static_cast<uint8_t>(p * 5 + 3), static_cast<uint8_t>(p * 3)});
+    if (bits == 32) row.push_back(alpha ? static_cast<uint8_t>(p * 2 + 1) : 0);
+}
+
+// A width x height icon image at a depth, each pixel as above, rows padded to
+// four bytes and stored bottom-up, the AND mask set at every third pixel.
+std::vector<uint8_t> DepthImage(int32_t width, int32_t height, uint16_t bits, bool alpha) {
+    std::vector<uint8_t> xorRows, andRows;
+    for (int32_t y = height - 1; y >= 0; --y) {
+        std::vector<uint8_t> row, mask((width + 31) / 32 * 4, 0);
+        uint32_t pending = 0;
+        int filled = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int p = y * width + x;
+            if (Masked(p)) mask[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            if (bits > 8) {
+                PutDirectPixel(row, p, bits, alpha);
+                continue;
+            }
+            // Paletted pixels fill each byte from its high bits down.
+            pending = pending << bits | IndexOf(p, bits);
+            filled += bits;
+            if (filled == 8) {
+                row.push_back(static_cast<uint8_t>(pending));
+                pending = 0;
+                filled = 0;
+            }
+        }
+        if (filled) row.push_back(static_cast<uint8_t>(pending << (8 - filled)));
+        row.resize((row.size() + 3) / 4 * 4, 0);
+        xorRows.insert(xorRows.end(), row.begin(), row.end());
+        andRows.insert(andRows.end(), mask.begin(), mask.end());
+    }
+    return BitmapImage(width, height, bits, bits <= 8 ? TableOf(bits) : std::vector<uint8_t>{}, xorRows, andRows);
+}
+
+} // namespace
+
+// Every depth an icon image can have, at an odd width, read as the platform
+// reads the same file: LoadImage, then GetDIBits of its colour and mask.
+TEST(IcoPicture, EveryDepthReadsAsThePlatformReadsIt) {
+    const struct {
+        uint16_t bits;
+        int32_t width, height;
+        bool alpha; // 32 bits: an alpha channel of its own, or all 0 (the mask counts)
+    } cases[] = {{1, 13, 3, false},  {4, 5, 3, false},  {8, 15, 9, false}, {16, 15, 9, false},
+                 {24, 15, 9, false}, {32, 15, 9, true}, {32, 15, 9, false}};
+    icontest::TempFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits" + (c.bits == 32 && !c.alpha ? ", alpha all 0" : ""));
+        const std::vector<uint8_t> file = IcoFile({DepthImage(c.width, c.height, c.bits, c.alpha)});
+        const std::wstring path = folder / (std::to_wstring(c.bits) + (c.alpha ? L"a" : L"") + L".ico");
+        {
+            std::ofstream out(std::filesystem::path(path), std::ios::binary);
+            out.write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
+            ASSERT_TRUE(out);
+        }
+
+        const auto span = icopicture::LargestImage(file.data(), file.size());
+        ASSERT_TRUE(span);
+        const auto ours = icopicture::BitmapImageToBgra(file.data() + span->offset, span->size);
+        ASSERT_TRUE(ours);
+        ASSERT_EQ(ours->width, c.width);
+        ASSERT_EQ(ours->height, c.height);
+
+        gm::Icon icon(static_cast<HICON>(
+            LoadImageW(nullptr, path.c_str(), IMAGE_ICON, c.width, c.height, LR_LOADFROMFILE)));
+        ASSERT_TRUE(icon);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+        const gm::Bitmap color(info.hbmColor), mask(info.hbmMask);
+        ASSERT_TRUE(color) << "a colour image, not a monochrome one";
+        const std::vector<uint32_t> colors = icontest::ReadPixels(color.get(), c.width, c.height);
+        const std::vector<uint32_t> masks = icontest::ReadPixels(mask.get(), c.width, c.height);
+        ASSERT_FALSE(colors.empty());
+        ASSERT_FALSE(masks.empty());
+        int differing = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const size_t at = static_cast<size_t>(y) * c.width + x;
+                const uint8_t *px = ours->pixels.data() + 4 * at;
+                const uint32_t bgr = uint32_t{px[2]} << 16 | uint32_t{px[1]} << 8 | px[0];
+                const bool maskSet = (masks[at] & 0xFFFFFF) == 0xFFFFFF;
+                const uint8_t alpha = c.alpha ? static_cast<uint8_t>(colors[at] >> 24) : (maskSet ? 0 : 255);
+                if (bgr != (colors[at] & 0xFFFFFF) || px[3] != alpha) {
+                    if (++differing <= 4)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": ours 0x" << std::hex << (uint32_t{px[3]} << 24 | bgr)
+                                      << ", the platform's 0x" << (uint32_t{alpha} << 24 | (colors[at] & 0xFFFFFF));
+                }
+            }
+        EXPECT_EQ(differing, 0) << "pixels read otherwise than the platform reads them";
+    }
 }
