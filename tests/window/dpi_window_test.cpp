@@ -12,6 +12,7 @@
 #include "classlib/Handles.h"
 #include "support/DisplayDpi.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +286,16 @@ protected:
             << "no " << preview << "-pixel program icon in the preview";
     }
 
+    // The format list's columns, Icon Size, Icon Bit Color and Picture, at
+    // their widths at 96 dpi (160, 160 and 120 pixels) scaled.
+    void ExpectColumnsAtScale(DWORD dpi) const {
+        const int at96[] = {160, 160, 120};
+        for (int column = 0; column < 3; ++column)
+            EXPECT_NEAR(gmtest::Ask(Item(IDC_FORMAT_LIST), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)),
+                        Scaled(at96[column], dpi), 1)
+                << "column " << column;
+    }
+
     gm::Module program_data;
 };
 
@@ -344,6 +355,7 @@ TEST_P(WindowAtScale, NoControlOverlapsOrIsClippedAndTheArtIsAtTheScalesSize) {
     }
 
     ExpectArtAtScale(dpi);
+    ExpectColumnsAtScale(dpi);
     ExitProgram();
 }
 
@@ -397,6 +409,7 @@ TEST_P(WindowAtScale, MovedToAMonitorOfThisScaleItIsLaidOutAsAFreshStartThere) {
     }
     ASSERT_NO_FATAL_FAILURE(ExpectWholeOnScreen());
     ExpectArtAtScale(dpi);
+    ExpectColumnsAtScale(dpi);
     ExitProgram();
 }
 
