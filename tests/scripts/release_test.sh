@@ -179,8 +179,11 @@ while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2
 pictures="$tmp/Bilder é 图片"
 mkdir -p "$pictures"
 cp "$ROOT/docs/main-window.png" "$pictures/Würfel 图.png"
-# In the background: the program runs until it is closed below (the trap ends it otherwise).
-detached --background "$native_wine" "$target/Glyphmint.exe" "$(winepath_of "$pictures/Würfel 图.png")" ||
+# In the background: the program runs until it is closed below (the trap ends it
+# otherwise). Its exit code, which Wine's loader hands on as its own, is written
+# down when it ends: a program that crashes on its way out ends with another than 0.
+detached --background env exit_file="$tmp/exit-code" bash -c '"$@"; echo $? >"$exit_file"' started \
+  "$native_wine" "$target/Glyphmint.exe" "$(winepath_of "$pictures/Würfel 图.png")" ||
   fail "the program could not be started with a picture"
 state=""
 deadline=$((SECONDS + 120))
@@ -191,8 +194,10 @@ done
 [ "$state" = "enabled icon" ] || fail "the picture named on the command line did not become the source (size box and preview: $state)"
 timeout 120 "$native_wine" taskkill /im Glyphmint.exe >/dev/null 2>&1 || true
 deadline=$((SECONDS + 60))
-while [ -n "$(installed_pids)" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+while { [ -n "$(installed_pids)" ] || [ ! -s "$tmp/exit-code" ]; } && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
 [ -z "$(installed_pids)" ] || fail "the program started with a picture does not end after WM_CLOSE"
+[ "$(cat "$tmp/exit-code" 2>/dev/null)" = 0 ] ||
+  fail "the program started with a picture ended with exit code $(cat "$tmp/exit-code" 2>/dev/null || echo "(none written)") after WM_CLOSE"
 
 # Uninstalling: the uninstaller goes on from a copy of itself, so the folder
 # going is what tells it has finished. The original can still be ending when the
