@@ -103,7 +103,34 @@ void TestHttpServer::Serve() {
     }
 }
 
+std::vector<bool> TestHttpServer::ClosedByClient() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closedByClient;
+}
+
+// Whether the client closed the connection (or it failed) before holdMs
+// passed; the wait ends early when the server is told to stop.
+bool TestHttpServer::HeldUntilClientCloses(SOCKET client, DWORD holdMs) const {
+    const ULONGLONG until = GetTickCount64() + holdMs;
+    char buffer[4096];
+    while (!m_stop && GetTickCount64() < until) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(client, &readable);
+        timeval wait{0, 50 * 1000};
+        if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
+        if (recv(client, buffer, sizeof(buffer), 0) <= 0) return true;
+    }
+    return false;
+}
+
 void TestHttpServer::Answer(SOCKET client) {
+    // A client that stops sending or reading fails its test, never holds the server.
+    const DWORD socketTimeoutMs = 10000;
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&socketTimeoutMs),
+               sizeof(socketTimeoutMs));
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&socketTimeoutMs),
+               sizeof(socketTimeoutMs));
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
@@ -127,7 +154,11 @@ void TestHttpServer::Answer(SOCKET client) {
         if (at > 0 && reply.pauseMs) Sleep(reply.pauseMs);
         if (!SendAll(client, reply.bytes.data() + at, std::min(piece, reply.bytes.size() - at))) break;
     }
-    if (reply.reset) {
+    if (reply.holdOpenMs) {
+        const bool byClient = HeldUntilClientCloses(client, reply.holdOpenMs);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closedByClient.push_back(byClient);
+    } else if (reply.reset) {
         // A zero linger time makes closesocket send a reset.
         linger abort{1, 0};
         setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&abort), sizeof(abort));

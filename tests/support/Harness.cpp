@@ -127,8 +127,11 @@ HWND FindDialog(const wchar_t *caption, DWORD timeoutMs) {
 bool ClickButton(HWND dialog, int id) {
     HWND button = ::GetDlgItem(dialog, id);
     if (!button || !::IsWindowEnabled(button)) return false;
-    ::SendMessageW(button, BM_CLICK, 0, 0);
-    return true;
+    // From another thread, a wait with a bound: a thread that no longer takes
+    // its messages fails this click instead of holding the caller. (On the
+    // button's own thread the call is direct, as long as the click lasts.)
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, kDialogDeadlineMs, &answer) != 0;
 }
 
 void ClickAt(HWND wnd, POINT client) {
@@ -256,6 +259,21 @@ DialogAnswerer::DialogAnswerer(HWND owner, Action action, Match match, DWORD tim
 
 DialogAnswerer::~DialogAnswerer() { Finish(); }
 
+namespace {
+
+// A worker thread of a test that should have ended and has not: joining it
+// would hang the program until CTest's limit. The program ends here instead,
+// naming the test, and CTest reports it at once.
+[[noreturn]] void EndStuckProgram(const char *who) {
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "%s: the worker of %s.%s never ended; ending the test program\n", who,
+                 test ? test->test_suite_name() : "?", test ? test->name() : "?");
+    std::fflush(stderr);
+    ::ExitProcess(3);
+}
+
+} // namespace
+
 bool DialogAnswerer::Finish() {
     m_actionOver = true;
     // The worker may be sending messages to this thread's windows: keep pumping.
@@ -265,13 +283,7 @@ bool DialogAnswerer::Finish() {
     // Joining while the worker waits in a SendMessage to this thread would
     // hang: pump on while it is not done, and past a last bound end the
     // program with a word rather than leave CTest waiting for its limit.
-    if (!m_done && !WaitFor([this] { return m_done.load(); }, kDialogDeadlineMs)) {
-        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-        std::fprintf(stderr, "DialogAnswerer: the worker of %s.%s never ended; ending the test program\n",
-                     test ? test->test_suite_name() : "?", test ? test->name() : "?");
-        std::fflush(stderr);
-        ::ExitProcess(3);
-    }
+    if (!m_done && !WaitFor([this] { return m_done.load(); }, kDialogDeadlineMs)) EndStuckProgram("DialogAnswerer");
     if (m_thread.joinable()) m_thread.join();
     m_timedOut = TimedOut();
     m_deadline.reset();
@@ -375,8 +387,10 @@ MessageWatch::~MessageWatch() { Seen(); }
 
 bool MessageWatch::Seen() {
     m_over = true;
-    // The worker may be closing a box of this thread: keep pumping.
-    WaitFor([this] { return m_done.load(); }, INFINITE);
+    // The worker may be closing a box of this thread: keep pumping. Told to
+    // stop, it ends within a sweep; each click it makes has a bound of its
+    // own, and past a last bound the program ends with a word.
+    if (!WaitFor([this] { return m_done.load(); }, 2 * kDialogDeadlineMs)) EndStuckProgram("MessageWatch");
     if (m_thread.joinable()) m_thread.join();
     return m_seen;
 }
@@ -447,11 +461,12 @@ public:
     PipeReader(const PipeReader &) = delete;
     PipeReader &operator=(const PipeReader &) = delete;
     // A read still waiting is given up; it must be over before its buffer goes.
+    // A cancelled read ends at once; one that would not has the program end
+    // with a word rather than free a buffer still being written.
     ~PipeReader() {
         if (!m_pending) return;
-        DWORD got = 0;
         ::CancelIoEx(m_pipe.get(), &m_overlapped);
-        ::GetOverlappedResult(m_pipe.get(), &m_overlapped, &got, TRUE);
+        if (::WaitForSingleObject(m_event.get(), kDialogDeadlineMs) != WAIT_OBJECT_0) EndStuckProgram("RunProgram");
     }
 
     // Makes the pipe; writeEnd receives its other end, inheritable, for the child.
@@ -667,6 +682,12 @@ HWND ChildProcess::FindTopLevelWindow(const wchar_t *className, const wchar_t *c
         },
         timeoutMs);
     return search.found;
+}
+
+bool ChildProcess::Kill() {
+    if (!m_process) return false;
+    ::TerminateProcess(m_process.get(), 255);
+    return ::WaitForSingleObject(m_process.get(), 10000) == WAIT_OBJECT_0;
 }
 
 std::optional<DWORD> ChildProcess::WaitForExit(DWORD timeoutMs) {

@@ -208,6 +208,10 @@ public:
     HWND FindTopLevelWindow(const wchar_t *className, const wchar_t *captionPrefix, DWORD timeoutMs = 60000) const;
     // The exit code once the process has ended, waiting up to timeoutMs; nothing while it still runs.
     std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+    // Ends the process by force, as a crash would (nothing of its own runs),
+    // and waits up to 10 s for it to be gone; whether it is. The process stays
+    // held, so its id is not given to another meanwhile.
+    bool Kill();
 
 private:
     gm::File m_process;
