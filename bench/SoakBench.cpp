@@ -1,11 +1,12 @@
 // The long soak: a thousand source changes in one main window (picture files
-// of four formats, clipboard bitmaps, a module's icon group, a screen capture
-// started and cancelled, in turn; tests/app/SourceSoak.*), with what the
-// process holds after every hundred, and the time they took. The suite runs
-// the short form (tests/app/soak_test.cpp). Needs a display and the test
-// build's icon module beside it (run it through scripts/in-wine.sh).
+// of six formats, clipboard bitmaps, a module's icon group through the open
+// dialog and dropped, a screen capture started and cancelled, a row's own
+// picture with Windows Sizes and Save, in turn; tests/app/SourceSoak.*), with
+// what the process holds after every hundred, and the time they took. The
+// suite runs the short form (tests/app/soak_test.cpp). Needs a display and
+// the test build's icon module beside it (run it through scripts/in-wine.sh).
 //
-//   soak_bench [CHANGES [KIND]]     KIND 0 to 6: only that kind of change, to find a leak's source
+//   soak_bench [CHANGES [KIND]]     KIND 0 to 10: only that kind of change, to find a leak's source
 #include "gui/GlyphmintDlg.h"
 #include "app/SourceSoak.h"
 #include "classlib/GdiplusRuntime.h"

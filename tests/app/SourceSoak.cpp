@@ -1,13 +1,18 @@
 #include "app/SourceSoak.h"
 
 #include "classlib/Handles.h"
+#include "document/IconProject.h"
 #include "gui/GlyphmintDlg.h"
 #include "res/resource.h"
 #include "support/Harness.h"
 #include "support/IconModule.h"
 #include "support/PictureBytes.h"
 
+#include <commctrl.h>
 #include <psapi.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 namespace gmtest {
 
@@ -122,6 +127,13 @@ SourceSoak::SourceSoak(CGlyphmintDlg &dlg, const std::wstring &folder)
         return (x < 8 ? 0x00000000u : 0xFF000000u) | (Gradient(x, y) & 0xFFFFFF);
     });
     WriteBytes(folder + L"\\soak.png", std::string(png.begin(), png.end()));
+    WritePicture(folder + L"\\soak.tif", kPictureSide, kPictureSide, Gradient);
+    // An icon file of the PNG, written by the program's own document.
+    IconProject icon;
+    icon.ChangeSourceToFile(folder + L"\\soak.png");
+    icon.ChooseFormat({kPictureSide, kPictureSide, 32}, RepeatRule::Refuse);
+    icon.SetSavePath(folder + L"\\soak.ico");
+    icon.Save();
 }
 
 SourceSoak::~SourceSoak() { ::DestroyWindow(m_clipboardOwner); }
@@ -137,10 +149,57 @@ bool SourceSoak::Change(int n) {
     case 1: return FromFile(L"soak.jpg", kPictureSide);
     case 2: return FromClipboard();
     case 3: return FromFile(L"soak.bmp", kPictureSide);
-    case 4: return FromModule();
+    case 4: return FromModule(!m_dropModules);
     case 5: return FromFile(L"soak.gif", kPictureSide);
-    default: return CaptureCancelled();
+    case 6: return CaptureCancelled();
+    case 7: return FromFile(L"soak.ico", kPictureSide);
+    case 8: return FromFile(L"soak.tif", kPictureSide);
+    case 9: return FromModule(false);
+    default: return OwnPictureThenWindowsSizesAndSave();
     }
+}
+
+void SourceSoak::Drop(const std::wstring &path, POINT at) {
+    const std::wstring names = path + L'\0' + L'\0';
+    HGLOBAL block = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    if (!block) return;
+    auto *header = static_cast<DROPFILES *>(::GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = at;
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char *>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    ::GlobalUnlock(block);
+    // The window lets the block go (DragFinish), as it does Explorer's.
+    ::SendMessageW(m_wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+}
+
+bool SourceSoak::OwnPictureThenWindowsSizesAndSave() {
+    if (!FromFile(L"soak.png", kPictureSide)) return false;
+    MessageWatch watch;
+    ::SendMessageW(::GetDlgItem(m_wnd, IDC_SIZE_32), BM_CLICK, 0, 0);
+    // The row's own picture, dropped on the row as a user drops it.
+    const HWND list = ::GetDlgItem(m_wnd, IDC_FORMAT_LIST);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    if (::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 1 ||
+        !::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)))
+        return Fail("no row for the 32x32 size");
+    POINT at{row.left + 10, (row.top + row.bottom) / 2};
+    ::MapWindowPoints(list, m_wnd, &at, 1);
+    Drop(m_folder + L"\\soak.gif", at);
+    wchar_t named[MAX_PATH] = {};
+    ListView_GetItemText(list, 0, 2, named, MAX_PATH);
+    if (std::wstring(named) != L"soak.gif") return Fail("the row did not take its own picture");
+    ::SendMessageW(::GetDlgItem(m_wnd, IDC_WINDOWS_SIZES), BM_CLICK, 0, 0);
+    const std::wstring saved = m_folder + L"\\soak-saved.ico";
+    ::DeleteFileW(saved.c_str());
+    ::SendMessageW(::GetDlgItem(m_wnd, IDC_SAVE_PATH), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
+    ::SendMessageW(::GetDlgItem(m_wnd, IDC_SAVE_ICON), BM_CLICK, 0, 0);
+    if (watch.Seen()) return Fail("a message box: " + Narrow(watch.Text()));
+    // The ten Windows sizes and the row's own.
+    const std::string bytes = ReadFileBytes(saved);
+    if (bytes.size() < 6 || static_cast<unsigned char>(bytes[4]) != 11) return Fail("the icon was not saved whole");
+    return true;
 }
 
 bool SourceSoak::FromFile(const wchar_t *name, int width) {
@@ -175,12 +234,18 @@ bool SourceSoak::FromClipboard() {
     return true;
 }
 
-bool SourceSoak::FromModule() {
-    DialogAnswerer answer(m_wnd, DialogAnswerer::AnswerOpenFile(TestIconModulePath()));
-    ::SendMessageW(m_wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(m_wnd, IDC_FROM_MODULE)));
-    if (!answer.Finish()) return Fail("the module's open dialog was not answered");
-    ++m_confirmedOpenDialogs;
+bool SourceSoak::FromModule(bool throughDialog) {
+    if (throughDialog) {
+        DialogAnswerer answer(m_wnd, DialogAnswerer::AnswerOpenFile(TestIconModulePath()));
+        ::SendMessageW(m_wnd, WM_COMMAND, MAKEWPARAM(IDC_FROM_MODULE, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(m_wnd, IDC_FROM_MODULE)));
+        if (!answer.Finish()) return Fail("the module's open dialog was not answered");
+        ++m_confirmedOpenDialogs;
+    } else {
+        MessageWatch watch;
+        Drop(TestIconModulePath(), POINT{10, 10});
+        if (watch.Seen()) return Fail("a message box: " + Narrow(watch.Text()));
+    }
     HWND list = ::GetDlgItem(m_wnd, IDC_MODULE_ICONS);
     const LRESULT row = ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(L"Icon [10]"));

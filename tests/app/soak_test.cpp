@@ -1,6 +1,7 @@
-// The short soak: about a hundred source changes of every kind in one window,
-// with what the process holds counted after a warm-up and twice more. Counts
-// only; the long form with memory and time is bench/SoakBench.cpp.
+// The short soak: about a hundred and twenty source changes of every kind in
+// one window, with what the process holds counted after a warm-up and twice
+// more against it. Counts only; the long form with memory and time is
+// bench/SoakBench.cpp.
 #include "app/MainDialogFixture.h"
 #include "app/SourceSoak.h"
 #include "support/Harness.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // What the soak counts sees each kind of object made raw, outside the owner
-// types, and sees it go again.
+// types, and sees it go again: kernel handles, GDI and USER objects.
 TEST(HeldResources, SeeObjectsMadeRawAndGone) {
     // While a thread has a top-level window Wine gives it one of its own (its input
     // method's), made with the first and gone with the last: one kept throughout.
@@ -26,8 +27,22 @@ TEST(HeldResources, SeeObjectsMadeRawAndGone) {
         std::function<Undo()> make;
         std::optional<DWORD> gdi; // nothing: what the system keeps for it is its own affair
         DWORD user;
+        DWORD kernel = 0;
     };
     const Case cases[] = {
+        {"an event and a file",
+         [] {
+             HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+             wchar_t self[MAX_PATH] = {};
+             GetModuleFileNameW(nullptr, self, MAX_PATH);
+             HANDLE file = CreateFileW(self, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       0, nullptr);
+             return Undo([event, file] {
+                 CloseHandle(event);
+                 CloseHandle(file);
+             });
+         },
+         0, 0, 2},
         {"a pen",
          [] {
              HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
@@ -69,18 +84,22 @@ TEST(HeldResources, SeeObjectsMadeRawAndGone) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DWORD gdiBefore = gmtest::GdiObjectsNow(), userBefore = gmtest::UserObjectsNow();
-        ASSERT_GT(gdiBefore, 0u) << "a count of nothing could never see a leak";
-        ASSERT_GT(userBefore, 0u);
+        const gmtest::HeldResources before = gmtest::HeldNow();
+        ASSERT_GT(before.gdiObjects, 0u) << "a count of nothing could never see a leak";
+        ASSERT_GT(before.userObjects, 0u);
+        ASSERT_GT(before.kernelHandles, 0u);
         const Undo undo = c.make();
-        const DWORD gdiWith = gmtest::GdiObjectsNow(), userWith = gmtest::UserObjectsNow();
+        const gmtest::HeldResources with = gmtest::HeldNow();
         undo();
+        const gmtest::HeldResources after = gmtest::HeldNow();
         if (c.gdi) {
-            EXPECT_EQ(gdiWith, gdiBefore + *c.gdi);
+            EXPECT_EQ(with.gdiObjects, before.gdiObjects + *c.gdi);
         }
-        EXPECT_EQ(userWith, userBefore + c.user);
-        EXPECT_EQ(gmtest::GdiObjectsNow(), gdiBefore) << "once gone";
-        EXPECT_EQ(gmtest::UserObjectsNow(), userBefore) << "once gone";
+        EXPECT_EQ(with.userObjects, before.userObjects + c.user);
+        EXPECT_EQ(with.kernelHandles, before.kernelHandles + c.kernel);
+        EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "once gone";
+        EXPECT_EQ(after.userObjects, before.userObjects) << "once gone";
+        EXPECT_EQ(after.kernelHandles, before.kernelHandles) << "once gone";
     }
     DestroyWindow(keeper);
 }
@@ -95,36 +114,35 @@ protected:
     gmtest::CurrentTempDir folder;
 };
 
-TEST_F(SourceChanges, AHundredChangesLeaveNothingBehind) {
+TEST_F(SourceChanges, MoreThanAHundredChangesLeaveNothingBehind) {
     gmtest::SourceSoak soak(dlg, folder.Path());
     // Three rounds of every kind first: caches, fonts and the open dialog's first use settle.
     constexpr int kWarmUp = 3 * gmtest::SourceSoak::kKinds;
-    constexpr int kRound = 6 * gmtest::SourceSoak::kKinds;
+    constexpr int kRound = 4 * gmtest::SourceSoak::kKinds;
     int n = 0;
     for (; n < kWarmUp; ++n) ASSERT_TRUE(soak.Change(n)) << "change " << n << ": " << soak.Failure();
+    // Wine 8's open dialog keeps a kernel handle for each file it opened (Windows'
+    // does not): from here on the module comes by a drop, the same source without
+    // a dialog, so that no allowance for the dialog can hide a leak of the source.
+    soak.DropModulesFromNowOn();
+    const int dialogs = soak.ConfirmedOpenDialogs();
     const gmtest::HeldResources warm = gmtest::HeldNow();
-    gmtest::HeldResources last = warm;
-    int dialogsBefore = soak.ConfirmedOpenDialogs();
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < kRound; ++i, ++n) ASSERT_TRUE(soak.Change(n)) << "change " << n << ": " << soak.Failure();
         const gmtest::HeldResources now = gmtest::HeldNow();
         SCOPED_TRACE(testing::Message() << "after " << n << " changes");
+        ASSERT_EQ(soak.ConfirmedOpenDialogs(), dialogs) << "no open dialog after the warm-up";
         EXPECT_EQ(now.ownHandles, warm.ownHandles) << "handles of the program's owner types";
         EXPECT_EQ(now.windows, warm.windows);
-        // Raw GDI and USER objects too (counted by probing under Wine). A leak of one in any
-        // kind of change would add six a round; the system's own caches come and go by one or two.
+        // Raw GDI and USER objects and kernel handles too (counted by probing
+        // under Wine), each against the warm-up. A leak of one in any kind of
+        // change would add four a round; the system's own caches (a thread
+        // pool's, a font's) come and go by one or two.
         EXPECT_LE(now.gdiObjects, warm.gdiObjects + 2) << "GDI objects: " << warm.gdiObjects << " after the warm-up";
         EXPECT_LE(now.userObjects, warm.userObjects + 2)
             << "USER objects: " << warm.userObjects << " after the warm-up";
-        // A leak of one kernel handle in any kind of change would add six a round. Allowed: one
-        // for each open-file dialog confirmed (Wine 8's dialog keeps one; Windows' does not)
-        // and a couple of the system's own (a thread pool's, a cache's), no more.
-        const int dialogs = soak.ConfirmedOpenDialogs() - dialogsBefore;
-        EXPECT_LE(now.kernelHandles, last.kernelHandles + dialogs + 2)
-            << "kernel handles: " << last.kernelHandles << " then " << now.kernelHandles << ", " << dialogs
-            << " open-file dialogs confirmed";
-        last = now;
-        dialogsBefore = soak.ConfirmedOpenDialogs();
+        EXPECT_LE(now.kernelHandles, warm.kernelHandles + 2)
+            << "kernel handles: " << warm.kernelHandles << " after the warm-up";
     }
 }
 
