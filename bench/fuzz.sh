@@ -18,6 +18,8 @@
 #                   src/icon/IcoCheck.cpp)
 #   picture-size    the size a PNG, GIF, BMP or JPEG declares, read before decoding
 #                   so that one too large is refused (src/picture/PictureHeader.cpp)
+#   server-answer   the words of a web server's status, reason and redirect address
+#                   (src/document/ServerAnswer.cpp)
 # RUNS: inputs to try (default 1000000). Environment: FUZZ_DIR (work folder,
 # default build-fuzz/), JOBS (parallel fuzzing processes, default 1). Any input
 # that crashes is kept in FUZZ_DIR/TARGET as crash-*.
@@ -43,6 +45,9 @@ case "$TARGET" in
   picture-size)
     SOURCES=(bench/fuzz/PictureSizeFuzz.cpp src/picture/PictureHeader.cpp src/picture/JpegHeader.cpp)
     MAX_LEN=2048 ;;
+  server-answer)
+    SOURCES=(bench/fuzz/ServerAnswerFuzz.cpp src/document/ServerAnswer.cpp)
+    MAX_LEN=1024 ;;
   ico-picture)
     SOURCES=(bench/fuzz/IcoPictureFuzz.cpp src/icon/IcoPicture.cpp src/icon/IcoFileImages.cpp
              src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp src/picture/PixelRows.cpp)
@@ -52,7 +57,7 @@ case "$TARGET" in
              src/icon/ModuleIconFormat.cpp src/icon/IconLayout.cpp src/picture/PixelRows.cpp)
     MAX_LEN=4096 ;;
   *)
-    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|ico-picture|ico-check|picture-size [RUNS]" >&2
+    echo "usage: bench/fuzz.sh module-icons|url-file-name|jpeg-header|source-file-kind|ico-picture|ico-check|picture-size|server-answer [RUNS]" >&2
     exit 2 ;;
 esac
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}/$TARGET"
@@ -91,6 +96,11 @@ elif target == 'url-file-name':
                              'http://h/C:x.png', 'http://h/a.png:s', 'http://h/x.png?w=1', 'http://h/con.png',
                              'http://h/LPT9', 'http://h/a.png.', 'https://h:8443/a%20b.gif', 'http://h/<x>|"y"*']):
         seeds['url%d' % i] = url.encode('utf-16-le')
+elif target == 'server-answer':
+    # Status, reason phrase, a 0 unit, the redirect's address.
+    for i, (status, reason, location) in enumerate([(404, 'Not Found', ''), (302, 'Found', '/elsewhere/real.png'),
+                                                     (500, '', ''), (301, ' Moved\r\nX: y ', 'http://h/\x7f' + 'a' * 400)]):
+        seeds['answer%d' % i] = struct.pack('<H', status) + (reason + '\0' + location).encode('utf-16-le')
 elif target == 'source-file-kind':
     # Paths alone, and a filter with a path after a 0 unit.
     for i, path in enumerate(['C:\\p\\logo.PNG', '/home/me/a.b/c', 'x.png.exe', '.gif', 'C:\\a.jpg\\b']):

@@ -64,6 +64,7 @@ int ExitCodeOf(const Outcome &outcome) {
     case Problem::DownloadNotWritten:
     case Problem::RequestNotSent:
     case Problem::PageNotFound:
+    case Problem::ServerRefused:
     case Problem::DownloadCutShort:
     case Problem::ClipboardBusy:
     case Problem::ClipboardEmpty:
@@ -100,14 +101,12 @@ Outcome ChangeSource(IconProject &project, const CliOptions &options, OwnFolder 
         return {};
     }
     if (options.pictureUrl.empty()) return project.ChangeSourceToFile(options.picturePath);
-    const Fetched<CString> file = DownloadWebPicture(options.pictureUrl, folder, kWebRequestFlags,
-                                                     SchemeRule::HttpOrHttps, {});
+    const Fetched<WebDownload> file = DownloadWebPicture(options.pictureUrl, folder, kWebRequestFlags,
+                                                         SchemeRule::HttpOrHttps, {});
     if (!file.ok()) return file.failure;
     stages.Mark(L"download");
-    const OwnFile download(file.value);
-    Outcome loaded = project.ChangeSourceToFile(download.get());
-    if (!loaded.ok()) loaded.path = options.pictureUrl;
-    return loaded;
+    const OwnFile download(file.value.path);
+    return DownloadedPictureOutcome(project.ChangeSourceToFile(download.get()), file.value, options.pictureUrl);
 }
 
 // The window's calls on its document, in the order a user makes them: the

@@ -40,7 +40,9 @@ enum class Problem {
     DownloadNotCreated, // the download's file (detail) cannot be created (systemError)
     DownloadNotWritten, // the download's file (detail) cannot be written (systemError)
     RequestNotSent,     // the request could not be opened or sent: no answer came (systemError: WinInet's)
-    PageNotFound,       // the server answered 404
+    PageNotFound,       // the server answered 404 (detail: "404 " and its reason)
+    ServerRefused,      // the server's answer was no success (detail: which, and where a redirect points),
+                        // and its body, downloaded all the same, is no picture
     DownloadCutShort,   // the body stopped before its announced length, or reading it failed
     ClipboardBusy,      // the clipboard cannot be opened: another program holds it (systemError)
     ClipboardEmpty,     // the clipboard holds no bitmap

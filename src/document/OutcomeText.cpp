@@ -60,6 +60,9 @@ std::wstring WindowText(const Outcome &o) {
                                   SystemErrorText(o.systemError).c_str());
     case Problem::RequestNotSent: return L"Send request failed!";
     case Problem::PageNotFound: return L"Not found(404) has been returned!";
+    case Problem::ServerRefused:
+        return CString::Formatted(L"Cannot download\n%s\nbecause the server answered %s.", o.path.c_str(),
+                                  o.detail.c_str());
     case Problem::DownloadCutShort: return L"Recv data has failed";
     case Problem::ClipboardEmpty: return L"The clipboard is empty!";
     case Problem::ClipboardNotCopied:
@@ -101,7 +104,7 @@ std::wstring CommandLineText(const Outcome &o) {
     case Problem::PictureNotDecoded:
         return CString::Formatted(L"cannot read the picture \"%s\": %s", path,
                                   o.outOfMemory ? L"there is not enough memory to hold it"
-                                                : L"it is not a jpg, bmp, gif or png picture that can be decoded");
+                                                : L"it is not a jpg, bmp, gif, png, tif or ico picture that can be decoded");
     case Problem::PictureTooLarge:
         return CString::Formatted(L"cannot read the picture \"%s\": %s", path,
                                   DescribePictureTooLarge(o.pictureSize).c_str());
@@ -146,7 +149,9 @@ std::wstring CommandLineText(const Outcome &o) {
     case Problem::RequestNotSent:
         return CString::Formatted(L"cannot download \"%s\": %s", path, InternetErrorText(o.systemError).c_str());
     case Problem::PageNotFound:
-        return CString::Formatted(L"cannot download \"%s\": the server answered 404, not found", path);
+    case Problem::ServerRefused:
+        return CString::Formatted(L"cannot download \"%s\": the server answered %s", path,
+                                  o.detail.empty() ? L"404 Not Found" : o.detail.c_str());
     case Problem::DownloadCutShort:
         return CString::Formatted(L"cannot download \"%s\": the connection ended before the whole picture came", path);
     case Problem::ClipboardBusy:

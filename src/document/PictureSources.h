@@ -57,8 +57,23 @@ inline constexpr DWORD kWebRequestFlags = INTERNET_FLAG_EXISTING_CONNECT | INTER
 // and https, so a script's "ftp://" is refused rather than asked of port 21.
 enum class SchemeRule { AnyAsHttp, HttpOrHttps };
 
+// A downloaded file, and the server's answer when it was no success: the body
+// of a redirect or an error is saved and loaded all the same (it is what
+// came), and when it is then no picture, the answer says why
+// (DownloadedPictureOutcome).
+struct WebDownload {
+    CString path; // the file's full path
+    std::wstring refusal; // "500 Internal Server Error", "302 Found, pointing to ..."; empty for a success
+};
+
 // Downloads the address with one HTTP GET into a file of folder named after
-// it (the address and the name checked before anything is sent); the file's
-// full path. requestFlags are WinInet's request flags.
-Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags, SchemeRule schemes,
-                                    const DownloadProgress &progress);
+// it (the address and the name checked before anything is sent). A 404 is a
+// failure of its own, with nothing written. requestFlags are WinInet's
+// request flags.
+Fetched<WebDownload> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags, SchemeRule schemes,
+                                        const DownloadProgress &progress);
+
+// What loading a download as the source came to, about its address: a body
+// that is no picture, from a server whose answer was no success, is told as
+// that answer (ServerRefused); anything else as it was.
+Outcome DownloadedPictureOutcome(Outcome loaded, const WebDownload &download, const CString &url);

@@ -3,6 +3,7 @@
 #include "document/PictureSources.h"
 
 #include "classlib/Internet.h"
+#include "document/ServerAnswer.h"
 #include "document/UrlFileName.h"
 
 #include <algorithm>
@@ -31,15 +32,15 @@ unsigned long long ParseContentLength(const CString &text) {
 }
 
 // The download of url failed; detail and error as the problem says.
-Fetched<CString> Failed(Problem problem, const CString &url, std::wstring detail = {}, DWORD error = 0) {
+Fetched<WebDownload> Failed(Problem problem, const CString &url, std::wstring detail = {}, DWORD error = 0) {
     Outcome outcome = Outcome::Of(problem, url);
     outcome.detail = std::move(detail);
     outcome.systemError = error;
-    return Fetched<CString>::Failed(std::move(outcome));
+    return Fetched<WebDownload>::Failed(std::move(outcome));
 }
 
 // The download itself, once the address and the file's place are known good.
-Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std::wstring &path, DWORD requestFlags,
+Fetched<WebDownload> Download(const CString &url, const ParsedUrl &parsed, const std::wstring &path, DWORD requestFlags,
                           const DownloadProgress &progress) {
     // Declared parent first, so they close children first: a WinInet handle
     // closed after its parent may already be gone.
@@ -63,11 +64,31 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
         request->SetOption(INTERNET_OPTION_SEND_TIMEOUT, kSendReceiveTimeoutMs);
         request->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kSendReceiveTimeoutMs);
     }
-    if (!request || !request->SendRequest()) return Failed(Problem::RequestNotSent, url, {}, GetLastError());
+    const ULONGLONG sending = GetTickCount64();
+    if (!request || !request->SendRequest()) {
+        DWORD error = GetLastError();
+        // Wine 8 tells a server that said nothing for the whole receive timeout
+        // as a broken connection; Windows tells it as the timeout. A break that
+        // came only once the timeout had run out is the timeout's, as on Windows.
+        if (request && error == ERROR_INTERNET_CONNECTION_ABORTED &&
+            GetTickCount64() - sending >= kSendReceiveTimeoutMs)
+            error = ERROR_INTERNET_TIMEOUT;
+        return Failed(Problem::RequestNotSent, url, {}, error);
+    }
 
-    CString status;
+    CString status, reason;
     request->QueryInfo(HTTP_QUERY_STATUS_CODE, status);
-    if (status == L"404") return Failed(Problem::PageNotFound, url);
+    request->QueryInfo(HTTP_QUERY_STATUS_TEXT, reason);
+    const auto code = static_cast<unsigned>(std::wcstoul(status.c_str(), nullptr, 10));
+    if (status == L"404") return Failed(Problem::PageNotFound, url, DescribeServerAnswer(code, reason, {}));
+    // Every other answer goes on to the download, redirects and server errors
+    // included; what it was is kept, to say why its body is no picture.
+    std::wstring refusal;
+    if (!IsSuccessStatus(code)) {
+        CString location;
+        request->QueryInfo(HTTP_QUERY_LOCATION, location);
+        refusal = DescribeServerAnswer(code, reason, location);
+    }
 
     gm::File out;
     // The program's own file of that name, from an earlier download, is replaced.
@@ -113,13 +134,23 @@ Fetched<CString> Download(const CString &url, const ParsedUrl &parsed, const std
 
     // A connection that ends before the announced length has cut the body short.
     if (readFailed || (contentLength > 0 && received < contentLength)) return Failed(Problem::DownloadCutShort, url);
-    return {path, {}};
+    return {{path, std::move(refusal)}, {}};
 }
 
 } // namespace
 
-Fetched<CString> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags, SchemeRule schemes,
-                                    const DownloadProgress &progress) {
+Outcome DownloadedPictureOutcome(Outcome loaded, const WebDownload &download, const CString &url) {
+    if (loaded.ok()) return loaded;
+    loaded.path = url;
+    if (loaded.problem == Problem::PictureNotDecoded && !loaded.outOfMemory && !download.refusal.empty()) {
+        loaded.problem = Problem::ServerRefused;
+        loaded.detail = download.refusal;
+    }
+    return loaded;
+}
+
+Fetched<WebDownload> DownloadWebPicture(const CString &url, OwnFolder &folder, DWORD requestFlags, SchemeRule schemes,
+                                        const DownloadProgress &progress) {
     // An address that does not parse (also an empty one, or "http://") is no
     // address at all: that comes first, before its scheme or file name is looked at.
     ParsedUrl parsed;

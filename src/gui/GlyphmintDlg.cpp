@@ -272,7 +272,7 @@ void CGlyphmintDlg::OnFromPictureFile() {
 
 void CGlyphmintDlg::ChangeSourceToFile(const CString &path) { ReplaceSourceWithFile(path, {}); }
 
-void CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { ReplaceSourceWithFile(path, path); }
+Outcome CGlyphmintDlg::ChangeSourceToOwnFile(const CString &path) { return ReplaceSourceWithFile(path, path); }
 
 Outcome CGlyphmintDlg::ReplaceSourceWithFile(const CString &path, std::wstring ownFile) {
     Outcome loaded;

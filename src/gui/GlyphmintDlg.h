@@ -59,7 +59,7 @@ public:
     void ChangeSourceToFile(const CString &path);
     // The same with a file of the program's own folder (a capture, a download),
     // which is deleted when the source changes again or the window closes.
-    void ChangeSourceToOwnFile(const CString &path);
+    Outcome ChangeSourceToOwnFile(const CString &path);
     // A file dropped on the window or named on the command line: the same
     // sequence as choosing it in the open dialog of its kind.
     void OpenSourceFile(const CString &path);

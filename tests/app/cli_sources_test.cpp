@@ -116,11 +116,23 @@ protected:
         ASSERT_FALSE(picture.empty());
     }
 
-    // By path: a missing page, a page that is no picture, a body cut short, and the picture for anything else.
+    // By path: a missing page, a server error, a redirect, a page that is no
+    // picture, a body cut short, and the picture for anything else.
     gmtest::TestHttpServer::Reply Answer(const std::string &head) const {
         gmtest::TestHttpServer::Reply reply;
         if (head.rfind("GET /missing.png ", 0) == 0) {
             reply.bytes = gmtest::TestHttpServer::Response(404, "Not Found", "no such picture");
+        } else if (head.rfind("GET /broken.png ", 0) == 0) {
+            reply.bytes = gmtest::TestHttpServer::Response(500, "Internal Server Error", kNotAPicture);
+        } else if (head.rfind("GET /moved.png ", 0) == 0) {
+            reply.bytes = gmtest::TestHttpServer::Response(302, "Found", kNotAPicture,
+                                                           "Location: https://example.com/real logo.png\r\n");
+        } else if (head.rfind("GET /odd.png ", 0) == 0) {
+            // A reason of the server's own words, a line break forged into them.
+            reply.bytes = gmtest::TestHttpServer::Response(503, "Busy\x01 Now", kNotAPicture);
+        } else if (head.rfind("GET /redrawn.png ", 0) == 0) {
+            // No success, but the body is a picture: it is taken, as any body is.
+            reply.bytes = gmtest::TestHttpServer::Response(500, "Internal Server Error", picture);
         } else if (head.rfind("GET /page.png ", 0) == 0) {
             reply.bytes = gmtest::TestHttpServer::Response(200, "OK", kNotAPicture, "Content-Type: text/html\r\n");
         } else if (head.rfind("GET /cut.png ", 0) == 0) {
@@ -203,6 +215,11 @@ TEST_F(CliWebSource, ADownloadedPictureGivesTheSameIconAsItsFile) {
     EXPECT_NE(download, std::wstring::npos) << gmtest::Narrow(piped.err);
     EXPECT_LT(download, decode) << gmtest::Narrow(piped.err);
     ExpectNothingLeft();
+
+    // An answer that is no success whose body is a picture all the same: taken, as any body is.
+    const std::string answered = Icon({L"--url", server.Url(L"/redrawn.png"), fromUrl, L"-f", L"16@24"}, fromUrl);
+    EXPECT_TRUE(answered == file) << "the icons differ";
+    ExpectNothingLeft();
 }
 
 // Each failure is one line with the address and why, exit code 3 as a picture
@@ -212,13 +229,20 @@ TEST_F(CliWebSource, EachFailureHasItsMessageAndExitCode3) {
     const gmtest::ClosedLoopbackPort closed;
     ASSERT_NE(closed.Port(), 0);
     const std::wstring port = std::to_wstring(server.Port());
-    const std::wstring notDecoded = L"it is not a jpg, bmp, gif or png picture that can be decoded";
+    const std::wstring notDecoded = L"it is not a jpg, bmp, gif, png, tif or ico picture that can be decoded";
     struct Case {
         const char *name;
         std::wstring url, message;
         bool asked; // the server was sent a request
     } cases[] = {
-        {"404", server.Url(L"/missing.png"), L"cannot download \"%URL%\": the server answered 404, not found", true},
+        {"404", server.Url(L"/missing.png"), L"cannot download \"%URL%\": the server answered 404 Not Found", true},
+        {"500", server.Url(L"/broken.png"),
+         L"cannot download \"%URL%\": the server answered 500 Internal Server Error", true},
+        {"a redirect", server.Url(L"/moved.png"),
+         L"cannot download \"%URL%\": the server answered 302 Found, pointing to https://example.com/real logo.png",
+         true},
+        {"a reason in the server's words", server.Url(L"/odd.png"),
+         L"cannot download \"%URL%\": the server answered 503 Busy? Now", true},
         {"a page that is no picture", server.Url(L"/page.png"), L"cannot read the picture \"%URL%\": " + notDecoded,
          true},
         {"a body cut short", server.Url(L"/cut.png"),

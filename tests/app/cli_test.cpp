@@ -1145,7 +1145,7 @@ TEST_F(CliProgram, EachFailureHasItsMessageAndExitCode) {
         {"not a picture",
          {broken, output, L"-f", L"16x16@24"},
          3,
-         L"cannot read the picture \"" + broken + L"\": it is not a jpg, bmp, gif or png picture that can be decoded"},
+         L"cannot read the picture \"" + broken + L"\": it is not a jpg, bmp, gif, png, tif or ico picture that can be decoded"},
         {"a folder as picture",
          {folder, output, L"-f", L"16x16@24"},
          3,

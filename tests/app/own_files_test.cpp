@@ -150,9 +150,9 @@ TEST_F(TwoCopies, EachKeepsItsOwnDownloadAndTakesOnlyItsOwnAlongAtExit) {
     const std::wstring url = server.Url(L"/logo.png");
 
     OwnFolder mine;
-    const Fetched<CString> own = DownloadWebPicture(url.c_str(), mine, 0, SchemeRule::AnyAsHttp, {});
+    const Fetched<WebDownload> own = DownloadWebPicture(url.c_str(), mine, 0, SchemeRule::AnyAsHttp, {});
     ASSERT_TRUE(own.ok()) << Narrow(OutcomeText(own.failure, OutcomeReader::Window));
-    ASSERT_EQ(own.value, temp.OwnFile(L"logo.png"));
+    ASSERT_EQ(own.value.path, temp.OwnFile(L"logo.png"));
 
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_FROM_WEB, BN_CLICKED),

@@ -223,23 +223,32 @@ TEST_F(WebSource, NotFoundIsReportedAndNothingWritten) {
     ExpectPreviousPictureKept();
 }
 
-TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyAndFollowNothing) {
+// The body is stored and taken as any body is, and is no picture: the source
+// is empty, and the message names the server's answer (a redirect with where
+// it points), which is what went wrong.
+TEST_F(WebSource, ServerErrorAndRedirectStoreTheBodyFollowNothingAndSayWhatTheServerAnswered) {
     struct Case {
         const char *name;
         std::string reply;
+        const wchar_t *answer;
     } cases[] = {
-        {"500", TestHttpServer::Response(500, "Internal Server Error", "<html>broken</html>")},
-        {"302", TestHttpServer::Response(302, "Found", "<html>moved</html>", "Location: /elsewhere/real.png\r\n")},
-        {"301 to another server", TestHttpServer::Response(301, "Moved Permanently", "<html>gone</html>",
-                                                           "Location: http://127.0.0.2:1/real.png\r\n")},
+        {"500", TestHttpServer::Response(500, "Internal Server Error", "<html>broken</html>"),
+         L"500 Internal Server Error"},
+        {"302", TestHttpServer::Response(302, "Found", "<html>moved</html>", "Location: /elsewhere/real.png\r\n"),
+         L"302 Found, pointing to /elsewhere/real.png"},
+        {"301 to another server",
+         TestHttpServer::Response(301, "Moved Permanently", "<html>gone</html>",
+                                  "Location: http://127.0.0.2:1/real.png\r\n"),
+         L"301 Moved Permanently, pointing to http://127.0.0.2:1/real.png"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LoadPreviousPicture();
         TestHttpServer server([&](const std::string &) { return Send(c.reply); });
-        WebRun run = FromWeb(server.Url(L"/answer.png"));
+        const std::wstring url = server.Url(L"/answer.png");
+        WebRun run = FromWeb(url);
 
-        EXPECT_TRUE(run.messages.empty()) << Narrow(run.messages.empty() ? L"" : run.messages[0].text);
+        ExpectError(run, L"Cannot download\n" + url + L"\nbecause the server answered " + c.answer + L".");
         EXPECT_EQ(server.Requests().size(), 1u) << "the redirect is not followed";
         const std::string body = c.reply.substr(c.reply.find("\r\n\r\n") + 4);
         EXPECT_EQ(gmtest::ReadFileBytes(temp.OwnFile(L"answer.png")), body);
