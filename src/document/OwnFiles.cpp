@@ -2,6 +2,8 @@
 
 #include "classlib/String.h"
 
+#include <vector>
+
 namespace {
 
 // Made now or made before, as a folder: a file of that name is in the way.
@@ -32,6 +34,52 @@ private:
     HANDLE m_search;
 };
 
+// Every file in the folder, then the folder. The program writes only files
+// there; a folder inside is removed only when empty.
+void RemoveFolderAndFiles(const std::wstring &folder) {
+    WIN32_FIND_DATAW found{};
+    {
+        const FolderSearch search(folder + L"\\*", found);
+        for (bool more = search.Found(); more; more = search.Next(found)) {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L'\\' + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(path.c_str());
+            else
+                DeleteFileW(path.c_str());
+        }
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Whether a process of that id runs. A process that cannot be opened for
+// another reason than its absence (another user's) counts as running: its
+// folder is never taken.
+bool ProcessRuns(DWORD id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// The folders under shared of processes that no longer run, with their files.
+// An id reused since by another process keeps its folder until that one ends.
+void RemoveFoldersOfEndedCopies(const std::wstring &shared) {
+    std::vector<std::wstring> ended;
+    WIN32_FIND_DATAW found{};
+    {
+        const FolderSearch search(shared + L"\\*", found);
+        for (bool more = search.Found(); more; more = search.Next(found)) {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            const std::optional<DWORD> owner = OwnerOfFolderName(found.cFileName);
+            if (owner && *owner != GetCurrentProcessId() && !ProcessRuns(*owner)) ended.emplace_back(found.cFileName);
+        }
+    }
+    for (const std::wstring &name : ended) RemoveFolderAndFiles(shared + L'\\' + name);
+}
+
 bool SamePath(const std::wstring &a, const std::wstring &b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -45,9 +93,21 @@ std::wstring OwnFolderPath(std::wstring_view tempFolder, DWORD processId) {
     return path + L"Glyphmint\\" + std::to_wstring(processId);
 }
 
+std::optional<DWORD> OwnerOfFolderName(std::wstring_view name) {
+    if (name.empty() || name.size() > 10 || (name[0] == L'0' && name.size() > 1)) return std::nullopt;
+    unsigned long long id = 0;
+    for (const wchar_t c : name) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        id = id * 10 + static_cast<unsigned>(c - L'0');
+    }
+    if (id > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<DWORD>(id);
+}
+
 OwnFilePath OwnFolder::Place(std::wstring_view name) {
     std::wstring folder = m_path;
-    if (folder.empty()) {
+    const bool firstUse = folder.empty();
+    if (firstUse) {
         const std::wstring temp = TempFolder();
         // Never a relative path: that would be the current folder again.
         if (temp.empty()) return {std::wstring(name), ERROR_PATH_NOT_FOUND};
@@ -56,7 +116,9 @@ OwnFilePath OwnFolder::Place(std::wstring_view name) {
     OwnFilePath file{folder + L'\\' + std::wstring(name)};
     // The parent is shared by every copy and stays; only this process's folder is its own.
     // Both are made again when someone removed them since.
-    file.error = MakeFolder(folder.substr(0, folder.rfind(L'\\')));
+    const std::wstring shared = folder.substr(0, folder.rfind(L'\\'));
+    file.error = MakeFolder(shared);
+    if (!file.error && firstUse) RemoveFoldersOfEndedCopies(shared);
     if (!file.error) file.error = MakeFolder(folder);
     if (!file.error) m_path = folder;
     return file;
@@ -64,19 +126,7 @@ OwnFilePath OwnFolder::Place(std::wstring_view name) {
 
 void OwnFolder::Remove() {
     if (m_path.empty()) return;
-    WIN32_FIND_DATAW found{};
-    const FolderSearch search(m_path + L"\\*", found);
-    for (bool more = search.Found(); more; more = search.Next(found)) {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = m_path + L'\\' + name;
-        // The program writes only files here; a folder is removed only when empty.
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            RemoveDirectoryW(path.c_str());
-        else
-            DeleteFileW(path.c_str());
-    }
-    RemoveDirectoryW(m_path.c_str());
+    RemoveFolderAndFiles(m_path);
     m_path.clear();
 }
 

@@ -7,17 +7,26 @@
 //     %TEMP%\Glyphmint\<process id>
 //
 // one per process, so two copies running at once never write or delete each
-// other's files. The window and glyphmint-cli both take their paths here.
+// other's files. A copy that crashed or was ended from outside leaves its
+// folder behind: the first use of the folder by a later copy removes those of
+// processes that no longer run (never one of a process that runs). The window
+// and glyphmint-cli both take their paths here.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 // The folder for a temporary folder as GetTempPath gives it (with or without
 // its final backslash) and a process id: "<temp>\Glyphmint\<id>".
 std::wstring OwnFolderPath(std::wstring_view tempFolder, DWORD processId);
+
+// The process id a folder of that name under "<temp>\Glyphmint" belongs to:
+// the id as OwnFolderPath writes it (decimal digits, no leading zero); nothing
+// for any other name, which is no folder of ours.
+std::optional<DWORD> OwnerOfFolderName(std::wstring_view name);
 
 // A file's place in the folder: its full path, also when the folder could not
 // be made (for the message), and the system's error code when it could not.
@@ -36,7 +45,8 @@ public:
     OwnFolder(const OwnFolder &) = delete;
     OwnFolder &operator=(const OwnFolder &) = delete;
 
-    // Where a file of this plain name goes, the folder made (its parent too) when missing.
+    // Where a file of this plain name goes, the folder made (its parent too)
+    // when missing. The first time, the folders of ended copies go.
     OwnFilePath Place(std::wstring_view name);
     // Every file left in the folder, and the folder; the next Place makes it again.
     void Remove();

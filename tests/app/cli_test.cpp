@@ -11,6 +11,7 @@
 #include "support/Harness.h"
 #include "support/IcoDirectory.h"
 #include "support/PictureBytes.h"
+#include "support/UserTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -1305,11 +1306,11 @@ HandedRun RunWithOutput(const std::vector<std::wstring> &args, std::optional<HAN
 }
 
 // A pipe whose reader has gone, or no standard output at all: exit code 5 and
-// why, and the program's own folder, where the icon waited, is gone.
+// why. Into a pipe the icon waited in the program's own folder, which is gone
+// (the folder shared by the copies stays, and shows it was made); without
+// standard output the run was refused before anything was made.
 TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes) {
     const std::wstring picture = MakePicture(L"good.png");
-    wchar_t tempFolder[MAX_PATH + 1] = {};
-    ASSERT_GT(GetTempPathW(MAX_PATH + 1, tempFolder), 0u);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE reader = nullptr, writer = nullptr;
@@ -1323,10 +1324,13 @@ TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes) {
         HANDLE output;
         const wchar_t *reason; // nullptr: the system's, whatever it is
         const wchar_t *errorFile;
-    } cases[] = {{"a pipe without a reader", pipeWriter.get(), nullptr, L"no reader.txt"},
-                 {"no standard output", nullptr, L"the program was started without one", L"none.txt"}};
+        bool folderMade;
+    } cases[] = {{"a pipe without a reader", pipeWriter.get(), nullptr, L"no reader.txt", true},
+                 {"no standard output", nullptr, L"the program was started without one", L"none.txt", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        // The program's temporary folder, fresh for each run.
+        const gmtest::UserTempFolder tempFolder;
         // A file of its own: the system may close the ended program's copy of the last one a little later.
         const HandedRun run = RunWithOutput({picture, L"-", L"-f", L"16,32@32"}, c.output, temp.File(c.errorFile));
         ASSERT_TRUE(run.finished);
@@ -1335,8 +1339,8 @@ TEST_F(CliProgram, DashWithoutAReaderFailsAsAWriteDoes) {
         if (c.reason) EXPECT_EQ(run.err, lead + c.reason + L"\n");
         EXPECT_GT(run.err.size(), lead.size() + 2) << "a reason follows";
         EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
-        const std::wstring ownFolder = std::wstring(tempFolder) + L"Glyphmint\\" + std::to_wstring(run.processId);
-        EXPECT_FALSE(Exists(ownFolder)) << Narrow(ownFolder);
+        EXPECT_FALSE(Exists(tempFolder.OwnFolder(run.processId))) << Narrow(tempFolder.OwnFolder(run.processId));
+        EXPECT_EQ(Exists(tempFolder.Path() + L"\\Glyphmint"), c.folderMade);
     }
 }
 
