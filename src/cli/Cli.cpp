@@ -112,7 +112,8 @@ Outcome ChangeSource(IconProject &project, const CliOptions &options, OwnFolder 
 // The window's calls on its document, in the order a user makes them: the
 // picture, the choices, the formats, Windows Sizes, Save. Every image is built
 // before the file is touched: a failure writes nothing.
-Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, OwnFolder &folder, StageTimes *times) {
+Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, OwnFolder &folder, StageTimes *times,
+                   ExistingFile existing = ExistingFile::Replace) {
     StageTimes off(false);
     StageTimes &stages = times ? *times : off;
     IconProject project;
@@ -137,7 +138,7 @@ Outcome RunPicture(const CliOptions &options, const std::wstring &savePath, OwnF
         outcome = project.SetRowPicture(firstGiven + i, options.formatPictures[i]);
         if (!outcome.ok()) return outcome;
     }
-    project.SetSavePath(savePath);
+    project.SetSavePath(savePath, existing);
     BuildWatcher watcher;
     watcher.pictureRead = [&] { stages.Mark(L"read"); };
     watcher.imageBuilt = [&](const IconFormat &format) {
@@ -232,10 +233,14 @@ Outcome CheckBatchFolder(const std::wstring &folder) {
     return outcome;
 }
 
+std::function<void(const std::wstring &)> g_batchHook;
+
 // One picture of a batch: refused when an earlier picture has its name or its
 // icon is there and may not be replaced (checked before the picture is read,
 // so a batch run again over a folder does no work for what it made before),
-// otherwise the single run's conversion with that picture and icon.
+// otherwise the single run's conversion with that picture and icon. An icon
+// made by someone else after that check is kept all the same: the write itself
+// refuses to replace it.
 Outcome ConvertBatchPicture(const CliOptions &options, const std::vector<BatchPicture> &plan, size_t index) {
     const BatchPicture &item = plan[index];
     if (item.sameIconAs != kNoEarlierPicture) {
@@ -257,9 +262,11 @@ Outcome ConvertBatchPicture(const CliOptions &options, const std::vector<BatchPi
     CliOptions single = options;
     single.picturePath = item.picture;
     single.outputPath = item.icon;
+    if (g_batchHook) g_batchHook(item.icon);
     // A batch takes picture files only: the folder for a download stays unmade.
     OwnFolder unused;
-    return RunPicture(single, item.icon, unused, nullptr);
+    return RunPicture(single, item.icon, unused, nullptr,
+                      options.replaceExisting ? ExistingFile::Replace : ExistingFile::Keep);
 }
 
 // The picture's file size; 0 when it cannot be told (the picture then fails quickly).
@@ -278,7 +285,9 @@ size_t BatchWorkerCount() {
 
 } // namespace
 
-int RunBatch(const CliOptions &options, const std::function<void(const std::wstring &)> &report) {
+void SetBatchCheckedHook(std::function<void(const std::wstring &icon)> hook) { g_batchHook = std::move(hook); }
+
+int RunBatch(const CliOptions &options, const std::function<void(const std::wstring &)> &report, StageTimes *times) {
     const Outcome folder = CheckBatchFolder(options.outputFolder);
     if (!folder.ok()) {
         report(OutcomeText(folder, OutcomeReader::CommandLine));
@@ -300,17 +309,23 @@ int RunBatch(const CliOptions &options, const std::function<void(const std::wstr
     std::condition_variable finished;
     std::vector<Outcome> outcomes(plan.size());
     std::vector<bool> done(plan.size(), false);
+    // When each picture ran, and on which worker (from 1), for --timings.
+    std::vector<std::pair<double, double>> ran(plan.size());
+    std::vector<size_t> ranOn(plan.size(), 0);
     std::atomic<size_t> next{0};
-    const auto work = [&] {
+    const auto work = [&](size_t worker) {
         // COM stays up between this thread's pictures: WIC's codecs load once.
         const gm::ComScope com;
         for (size_t taken; (taken = next++) < order.size();) {
             const size_t i = order[taken];
+            const double start = times ? times->Now() : 0;
             Outcome outcome = ConvertBatchPicture(options, plan, i);
             {
                 const std::lock_guard<std::mutex> hold(lock);
                 outcomes[i] = std::move(outcome);
                 done[i] = true;
+                ran[i] = {start, times ? times->Now() : 0};
+                ranOn[i] = worker;
             }
             finished.notify_all();
         }
@@ -318,11 +333,12 @@ int RunBatch(const CliOptions &options, const std::function<void(const std::wstr
     std::vector<std::thread> workers;
     const size_t wanted = std::min(BatchWorkerCount(), plan.size());
     try {
-        while (workers.size() < wanted) workers.emplace_back(work);
+        while (workers.size() < wanted) workers.emplace_back(work, workers.size() + 1);
     } catch (const std::system_error &) {
         // Fewer threads than cores: those there are take every picture.
     }
-    if (workers.empty()) work();
+    if (times) times->SetWorkers(std::max<size_t>(workers.size(), 1));
+    if (workers.empty()) work(1);
 
     std::vector<int> codes;
     codes.reserve(plan.size());
@@ -337,6 +353,8 @@ int RunBatch(const CliOptions &options, const std::function<void(const std::wstr
         if (!outcome.ok()) report(plan[i].picture + L": " + OutcomeText(outcome, OutcomeReader::CommandLine));
     }
     for (std::thread &worker : workers) worker.join();
+    if (times)
+        for (size_t i = 0; i < plan.size(); ++i) times->AddPicture(plan[i].picture, ranOn[i], ran[i].first, ran[i].second);
     return BatchExitCode(codes, kCliMixedFailures);
 }
 
@@ -378,9 +396,12 @@ int CliMain(int argc, wchar_t **argv) {
     }
     times.Mark(L"GDI+");
     if (parsed.options.IsBatch()) {
-        const int code = RunBatch(parsed.options, WriteError);
+        const int code = RunBatch(parsed.options, WriteError, times.enabled() ? &times : nullptr);
         times.Mark(L"pictures");
-        if (times.enabled()) WriteError(times.Line());
+        if (times.enabled()) {
+            WriteError(times.Line());
+            for (const std::wstring &line : times.BatchLines()) WriteError(line);
+        }
         return code;
     }
     std::wstring output, error;

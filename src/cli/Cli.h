@@ -59,8 +59,15 @@ int RunCli(const CliOptions &options, std::wstring &output, std::wstring &error,
 // left alone without --force. report gets a line (without the program's name)
 // for each picture not converted, in the order given, as soon as that picture
 // and the ones before it are done; it is called on this thread only. Returns
-// the batch's exit code (BatchExitCode). GDI+ must be running.
-int RunBatch(const CliOptions &options, const std::function<void(const std::wstring &)> &report);
+// the batch's exit code (BatchExitCode). GDI+ must be running. times, when
+// given, gets the workers and when each picture ran, and on which.
+int RunBatch(const CliOptions &options, const std::function<void(const std::wstring &)> &report,
+             StageTimes *times = nullptr);
+// For tests: hook is called on a batch's worker with each icon's path between
+// the check that no icon is there (or --force) and the picture's conversion
+// and write, where a file made by someone else must still be kept. The
+// programs never set it; empty removes it.
+void SetBatchCheckedHook(std::function<void(const std::wstring &icon)> hook);
 
 // The whole program: parses, starts GDI+, runs, prints the help on standard
 // output and errors on standard error; the exit code.

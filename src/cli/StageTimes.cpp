@@ -22,6 +22,7 @@ StageTimes::StageTimes() : StageTimes(TimingsWanted()) {}
 StageTimes::StageTimes(bool enabled) : m_enabled(enabled) {
     QueryPerformanceFrequency(&m_frequency);
     QueryPerformanceCounter(&m_last);
+    m_first = m_last;
     m_stages.emplace_back(L"start", MillisecondsSinceProcessStart());
 }
 
@@ -49,4 +50,26 @@ std::wstring StageTimes::Line() const {
     }
     swprintf(figure, 32, L" total %.1f", total);
     return line + figure;
+}
+
+double StageTimes::Now() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart - m_first.QuadPart) / static_cast<double>(m_frequency.QuadPart);
+}
+
+void StageTimes::AddPicture(const std::wstring &picture, size_t worker, double startMs, double endMs) {
+    m_pictures.push_back({picture, worker, startMs, endMs});
+}
+
+std::vector<std::wstring> StageTimes::BatchLines() const {
+    std::vector<std::wstring> lines;
+    if (!m_workers) return lines;
+    lines.push_back(L"timings (ms): workers " + std::to_wstring(m_workers));
+    wchar_t figures[64];
+    for (const PictureRun &run : m_pictures) {
+        swprintf(figures, 64, L", %.1f to %.1f", run.startMs, run.endMs);
+        lines.push_back(L"timings (ms): " + run.picture + L": worker " + std::to_wstring(run.worker) + figures);
+    }
+    return lines;
 }

@@ -491,12 +491,16 @@ Outcome IconProject::Save(const BuildWatcher &watcher) {
     m_waitingTags.clear();
     m_sizesOpen = false;
     std::vector<size_t> leftOut;
+    DWORD error = 0;
     outcome.detail = SavesIcns() ? WriteIcnsFile(m_savePath.c_str(), images, &leftOut)
-                                 : WriteIconFile(m_savePath.c_str(), images);
+                                 : WriteIconFile(m_savePath.c_str(), images, m_existing, &error);
     if (watcher.fileWritten) watcher.fileWritten();
     outcome.path = m_savePath;
     if (!outcome.detail.empty()) {
-        outcome.problem = Problem::NotWritten;
+        const bool kept =
+            m_existing == ExistingFile::Keep && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+        outcome.problem = kept ? Problem::IconExists : Problem::NotWritten;
+        if (kept) outcome.detail.clear();
         return outcome;
     }
     for (size_t i : leftOut)

@@ -152,7 +152,12 @@ public:
 
     // Where Save writes.
     const std::wstring &SavePath() const { return m_savePath; }
-    void SetSavePath(std::wstring path) { m_savePath = std::move(path); }
+    // With Keep, Save of an .ico file fails with IconExists when a file is at
+    // the path by the time it writes, and leaves that file as it is.
+    void SetSavePath(std::wstring path, ExistingFile existing = ExistingFile::Replace) {
+        m_savePath = std::move(path);
+        m_existing = existing;
+    }
 
     // The current colour depth; one icons do not have becomes the default.
     int32_t BitCount() const { return m_bitCount; }
@@ -365,6 +370,7 @@ private:
     TransparentChoice m_transparency;
     BuildChoices m_choices;
     std::wstring m_savePath;
+    ExistingFile m_existing = ExistingFile::Replace;
     int32_t m_bitCount = kDefaultBitCount;
     int32_t m_shownSizesBits = kDefaultBitCount;
     bool m_sizesOpen = false;

@@ -73,7 +73,7 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, const IconResource &set) {
     return SaveIconFile(path, std::span<const IconImage>(set.images, set.imageCount));
 }
 
-bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> images) {
+bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> images, bool replaceExisting) {
     if (!path || !*path) return false;
     // A set the format cannot describe, or a record without its bytes, is
     // refused before any file is touched.
@@ -104,7 +104,7 @@ bool CIconEngine::SaveIconFile(const wchar_t *path, std::span<const IconImage> i
                       image.imageSize - iconlayout::kInfoHeaderBytes))
             return false;
     }
-    return temp.Commit();
+    return temp.Commit(replaceExisting);
 }
 
 std::optional<std::vector<uint8_t>> CIconEngine::IconFileBytes(std::span<const IconImage> images) {

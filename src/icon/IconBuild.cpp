@@ -144,7 +144,11 @@ const wchar_t *BuildFailureText(BuildFailure failure) {
     return L"";
 }
 
-std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> images) {
+std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> images, ExistingFile existing,
+                           DWORD *systemError) {
+    DWORD unused = 0;
+    DWORD &error = systemError ? *systemError : unused;
+    error = 0;
     // Refusals that set no system error are named here; the system's text would
     // read "The operation completed successfully".
     if (!path || !*path) return L"no file name was given";
@@ -158,8 +162,8 @@ std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> image
 
     SetLastError(ERROR_SUCCESS);
     CIconEngine engine;
-    if (engine.SaveIconFile(path, images)) return {};
-    const DWORD error = GetLastError();
+    if (engine.SaveIconFile(path, images, existing == ExistingFile::Replace)) return {};
+    error = GetLastError();
     return error != ERROR_SUCCESS ? std::wstring(SystemErrorText(error)) : L"the icon file could not be written";
 }
 

@@ -63,11 +63,18 @@ BuiltImages BuildImages(const IconSource &source, std::span<const IconFormat> fo
 // The reason in words, such as "it is too large for an icon image".
 const wchar_t *BuildFailureText(BuildFailure failure);
 
+// What a write does with a file already at its path: replaces it, or keeps
+// it and fails. Keep holds to the end: a file made at the path while the icon
+// was being written is kept too, never replaced.
+enum class ExistingFile { Replace, Keep };
+
 // Writes the images, in order, as one .ico file at path; a file already there
-// is replaced only by a complete new one. Empty when written; otherwise why
-// not, in words (the system's text when the system gave a reason). An image
-// wider or taller than 256 pixels is refused: the file cannot say its size.
-std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> images);
+// is replaced only by a complete new one, and only with Replace. Empty when
+// written; otherwise why not, in words (the system's text when the system gave
+// a reason, whose code goes to *systemError when given; 0 for the others). An
+// image wider or taller than 256 pixels is refused: the file cannot say its size.
+std::wstring WriteIconFile(const wchar_t *path, std::span<const IconImage> images,
+                           ExistingFile existing = ExistingFile::Replace, DWORD *systemError = nullptr);
 
 // Writes the images an .icns file holds (icnslayout::ChooseImages: 32-bit,
 // square, 16 to 1024 pixels, the first of each side) as one .icns file at

@@ -157,9 +157,11 @@ public:
     // Writes the set as one .ico file at path. True only when the whole file was
     // written and has replaced any file there; otherwise the old file is left as
     // it was and nothing else stays behind. Every image's biSizeImage is written
-    // as 0; the images themselves are only read.
+    // as 0; the images themselves are only read. Without replaceExisting a file
+    // at path, also one made while this one was written, fails it
+    // (ERROR_ALREADY_EXISTS) and stays as it was.
     bool SaveIconFile(const wchar_t *path, const IconResource &set);
-    bool SaveIconFile(const wchar_t *path, std::span<const IconImage> images);
+    bool SaveIconFile(const wchar_t *path, std::span<const IconImage> images, bool replaceExisting = true);
     // The bytes SaveIconFile would write for the set, in memory (what a check
     // reads); nullopt for a set it would refuse.
     std::optional<std::vector<uint8_t>> IconFileBytes(std::span<const IconImage> images);

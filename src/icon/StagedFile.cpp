@@ -90,8 +90,13 @@ bool StagedFile::Close() {
     return CloseHandle(file_.release()) != 0;
 }
 
-bool StagedFile::Commit() {
+bool StagedFile::Commit(bool replace) {
     if (path_.empty() || !Close()) return false;
+    if (!replace) {
+        if (!MoveFileExW(path_.c_str(), target_.c_str(), 0)) return false;
+        path_.clear();
+        return true;
+    }
     // Wine lets a rename replace a read-only file; Windows refuses, as a
     // direct write would. The user marked that file to be kept.
     const DWORD attributes = GetFileAttributesW(target_.c_str());

@@ -37,7 +37,9 @@ public:
     bool Close();
     // Closes the file and moves it over the target (a file there is replaced,
     // unless it is read-only). False, with the system's error, when it cannot.
-    bool Commit();
+    // Without replace, the move itself refuses any file there
+    // (ERROR_ALREADY_EXISTS), also one made since any earlier look.
+    bool Commit(bool replace = true);
 
 private:
     void Discard();

@@ -1524,7 +1524,8 @@ TEST_F(CliBatch, EachIconHoldsTheSingleRunsBytes) {
         EXPECT_EQ(gmtest::FolderEntries(folder), wanted);
     }
 
-    // --timings: the batch's stages on one line, the icons as they were.
+    // --timings: the batch's stages on the first line (then its workers and
+    // its picture, TimingsShowTheWorkersAndPicturesRunningAtOnce), the icons as they were.
     const std::wstring folder = temp.File(L"icons0");
     const std::string before = gmtest::ReadFileBytes(folder + L"\\photo.ico");
     std::vector<std::wstring> timed = sets[0];
@@ -1534,7 +1535,8 @@ TEST_F(CliBatch, EachIconHoldsTheSingleRunsBytes) {
     const std::wstring lead = L"glyphmint-cli: timings (ms): start ";
     EXPECT_EQ(run.err.substr(0, lead.size()), lead) << Narrow(run.err);
     EXPECT_NE(run.err.find(L", pictures "), std::wstring::npos) << Narrow(run.err);
-    EXPECT_EQ(run.err.find(L'\n'), run.err.size() - 1) << "one line";
+    EXPECT_LT(run.err.find(L", pictures "), run.err.find(L'\n')) << "on the first line";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), L'\n'), 3) << "the workers and the one picture follow";
     EXPECT_TRUE(gmtest::ReadFileBytes(folder + L"\\photo.ico") == before);
 }
 
@@ -1611,6 +1613,94 @@ TEST_F(CliBatch, AnIconAlreadyThereIsReplacedOnlyWithForce) {
     const gmtest::ProgramRun single = RunCliProgram(args);
     EXPECT_EQ(single.exitCode, 0u) << Narrow(single.err);
     EXPECT_TRUE(gmtest::ReadFileBytes(output) == SingleRun(a, options));
+}
+
+// --timings in a batch: after the stages, the workers it started (one a core,
+// at most one a picture) and, for each picture, the worker that took it and
+// when it started and ended. On more than one core the pictures run at once:
+// two of them, on two workers, overlap.
+TEST_F(CliBatch, TimingsShowTheWorkersAndPicturesRunningAtOnce) {
+    std::vector<std::wstring> pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures.push_back(Picture(L"p" + std::to_wstring(i) + L".jpg", 1600, 1200, 0x010101u * (i + 1)));
+    const std::wstring out = Folder(L"icons");
+    const gmtest::ProgramRun run = Batch(out, {L"-f", L"16,32,48,256@32", L"--timings"}, pictures);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+
+    std::vector<std::wstring> lines;
+    for (size_t at = 0, end; (end = run.err.find(L'\n', at)) != std::wstring::npos; at = end + 1)
+        lines.push_back(run.err.substr(at, end - at));
+    const std::wstring lead = L"glyphmint-cli: timings (ms): ";
+    ASSERT_EQ(lines.size(), 2 + pictures.size()) << Narrow(run.err);
+    for (const std::wstring &line : lines) ASSERT_EQ(line.substr(0, lead.size()), lead) << Narrow(line);
+    EXPECT_NE(lines[0].find(L"pictures "), std::wstring::npos) << Narrow(lines[0]);
+    const size_t cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    const size_t workers = std::min(cores, pictures.size());
+    EXPECT_EQ(lines[1], lead + L"workers " + std::to_wstring(workers));
+
+    struct Run {
+        unsigned worker;
+        double start, end;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::wstring &line = lines[2 + i];
+        const std::wstring named = lead + pictures[i] + L": worker ";
+        ASSERT_EQ(line.substr(0, named.size()), named) << "the pictures in the order given: " << Narrow(line);
+        Run r{};
+        ASSERT_EQ(swscanf(line.c_str() + named.size(), L"%u, %lf to %lf", &r.worker, &r.start, &r.end), 3)
+            << Narrow(line);
+        EXPECT_GE(r.worker, 1u);
+        EXPECT_LE(r.worker, workers);
+        EXPECT_LE(r.start, r.end);
+        runs.push_back(r);
+    }
+    // On one core nothing runs at once, and the rest holds as it is.
+    if (workers < 2) return;
+    bool overlap = false;
+    for (const Run &a : runs)
+        for (const Run &b : runs)
+            overlap = overlap || (a.worker != b.worker && a.start < b.end && b.start < a.end);
+    EXPECT_TRUE(overlap) << "no two pictures ran at once: " << Narrow(run.err);
+}
+
+// The look for an icon already there and the write are one: an icon that
+// someone makes in between (here the test, from the batch's hook point
+// between them) is kept and told as one that was there, never replaced;
+// with --force it is replaced. No file of the run is left beside the icons.
+TEST_F(CliBatch, AnIconMadeBetweenTheCheckAndTheWriteIsKept) {
+    const std::wstring a = Picture(L"a.png", 120, 90, 0x111111), b = Picture(L"b.png", 60, 40, 0x222222);
+    const std::wstring out = Folder(L"icons");
+    const std::string meanwhile = "an icon made meanwhile";
+    struct HookRemoved {
+        ~HookRemoved() { SetBatchCheckedHook({}); }
+    } removed;
+    SetBatchCheckedHook([&](const std::wstring &icon) {
+        if (icon == out + L"\\a.ico") gmtest::WriteBytes(icon, meanwhile);
+    });
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "without --force");
+        DeleteFileW((out + L"\\a.ico").c_str());
+        DeleteFileW((out + L"\\b.ico").c_str());
+        std::vector<std::wstring> args = {L"-o", out, a, b, L"-f", L"16@32"};
+        if (force) args.push_back(L"--force");
+        const CliParseResult parsed = ParseCliArguments(args);
+        ASSERT_TRUE(parsed.ok()) << Narrow(parsed.error);
+        std::vector<std::wstring> lines;
+        const int code = RunBatch(parsed.options, [&](const std::wstring &line) { lines.push_back(line); });
+        EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\b.ico") == SingleRun(b, {L"-f", L"16@32"}));
+        EXPECT_EQ(gmtest::FolderEntries(out), (std::vector<std::wstring>{L"a.ico", L"b.ico"}));
+        if (force) {
+            EXPECT_EQ(code, 0) << (lines.empty() ? "" : Narrow(lines[0]));
+            EXPECT_TRUE(gmtest::ReadFileBytes(out + L"\\a.ico") == SingleRun(a, {L"-f", L"16@32"}));
+            continue;
+        }
+        EXPECT_EQ(code, 5);
+        EXPECT_EQ(gmtest::ReadFileBytes(out + L"\\a.ico"), meanwhile);
+        EXPECT_EQ(lines, std::vector<std::wstring>{
+                             a + L": \"" + out + L"\\a.ico\" already exists and was left as it was (--force replaces it)"});
+    }
 }
 
 // Of pictures whose icons have one name (letters compared as the file system
